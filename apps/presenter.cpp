@@ -1,0 +1,7 @@
+#include "shell/build_variant.h"
+#include "shell/startup.h"
+
+// The speaker advances every hold; the finale runs after the credits.
+extern const Build kBuild = Build::presenter;
+
+int main() { runShow(); }

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// Full-screen display with 2D drawing. Main thread only. While the display is
+// closed every call does nothing and every query returns false.
+bool displayInit(); // display and 2D sprite facility; false: no display can be had
+bool displayOpen(int width, int height, int bitsPerPixel,
+                 const std::string& title); // logical size in pixels; hides the pointer
+bool displayActive();                        // opened and still usable
+void displayClose();   // restores the desktop, shows the pointer; no effect when closed
+void displayPresent(); // shows the drawn picture in step with the vertical blank
+
+// 2D drawing on the display's drawing surface, between begin and end.
+bool displayBeginDraw(); // false: nothing may be drawn now
+void displayEndDraw();
+void displaySetDrawMode(int mode);                // 0: text on an opaque box of the back colour
+void displaySetFont(int font);                    // no such font: the surface's default font
+void displaySetTextColor(int r, int g, int b);    // 0-255 each
+void displaySetBackColor(int r, int g, int b);    // 0-255 each
+void displayDrawText(int x, int y, const std::string& text); // top-left corner at (x, y), UTF-8

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+// Movie player. Main thread only. Every call on a number with no movie does
+// nothing; a query on it returns 0. Positions are frames counted from 0.
+bool movieInit(); // false: movies cannot be played here
+bool movieLoad(int movie, const std::string& path); // false: missing or unplayable; then no movie exists
+void moviePlace(int movie, int x, int y, int width, int height); // display pixels
+void movieSetAudio(int movie, int volume, int balance); // volume 0-100, balance -100 (left) to 100
+void moviePlay(int movie);   // in the display's window, from the first frame
+void moviePause(int movie);  // playing -> paused; no effect otherwise
+void movieResume(int movie); // paused (also moved while paused) -> playing; no effect otherwise
+void movieStop(int movie);   // stops and rewinds to frame 0
+void movieMoveTo(int movie, int frame); // playing goes on from there; paused stays paused
+// -1 paused; 0 stopped, never started, moved while paused, or meeting its end
+// (which stops and rewinds it); otherwise the frame shown.
+int movieQuery(int movie);
+void movieRelease(int movie); // stops it; the number then names nothing

@@ -1,0 +1,5 @@
+#pragma once
+
+// Threads. Main thread starts and asks; the procedure runs on its own thread.
+int threadStart(int (*procedure)(int), int argument); // thread number, 0 when it could not start
+bool threadRunning(int thread); // false once the procedure returned, and for number 0

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+// Desktop windows and controls. Main thread only. Windows and controls are
+// numbered by the caller; control numbers are unique across windows. Every
+// call on a number that names nothing does nothing; a query on it returns 0/"".
+bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
+                const std::string& title); // outer top-left at (x, y); close box and sizing border
+bool windowExists(int window);
+void windowClose(int window);
+
+bool controlButton(int window, int control, int x, int y, int w, int h, const std::string& text);
+bool controlLabel(int window, int control, int x, int y, int w, int h, const std::string& text);
+bool controlCheckBox(int window, int control, int x, int y, int w, int h, const std::string& text);
+bool controlProgressBar(int window, int control, int x, int y, int w, int h); // range 0-100
+bool controlEditor(int window, int control, int x, int y, int w, int h); // multi-line, scroll bars
+void controlSetText(int control, const std::string& text); // shown at once
+std::string controlText(int control);
+void controlSetValue(int control, int value); // progress position, check state
+int controlValue(int control);                // 1 ticked, 0 not
+
+enum class WindowEventKind { none, close, control, other };
+struct WindowEvent {
+    WindowEventKind kind;
+    int window;  // close: the window asked to close
+    int control; // control: the control clicked
+};
+WindowEvent windowWaitEvent(int timeoutMs); // kind none when the time ran out
+
+enum class MessageIcon { none, information };
+void messageBox(const std::string& title, const std::string& text, MessageIcon icon); // modal
