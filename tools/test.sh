@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# All set-up on a fresh Debian machine, then every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh"
+"$root/tools/build.sh"
+cd "$root/build"
+ctest --output-on-failure --timeout 900 "$@"
