@@ -18,3 +18,7 @@ void displaySetFont(int font);                    // no such font: the surface's
 void displaySetTextColor(int r, int g, int b);    // 0-255 each
 void displaySetBackColor(int r, int g, int b);    // 0-255 each
 void displayDrawText(int x, int y, const std::string& text); // top-left corner at (x, y), UTF-8
+
+// Text drawn between displayBeginDraw and displayEndDraw is also shown over a
+// playing movie, replacing the text of the previous drawing; this removes it.
+void displayClearText();

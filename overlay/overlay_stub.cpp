@@ -1,0 +1,4 @@
+#include "overlay/overlay.h"
+
+// Until the overlay exists nothing is drawn.
+void drawOverlay() {}
