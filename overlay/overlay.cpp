@@ -1,0 +1,67 @@
+#include "overlay/overlay.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "shell/show_state.h"
+
+FrameRateCounter frameRateCounter;
+
+namespace {
+constexpr int rateWindowMs = 1000;
+constexpr int overlayFont = 0;
+constexpr int opaqueTextMode = 0;
+constexpr int lineX = 10;
+constexpr int lineCapacity = 96;
+
+// One reused buffer: a drawn tick allocates nothing.
+std::string line;
+
+void drawLine(int y, const char* label, const char* value) {
+    line.reserve(lineCapacity);
+    line.assign(label);
+    line.append(value);
+    displayDrawText(lineX, y, line);
+}
+
+void drawNumberLine(int y, const char* label, int value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    drawLine(y, label, digits);
+}
+} // namespace
+
+void drawOverlay() {
+    if (show.overlayVisible != 1) return;
+    if (!displayBeginDraw()) return;
+    displaySetDrawMode(opaqueTextMode);
+    displaySetFont(overlayFont);
+    displaySetTextColor(255, 255, 255);
+    displaySetBackColor(0, 0, 0);
+    drawNumberLine(10, "FPS: ", countFrame());
+    drawNumberLine(25, "Current Frame: ", show.currentFrame);
+    drawNumberLine(50, "Haltepunkt: ", show.targetHold);
+    drawLine(65, "Movie Status: ", show.movieStatusText.c_str());
+    displayEndDraw();
+}
+
+// The window is closed by a signed 32-bit difference, so a wrapping clock still
+// publishes; the count is not scaled to the window's real length.
+int countFrame() {
+    frameRateCounter.frameCount++;
+    int32_t now = clockNow();
+    int32_t elapsed = int32_t(uint32_t(now) - uint32_t(frameRateCounter.windowStart));
+    if (elapsed >= rateWindowMs) {
+        frameRateCounter.lastRate = frameRateCounter.frameCount;
+        frameRateCounter.frameCount = 0;
+        frameRateCounter.windowStart = now;
+    }
+    return frameRateCounter.lastRate;
+}
+
+void toggleOverlay() {
+    show.overlayVisible = show.overlayVisible == 0 ? 1 : 0;
+    if (show.overlayVisible == 0) displayClearText();
+}

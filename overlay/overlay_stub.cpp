@@ -1,4 +1,0 @@
-#include "overlay/overlay.h"
-
-// Until the overlay exists nothing is drawn.
-void drawOverlay() {}

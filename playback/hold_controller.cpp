@@ -1,0 +1,77 @@
+#include "playback/hold_controller.h"
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/movie.h"
+#include "playback/hold_table.h"
+#include "playback/main_movie.h"
+#include "playback/show_end.h"
+#include "shell/build_variant.h"
+#include "shell/show_state.h"
+#include "soundtrack/soundtrack.h"
+
+namespace {
+constexpr int playerPaused = -1;
+constexpr int playerHalted = 0; // stopped, never started, moved while paused, or at its end
+
+void clampTargetHold() {
+    if (show.targetHold < 0) show.targetHold = 0;
+    if (show.targetHold > show.holdLimit) show.targetHold = show.holdLimit;
+}
+
+// The status text is short enough for the string's own buffer: no allocation.
+void approachHold() {
+    int status = movieQuery(mainMovie);
+    show.movieStatusText = "Status: ";
+    show.movieStatusText += std::to_string(status);
+    if (status == playerPaused || status == playerHalted)
+        movieResume(mainMovie);
+    else
+        show.currentFrame = movieQuery(mainMovie);
+}
+
+// Kiosk: the first reach of a hold starts the unattended wait; a hold reached
+// while an earlier wait is still running starts none.
+void startAdvanceWait() {
+    if (show.holdReached != 0) return;
+    show.holdReached = 1;
+    show.advanceStage = 1;
+    int32_t deadline = int32_t(uint32_t(clockNow()) + uint32_t(advanceWaitMs));
+    show.advanceDeadline = float(deadline);
+}
+
+void holdAt(int frame) {
+    show.currentFrame = frame;
+    if (kBuild == Build::kiosk) startAdvanceWait();
+    moviePause(mainMovie);
+}
+
+// A jump over several holds: play from the hold just below the target, never backward.
+void guardHoldBelow() {
+    if (show.activeHold <= 0) return;
+    int below = holdSlot(show.activeHold - 1).frame;
+    if (show.currentFrame >= below) return;
+    show.currentFrame = below;
+    movieMoveTo(mainMovie, below);
+}
+
+void holdStep() {
+    show.movieStatusText.clear();
+    clampTargetHold();
+    show.activeHold = show.targetHold;
+    const HoldPoint& hold = holdSlot(show.activeHold);
+    if (hold.active != 1) return; // Idle: the movie is left alone
+    if (show.currentFrame < hold.frame)
+        approachHold();
+    else
+        holdAt(hold.frame);
+    guardHoldBelow();
+}
+} // namespace
+
+void holdControllerStep() {
+    holdStep();
+    soundtrackStep();
+    endCheck();
+}

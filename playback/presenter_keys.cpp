@@ -1,0 +1,61 @@
+#include "playback/presenter_keys.h"
+
+#include <initializer_list>
+
+#include "overlay/overlay.h"
+#include "platform/input.h"
+#include "platform/movie.h"
+#include "playback/hold_table.h"
+#include "playback/main_movie.h"
+#include "playback/show_end.h"
+#include "shell/show_state.h"
+#include "shell/shutdown.h"
+
+namespace {
+constexpr int backLeadFrames = 3; // Back lands this many frames before the lower hold
+constexpr int digitCount = 9;     // digits 1 to 9 name holds 1 to 9
+constexpr float quietMusic = 0.1f;
+constexpr float normalMusic = 1.0f;
+
+// Keys tested left to right; the first release ends the test, the releases of
+// the keys after it stay pending for a later tick.
+bool firstReleased(std::initializer_list<int> keys) {
+    for (int code : keys)
+        if (keyReleased(code)) return true;
+    return false;
+}
+
+[[noreturn]] void leaveShow() {
+    if (show.currentFrame >= escapeFinaleFrame) escapeWithFinale();
+    endShow();
+}
+
+// Below hold 0 there is no hold to step back to: targetHold goes to -1 (the
+// controller clamps it to 0) and the movie is not moved.
+void stepBack() {
+    show.targetHold--;
+    if (show.targetHold < 0) return;
+    show.currentFrame = holdSlot(show.targetHold).frame - backLeadFrames;
+    movieMoveTo(mainMovie, show.currentFrame);
+}
+
+// Every digit is tested in every tick, so the last one tested wins.
+void digitKeys() {
+    for (int digit = 1; digit <= digitCount; ++digit)
+        if (keyReleased(key::digit1 + digit - 1)) show.targetHold = digit;
+    if (keyReleased(key::digit0)) show.targetHold = lastTalkHold;
+}
+} // namespace
+
+void presenterKeysStep() {
+    keyboardRefresh();
+    mouseRefresh();
+    if (keyReleased(key::escape)) leaveShow();
+    if (firstReleased({key::pageUp, key::right, key::up, key::enter})) show.targetHold++;
+    if (firstReleased({key::pageDown, key::backspace})) stepBack();
+    digitKeys();
+    if (keyReleased(key::space)) show.musicLevelFactor = quietMusic;
+    if (firstReleased({key::leftControl, key::rightControl})) show.musicLevelFactor = normalMusic;
+    if (keyReleased(key::f1)) toggleOverlay();
+    drawOverlay();
+}

@@ -1,0 +1,80 @@
+#include "playback/show_end.h"
+
+#include "finale/finale.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/movie.h"
+#include "platform/sound.h"
+#include "playback/main_movie.h"
+#include "shell/build_variant.h"
+#include "shell/show_state.h"
+#include "shell/shutdown.h"
+#include "soundtrack/soundtrack.h"
+
+namespace {
+constexpr int everySound = -1;
+
+// The main movie is loaded from the working directory, never from the copy,
+// so the copy can go while movie 0 is still loaded.
+void deleteTempCopy() {
+    fileDelete(tempMoviePath());
+}
+
+[[noreturn]] void finaleWithMovieReleased() {
+    setUpTileExplosion();
+    movieStop(mainMovie);
+    movieRelease(mainMovie);
+    deleteTempCopy();
+    runExplosion(finaleDurationMs);
+    endShow();
+}
+
+// Movie 0 stays loaded, and plays on if it was playing, until endShow frees it.
+[[noreturn]] void finaleWithMovieKept() {
+    setUpTileExplosion();
+    deleteTempCopy();
+    runExplosion(finaleDurationMs);
+    endShow();
+}
+} // namespace
+
+// The deadline is a float; the clock is compared exactly as a signed 32-bit
+// number, and only strictly past the deadline counts.
+void advanceTick() {
+    if (show.advanceStage == 1 && double(clockNow()) > double(show.advanceDeadline)) {
+        show.advanceStage = 2;
+        return;
+    }
+    if (show.advanceStage != 2) return;
+    show.targetHold++;
+    show.advanceStage = 0;
+    show.holdReached = 0;
+}
+
+void endCheck() {
+    if (show.currentFrame <= endFrame) return;
+    if (kBuild == Build::presenter) finaleWithMovieReleased();
+    soundStop(everySound);
+    restartShow();
+}
+
+// advanceStage is cleared too, so that a wait still pending cannot raise
+// targetHold right after the restart.
+void restartShow() {
+    show.targetHold = 0;
+    show.currentFrame = 0;
+    show.musicLevelFactor = 1.0f;
+    crossfade.fadeInSound = 0;
+    crossfade.fadeOutSound = 0;
+    crossfade.fadeStage = 2;
+    show.advanceDeadline = 0;
+    show.holdReached = 0;
+    show.advanceStage = 0;
+    movieStop(mainMovie);
+    moviePlay(mainMovie);
+}
+
+void escapeWithFinale() {
+    if (kBuild == Build::kiosk) finaleWithMovieReleased();
+    finaleWithMovieKept();
+}

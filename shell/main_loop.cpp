@@ -1,0 +1,53 @@
+#include "shell/main_loop.h"
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/movie.h"
+#include "playback/hold_controller.h"
+#include "playback/main_movie.h"
+#include "playback/presenter_keys.h"
+#include "playback/show_end.h"
+#include "shell/build_variant.h"
+#include "shell/show_state.h"
+
+namespace {
+// Signed 32-bit difference: the start stays due across a wrap of the clock.
+bool clockPast(int32_t moment) {
+    return int32_t(uint32_t(clockNow()) - uint32_t(moment)) > 0;
+}
+
+void startMainMovieWhenDue() {
+    if (show.mainStarted != 0 || !clockPast(show.mainStartAt)) return;
+    show.mainStarted = 1;
+    moviePlay(mainMovie);
+}
+
+// The intro counts as seen once it has reported a frame beyond its first; a
+// seen intro that reports 0 has stopped (the query at its end stops it).
+bool introPass(int& introSeen) {
+    keyboardRefresh();
+    if (movieQuery(introMovie) > 0) introSeen = 1;
+    if (introSeen == 1 && movieQuery(introMovie) == 0) return false;
+    return !keyReleased(key::escape);
+}
+} // namespace
+
+void runIntro() {
+    int introSeen = 0;
+    while (introPass(introSeen)) {
+    }
+}
+
+void mainLoopTick() {
+    startMainMovieWhenDue();
+    presenterKeysStep();
+    if (kBuild == Build::kiosk) advanceTick();
+    holdControllerStep();
+}
+
+void runMainLoop() {
+    for (;;)
+        mainLoopTick();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The intro phase: plays until the intro has been seen playing and has
+// stopped, or until Escape is released (which only skips the intro).
+void runIntro();
+
+// One pass of the main loop: start the main movie when due, the key step, the
+// kiosk advance, the hold controller. Escape and the presenter's end of show
+// leave through endShow and do not return.
+void mainLoopTick();
+
+// Ticks for ever, unpaced: no wait, no sleep, no present.
+[[noreturn]] void runMainLoop();
+
+constexpr int mainStartGapMs = 2300; // from the end of the intro to the main movie

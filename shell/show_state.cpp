@@ -1,0 +1,7 @@
+#include "shell/show_state.h"
+
+ShowState show;
+
+void resetShowState() {
+    show = ShowState{};
+}

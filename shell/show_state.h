@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The one record of per-show state. Main thread only. Lives from start-up to
+// exit; resetShowState (start-up step 2) gives every field its initial value,
+// and the kiosk restart resets the fields it names.
+struct ShowState {
+    int32_t targetHold = 0;   // hold the show is heading for; keys, clamp, kiosk advance
+    int32_t currentFrame = 0; // main-movie frame the controller takes as current
+    int32_t activeHold = 0;   // targetHold after clamping, as used in the current tick
+    // Kiosk build only: the unattended wait after a hold.
+    int32_t holdReached = 0;     // 1: paused at the active hold, wait started
+    int32_t advanceStage = 0;    // 0 idle, 1 waiting for advanceDeadline, 2 due
+    float advanceDeadline = 0;   // ShowClock milliseconds after which the show moves on
+    float musicLevelFactor = 1;  // multiplier of the music cue volumes (0.1 quiet, 1.0 normal)
+    int32_t overlayVisible = 0;  // diagnostics overlay drawn while exactly 1
+    std::string movieStatusText; // "Status: <query>" while approaching a hold, else empty
+    int32_t lowQuality = 0;      // chosen in the launcher: 800 x 600 and the smaller movie
+    int32_t screenWidth = 1024;  // pixels; display and movie size, used at start-up only
+    int32_t screenHeight = 768;  // pixels
+    int32_t mainStartAt = 0;     // ShowClock ms after which the main movie is started
+    int32_t mainStarted = 0;     // 1 once the main movie has been started (never back to 0)
+    int32_t holdLimit = 100;     // highest usable hold index; registration bound
+};
+
+extern ShowState show;
+
+void resetShowState(); // every field to its initial value

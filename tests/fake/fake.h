@@ -1,0 +1,185 @@
+#pragma once
+// Test control of the fake platform. The fake implements the platform/*.h
+// headers in memory: a clock the test sets, a simulated movie player, a sound
+// mixer, keyboard, display, windows, files and threads that record every call.
+// Tests call fake::reset() first; it also empties the call log.
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace fake {
+
+// ---- Everything ----------------------------------------------------------
+void reset(); // a fresh machine: clock 0, no objects, no failures, empty log
+
+// ---- Call log ------------------------------------------------------------
+// One ordered log of the calls made on the fake, one string per call: the
+// call's name and its arguments separated by single spaces, texts verbatim,
+// e.g. "movieLoad 0 Cinematics.avi", "soundSetVolume 100 3", "movieQuery 0 = -1".
+// Not logged: clockNow, keyReleased (see releasesReported), the pure queries
+// displayActive, soundExists, soundPlaying, windowExists, controlText, controlValue.
+const std::vector<std::string>& log();
+void clearLog();
+// The entries whose text starts with prefix, in order.
+std::vector<std::string> logStartingWith(const std::string& prefix);
+// The entries starting with any of the prefixes, in order (e.g. {"movie", "display"}).
+std::vector<std::string> logStartingWithAny(const std::vector<std::string>& prefixes);
+// Index of the first entry equal to entry, or -1.
+int logIndexOf(const std::string& entry);
+
+// ---- Clock ----------------------------------------------------------------
+void setClock(int ms);
+void advanceClock(int ms);
+int clock();
+// Added to the clock at every keyboard examination (keyboardRefresh), so that
+// loops that never wait still see time pass. 0 (the default) switches it off.
+void setAutoAdvance(int msPerExamination);
+
+// ---- Failure switches -----------------------------------------------------
+struct Failures {
+    bool displayInit = false;
+    bool displayOpen = false;
+    bool displayBeginDraw = false;
+    bool keyboardInit = false;
+    bool mouseInit = false;
+    bool movieInit = false;
+    bool sprite3dInit = false;
+    bool soundInit = false;
+    bool fontLoad = false;
+    std::set<std::string> loads;   // movie and sound paths whose load fails
+    std::set<int> spriteCreate;    // sprite numbers whose creation fails
+    std::set<std::string> copies;  // fileCopy from these paths fails
+    std::set<std::string> deletes; // fileDelete of these paths fails
+};
+Failures& failures();
+
+// ---- Movie player -----------------------------------------------------------
+// Every path loads (unless in failures().loads) with the default form: 25 frames
+// per second, 4000 frames. A playing movie shows frame
+// startFrame + floor((clock - startClock) * framesPerSecond / 1000).
+void setMovieForm(const std::string& path, double framesPerSecond, int frameCount);
+
+enum class MovieMode { stopped, playing, paused };
+struct MovieRecord {
+    bool exists = false;
+    std::string path;
+    double framesPerSecond = 25;
+    int frameCount = 4000;
+    MovieMode mode = MovieMode::stopped;
+    bool movedWhilePaused = false; // queries report 0 until resumed or played
+    int anchorFrame = 0;           // frame at anchorClock (playing) or position (else)
+    int anchorClock = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int volume = 100, balance = 0;
+    int playCount = 0;
+};
+const MovieRecord& movie(int number); // a record with exists false when none
+int movieFrameNow(int number); // the frame shown now (position when not playing), 0 when none
+// Called at the start of every movieQuery, before the answer is worked out,
+// with the movie's number; lets a test move the clock between two queries.
+void onMovieQuery(std::function<void(int)> hook);
+// Put a loaded movie into a state directly, as if it had been played there.
+void setMoviePlaying(int number, int frame);
+void setMoviePaused(int number, int frame);
+
+// ---- Sound mixer -------------------------------------------------------------
+// Handles chosen by the facility (load with number -1) count up from 100.
+struct SoundRecord {
+    bool exists = false;
+    std::string path;
+    int volume = 100;
+    bool playing = false;
+    bool loop = false;
+    int playCount = 0;
+    int stopCount = 0;
+    int volumeCalls = 0;
+};
+const SoundRecord& sound(int number);     // a record with exists false when none
+int soundByPath(const std::string& path); // handle of the loaded path, 0 when none
+std::vector<int> soundsPlaying();         // handles, ascending
+
+// ---- Keyboard and mouse -------------------------------------------------------
+// The physical keys. keyboardRefresh copies their state into the examined state;
+// keyReleased(code) then reports true once per press when the examined state is
+// up and an earlier keyReleased(code) saw it down (a release stays pending until
+// the key is tested again).
+void keyDown(int code);
+void keyUp(int code);
+// A script of physical changes, one entry applied at each examination, in
+// order, before the examined state is taken.
+struct KeyChange {
+    std::vector<int> down;
+    std::vector<int> up;
+};
+void scriptExamination(const KeyChange& change);
+void scriptIdleExaminations(int count); // entries that change nothing
+// Held in the next scripted examination and let go in the one after.
+void tapKeys(const std::vector<int>& codes);
+void setKeyboardFocus(bool focused);        // no focus: every key test is false
+int keyboardExaminations();                 // keyboardRefresh calls since reset
+const std::vector<int>& releasesReported(); // codes keyReleased answered true for, in order
+// Called at every examination after the script is applied, with the
+// examination's number (1 for the first). May throw to stop a loop under test.
+void onExamination(std::function<void(int)> hook);
+// keyboardRefresh throws LoopLimit once more than this many examinations were made.
+struct LoopLimit {
+    int examinations;
+};
+void setExaminationLimit(int examinations); // 0: no limit (default)
+
+// ---- Display ---------------------------------------------------------------
+struct DisplayRecord {
+    bool initialised = false;
+    bool active = false;
+    int width = 0, height = 0, bitsPerPixel = 0;
+    std::string title;
+    int presents = 0;
+    bool drawing = false;
+    std::vector<std::string> lastTexts; // texts of the last finished drawing, "x y text"
+    int clearTextCalls = 0;
+};
+const DisplayRecord& display();
+
+// ---- Fonts -----------------------------------------------------------------
+bool fontLoaded(int font);
+
+// ---- Windows and message boxes ----------------------------------------------
+struct MessageBoxRecord {
+    std::string title;
+    std::string text;
+    MessageIcon icon;
+};
+const std::vector<MessageBoxRecord>& messageBoxes();
+// Events returned by windowWaitEvent in order; with none queued it advances the
+// clock by its time-out and returns kind none.
+void queueWindowEvent(const WindowEvent& event);
+bool windowOpenNow(int window);
+std::string controlTextOf(int control);
+int controlValueOf(int control);
+
+// ---- Files -------------------------------------------------------------------
+// An in-memory file system. Paths are compared as given after fileNativePath.
+void addFile(const std::string& path, const std::string& content = "");
+bool fileExistsNow(const std::string& path);
+void lockFile(const std::string& path, bool locked); // locked: fileOpenRead fails
+void setTempDir(const std::string& dir);             // default "/tmp/fake/"
+
+// ---- Threads -----------------------------------------------------------------
+// By default a started procedure runs to its end inside threadStart. With
+// holdThreads(true) it is kept and counts as running until finishThreads().
+void holdThreads(bool hold);
+void finishThreads();
+int threadsStarted();
+
+// ---- System sound, process ------------------------------------------------------
+const std::vector<std::string>& systemSoundsPlayed();
+// processExit records its code and throws this; show code never sees it.
+struct ProcessExit {
+    int code;
+};
+bool processStarted();
+
+} // namespace fake

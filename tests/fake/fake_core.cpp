@@ -1,0 +1,112 @@
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+std::vector<std::string> callLog;
+int clockMs = 0;
+int autoAdvanceMs = 0;
+fake::Failures failureSwitches;
+bool started = false;
+} // namespace
+
+namespace fake {
+
+void internal::record(const std::string& entry) {
+    callLog.push_back(entry);
+}
+
+void reset() {
+    callLog.clear();
+    clockMs = 0;
+    autoAdvanceMs = 0;
+    failureSwitches = Failures{};
+    started = false;
+    internal::resetMovies();
+    internal::resetSounds();
+    internal::resetInput();
+    internal::resetDisplay();
+    internal::resetWindows();
+    internal::resetFiles();
+    internal::resetImages();
+    internal::resetSprites();
+}
+
+const std::vector<std::string>& log() {
+    return callLog;
+}
+void clearLog() {
+    callLog.clear();
+}
+
+std::vector<std::string> logStartingWith(const std::string& prefix) {
+    return logStartingWithAny({prefix});
+}
+
+std::vector<std::string> logStartingWithAny(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> found;
+    for (const std::string& entry : callLog) {
+        for (const std::string& prefix : prefixes) {
+            if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+            found.push_back(entry);
+            break;
+        }
+    }
+    return found;
+}
+
+int logIndexOf(const std::string& entry) {
+    for (size_t i = 0; i < callLog.size(); ++i)
+        if (callLog[i] == entry) return int(i);
+    return -1;
+}
+
+// The clock wraps like a 32-bit tick counter.
+void setClock(int ms) {
+    clockMs = ms;
+}
+void advanceClock(int ms) {
+    clockMs = int32_t(uint32_t(clockMs) + uint32_t(ms));
+}
+int clock() {
+    return clockMs;
+}
+void setAutoAdvance(int msPerExamination) {
+    autoAdvanceMs = msPerExamination;
+}
+int internal::autoAdvance() {
+    return autoAdvanceMs;
+}
+
+Failures& failures() {
+    return failureSwitches;
+}
+bool processStarted() {
+    return started;
+}
+
+} // namespace fake
+
+int clockNow() {
+    return clockMs;
+}
+
+// Sleeping is time passing on the test's clock.
+void clockSleep(int ms) {
+    if (ms <= 0) return;
+    fake::internal::record("clockSleep " + std::to_string(ms));
+    fake::advanceClock(ms);
+}
+
+void processStart() {
+    started = true;
+    fake::internal::record("processStart");
+}
+
+void processExit(int code) {
+    fake::internal::record("processExit " + std::to_string(code));
+    throw fake::ProcessExit{code};
+}

@@ -1,0 +1,118 @@
+#include <set>
+
+#include "platform/display.h"
+#include "platform/fonts.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+fake::DisplayRecord screen;
+std::vector<std::string> pendingTexts;
+std::set<int> fonts;
+
+using fake::internal::record;
+
+std::string args(int a) {
+    return " " + std::to_string(a);
+}
+} // namespace
+
+namespace fake {
+namespace internal {
+void resetDisplay() {
+    screen = DisplayRecord{};
+    pendingTexts.clear();
+    fonts.clear();
+}
+} // namespace internal
+
+const DisplayRecord& display() {
+    return screen;
+}
+bool fontLoaded(int font) {
+    return fonts.count(font) > 0;
+}
+} // namespace fake
+
+bool displayInit() {
+    record("displayInit");
+    screen.initialised = !fake::failures().displayInit;
+    return screen.initialised;
+}
+
+bool displayOpen(int width, int height, int bitsPerPixel, const std::string& title) {
+    record("displayOpen" + args(width) + args(height) + args(bitsPerPixel) + " " + title);
+    if (fake::failures().displayOpen) return false;
+    screen.active = true;
+    screen.width = width;
+    screen.height = height;
+    screen.bitsPerPixel = bitsPerPixel;
+    screen.title = title;
+    return true;
+}
+
+bool displayActive() {
+    return screen.active;
+}
+
+void displayClose() {
+    record("displayClose");
+    screen.active = false;
+    screen.drawing = false;
+}
+
+void displayPresent() {
+    record("displayPresent");
+    if (screen.active) screen.presents++;
+}
+
+bool displayBeginDraw() {
+    record("displayBeginDraw");
+    if (!screen.active || fake::failures().displayBeginDraw) return false;
+    screen.drawing = true;
+    pendingTexts.clear();
+    return true;
+}
+
+void displayEndDraw() {
+    record("displayEndDraw");
+    if (!screen.drawing) return;
+    screen.drawing = false;
+    screen.lastTexts = pendingTexts;
+}
+
+void displaySetDrawMode(int mode) {
+    record("displaySetDrawMode" + args(mode));
+}
+void displaySetFont(int font) {
+    record("displaySetFont" + args(font));
+}
+void displaySetTextColor(int r, int g, int b) {
+    record("displaySetTextColor" + args(r) + args(g) + args(b));
+}
+void displaySetBackColor(int r, int g, int b) {
+    record("displaySetBackColor" + args(r) + args(g) + args(b));
+}
+
+void displayDrawText(int x, int y, const std::string& text) {
+    record("displayDrawText" + args(x) + args(y) + " " + text);
+    if (screen.drawing)
+        pendingTexts.push_back(std::to_string(x) + " " + std::to_string(y) + " " + text);
+}
+
+void displayClearText() {
+    record("displayClearText");
+    screen.clearTextCalls++;
+    screen.lastTexts.clear();
+}
+
+bool fontLoad(int font, const std::string& face, int points) {
+    record("fontLoad" + args(font) + " " + face + args(points));
+    if (fake::failures().fontLoad) return false;
+    fonts.insert(font);
+    return true;
+}
+
+bool fontExists(int font) {
+    return fonts.count(font) > 0;
+}

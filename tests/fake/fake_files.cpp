@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/threads.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+constexpr const char* defaultTempDir = "/tmp/fake/";
+std::map<std::string, std::string> files; // native path -> content
+std::set<std::string> locked;
+std::map<int, std::string> openFiles;
+std::string tempDir = defaultTempDir;
+
+struct HeldThread {
+    int (*procedure)(int);
+    int argument;
+    bool running;
+};
+std::vector<HeldThread> threads; // thread number n is threads[n - 1]
+bool holding = false;
+
+using fake::internal::record;
+} // namespace
+
+namespace fake {
+namespace internal {
+void resetFiles() {
+    files.clear();
+    locked.clear();
+    openFiles.clear();
+    tempDir = defaultTempDir;
+    threads.clear();
+    holding = false;
+}
+} // namespace internal
+
+void addFile(const std::string& path, const std::string& content) {
+    files[fileNativePath(path)] = content;
+}
+bool fileExistsNow(const std::string& path) {
+    return files.count(fileNativePath(path)) > 0;
+}
+void lockFile(const std::string& path, bool lock) {
+    if (lock)
+        locked.insert(fileNativePath(path));
+    else
+        locked.erase(fileNativePath(path));
+}
+void setTempDir(const std::string& dir) {
+    tempDir = dir;
+}
+
+void holdThreads(bool hold) {
+    holding = hold;
+}
+
+// Runs every held procedure that has not yet run, in the order started.
+void finishThreads() {
+    for (HeldThread& t : threads) {
+        if (!t.running) continue;
+        t.procedure(t.argument);
+        t.running = false;
+    }
+}
+
+int threadsStarted() {
+    return int(threads.size());
+}
+} // namespace fake
+
+std::string fileNativePath(const std::string& path) {
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+std::string fileTempDir() {
+    return tempDir;
+}
+
+bool fileCopy(const std::string& from, const std::string& to) {
+    record("fileCopy " + from + " -> " + to);
+    auto source = files.find(fileNativePath(from));
+    if (source == files.end() || fake::failures().copies.count(from)) return false;
+    files[fileNativePath(to)] = source->second;
+    return true;
+}
+
+bool fileDelete(const std::string& path) {
+    record("fileDelete " + path);
+    if (fake::failures().deletes.count(path)) return false;
+    return files.erase(fileNativePath(path)) > 0;
+}
+
+bool fileOpenRead(int file, const std::string& path) {
+    record("fileOpenRead " + std::to_string(file) + " " + path);
+    std::string native = fileNativePath(path);
+    if (!files.count(native) || locked.count(native)) return false;
+    openFiles[file] = native;
+    return true;
+}
+
+void fileClose(int file) {
+    record("fileClose " + std::to_string(file));
+    openFiles.erase(file);
+}
+
+int threadStart(int (*procedure)(int), int argument) {
+    record("threadStart " + std::to_string(argument));
+    if (!procedure) return 0;
+    threads.push_back(HeldThread{procedure, argument, true});
+    int number = int(threads.size());
+    if (!holding) {
+        procedure(argument);
+        threads.back().running = false;
+    }
+    return number;
+}
+
+bool threadRunning(int thread) {
+    if (thread <= 0 || thread > int(threads.size())) return false;
+    return threads[thread - 1].running;
+}

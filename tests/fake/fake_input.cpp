@@ -1,0 +1,120 @@
+#include <array>
+#include <deque>
+
+#include "platform/input.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+constexpr int keyCount = 256;
+std::array<bool, keyCount> physical{};
+std::array<bool, keyCount> examined{};
+std::array<bool, keyCount> seenDown{};
+std::deque<fake::KeyChange> script;
+std::vector<int> reported;
+std::function<void(int)> hook;
+bool focus = true;
+int examinations = 0;
+int limit = 0;
+
+using fake::internal::record;
+
+bool validKey(int code) {
+    return code >= 0 && code < keyCount;
+}
+
+void applyChange(const fake::KeyChange& change) {
+    for (int code : change.down)
+        if (validKey(code)) physical[code] = true;
+    for (int code : change.up)
+        if (validKey(code)) physical[code] = false;
+}
+} // namespace
+
+namespace fake {
+namespace internal {
+void resetInput() {
+    physical.fill(false);
+    examined.fill(false);
+    seenDown.fill(false);
+    script.clear();
+    reported.clear();
+    hook = nullptr;
+    focus = true;
+    examinations = 0;
+    limit = 0;
+}
+} // namespace internal
+
+void keyDown(int code) {
+    if (validKey(code)) physical[code] = true;
+}
+void keyUp(int code) {
+    if (validKey(code)) physical[code] = false;
+}
+void scriptExamination(const KeyChange& change) {
+    script.push_back(change);
+}
+void scriptIdleExaminations(int count) {
+    for (int i = 0; i < count; ++i)
+        script.push_back(KeyChange{});
+}
+void tapKeys(const std::vector<int>& codes) {
+    script.push_back(KeyChange{codes, {}});
+    script.push_back(KeyChange{{}, codes});
+}
+void setKeyboardFocus(bool focused) {
+    focus = focused;
+}
+int keyboardExaminations() {
+    return examinations;
+}
+const std::vector<int>& releasesReported() {
+    return reported;
+}
+void onExamination(std::function<void(int)> h) {
+    hook = std::move(h);
+}
+void setExaminationLimit(int e) {
+    limit = e;
+}
+} // namespace fake
+
+bool keyboardInit() {
+    record("keyboardInit");
+    return !fake::failures().keyboardInit;
+}
+
+bool mouseInit() {
+    record("mouseInit");
+    return !fake::failures().mouseInit;
+}
+
+void keyboardRefresh() {
+    record("keyboardRefresh");
+    examinations++;
+    if (limit > 0 && examinations > limit) throw fake::LoopLimit{limit};
+    fake::advanceClock(fake::internal::autoAdvance());
+    if (!script.empty()) {
+        applyChange(script.front());
+        script.pop_front();
+    }
+    examined = physical;
+    if (hook) hook(examinations);
+}
+
+void mouseRefresh() {
+    record("mouseRefresh");
+}
+
+bool keyReleased(int scanCode) {
+    if (!focus || !validKey(scanCode)) return false;
+    if (examined[scanCode]) {
+        seenDown[scanCode] = true;
+        return false;
+    }
+    if (!seenDown[scanCode]) return false;
+    seenDown[scanCode] = false;
+    reported.push_back(scanCode);
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Shared between the fake's own files; tests use fake.h.
+#include <string>
+
+namespace fake::internal {
+void record(const std::string& entry);
+int autoAdvance(); // ms added to the clock per keyboard examination
+void resetMovies();
+void resetSounds();
+void resetInput();
+void resetDisplay();
+void resetWindows();
+void resetFiles();
+void resetImages();
+void resetSprites();
+} // namespace fake::internal

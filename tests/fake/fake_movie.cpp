@@ -1,0 +1,201 @@
+#include <cmath>
+#include <map>
+
+#include "platform/clock.h"
+#include "platform/movie.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+struct MovieForm {
+    double framesPerSecond;
+    int frameCount;
+};
+std::map<int, fake::MovieRecord> movies;
+std::map<std::string, MovieForm> forms;
+const fake::MovieRecord noMovie;
+std::function<void(int)> queryHook;
+
+using fake::MovieMode;
+using fake::internal::record;
+
+fake::MovieRecord* findMovie(int number) {
+    auto found = movies.find(number);
+    if (found == movies.end()) return nullptr;
+    return &found->second;
+}
+
+// The frame a playing movie shows now; may lie at or past its end.
+int playingFrame(const fake::MovieRecord& m) {
+    double elapsed = double(clockNow() - m.anchorClock);
+    return m.anchorFrame + int(std::floor(elapsed * m.framesPerSecond / 1000.0));
+}
+
+bool atEnd(const fake::MovieRecord& m) {
+    return m.mode == MovieMode::playing && playingFrame(m) >= m.frameCount;
+}
+
+void stopAndRewind(fake::MovieRecord& m) {
+    m.mode = MovieMode::stopped;
+    m.movedWhilePaused = false;
+    m.anchorFrame = 0;
+}
+
+void startPlaying(fake::MovieRecord& m, int frame) {
+    m.mode = MovieMode::playing;
+    m.movedWhilePaused = false;
+    m.anchorFrame = frame;
+    m.anchorClock = clockNow();
+}
+
+std::string args(int a) {
+    return " " + std::to_string(a);
+}
+} // namespace
+
+namespace fake {
+namespace internal {
+void resetMovies() {
+    movies.clear();
+    forms.clear();
+    queryHook = nullptr;
+}
+} // namespace internal
+
+void setMovieForm(const std::string& path, double framesPerSecond, int frameCount) {
+    forms[path] = MovieForm{framesPerSecond, frameCount};
+}
+
+const MovieRecord& movie(int number) {
+    const MovieRecord* m = findMovie(number);
+    return m ? *m : noMovie;
+}
+
+int movieFrameNow(int number) {
+    const MovieRecord* m = findMovie(number);
+    if (!m) return 0;
+    if (m->mode != MovieMode::playing) return m->anchorFrame;
+    return playingFrame(*m);
+}
+
+void onMovieQuery(std::function<void(int)> hook) {
+    queryHook = std::move(hook);
+}
+
+void setMoviePlaying(int number, int frame) {
+    MovieRecord* m = findMovie(number);
+    if (m) startPlaying(*m, frame);
+}
+
+void setMoviePaused(int number, int frame) {
+    MovieRecord* m = findMovie(number);
+    if (!m) return;
+    m->mode = MovieMode::paused;
+    m->movedWhilePaused = false;
+    m->anchorFrame = frame;
+}
+} // namespace fake
+
+bool movieInit() {
+    record("movieInit");
+    return !fake::failures().movieInit;
+}
+
+bool movieLoad(int movie, const std::string& path) {
+    record("movieLoad" + args(movie) + " " + path);
+    movies.erase(movie);
+    if (fake::failures().loads.count(path)) return false;
+    fake::MovieRecord m;
+    m.exists = true;
+    m.path = path;
+    auto form = forms.find(path);
+    if (form != forms.end()) {
+        m.framesPerSecond = form->second.framesPerSecond;
+        m.frameCount = form->second.frameCount;
+    }
+    movies[movie] = m;
+    return true;
+}
+
+void moviePlace(int movie, int x, int y, int width, int height) {
+    record("moviePlace" + args(movie) + args(x) + args(y) + args(width) + args(height));
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m) return;
+    m->x = x;
+    m->y = y;
+    m->width = width;
+    m->height = height;
+}
+
+void movieSetAudio(int movie, int volume, int balance) {
+    record("movieSetAudio" + args(movie) + args(volume) + args(balance));
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m) return;
+    m->volume = volume;
+    m->balance = balance;
+}
+
+void moviePlay(int movie) {
+    record("moviePlay" + args(movie));
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m) return;
+    startPlaying(*m, 0);
+    m->playCount++;
+}
+
+// A movie at its end has nothing left to pause; the next query stops it.
+void moviePause(int movie) {
+    record("moviePause" + args(movie));
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m || m->mode != MovieMode::playing || atEnd(*m)) return;
+    m->anchorFrame = playingFrame(*m);
+    m->mode = MovieMode::paused;
+    m->movedWhilePaused = false;
+}
+
+void movieResume(int movie) {
+    record("movieResume" + args(movie));
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m || m->mode != MovieMode::paused) return;
+    startPlaying(*m, m->anchorFrame);
+}
+
+void movieStop(int movie) {
+    record("movieStop" + args(movie));
+    fake::MovieRecord* m = findMovie(movie);
+    if (m) stopAndRewind(*m);
+}
+
+// Negative frames are taken as frame 0; the log keeps the frame asked for.
+void movieMoveTo(int movie, int frame) {
+    record("movieMoveTo" + args(movie) + args(frame));
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m) return;
+    int target = frame < 0 ? 0 : frame;
+    if (m->mode == MovieMode::playing) {
+        startPlaying(*m, target);
+        return;
+    }
+    m->anchorFrame = target;
+    if (m->mode == MovieMode::paused) m->movedWhilePaused = true;
+}
+
+int movieQuery(int movie) {
+    if (queryHook) queryHook(movie);
+    fake::MovieRecord* m = findMovie(movie);
+    int result = 0;
+    if (m && m->mode == MovieMode::paused) result = m->movedWhilePaused ? 0 : -1;
+    if (m && m->mode == MovieMode::playing) {
+        if (atEnd(*m))
+            stopAndRewind(*m);
+        else
+            result = playingFrame(*m);
+    }
+    record("movieQuery" + args(movie) + " = " + std::to_string(result));
+    return result;
+}
+
+void movieRelease(int movie) {
+    record("movieRelease" + args(movie));
+    movies.erase(movie);
+}
