@@ -5,5 +5,22 @@
 SDL_Window* sdlDisplayWindow();     // null while the display is closed
 SDL_Renderer* sdlDisplayRenderer(); // null while the display is closed
 // The persistent drawing surface at the display's logical size: a render-target
-// texture that is never cleared and that displayPresent shows.
+// texture that is never cleared and that displayPresent shows. Whoever draws
+// sets the render target it needs; displayPresent restores the one it found.
 SDL_Texture* sdlDisplaySurface();
+
+// Where a rectangle in display (logical) pixels lies in the window, in window
+// pixels: the logical picture is scaled to fit and centred (letterboxed).
+SDL_Rect sdlDisplayToWindow(int x, int y, int width, int height);
+// The X11 connection and window of the display; null / 0 while it is closed.
+// Movies play in child windows of it; displayPresent unmaps those children so
+// that the presented surface is what is seen.
+struct _XDisplay* sdlDisplayX11();
+unsigned long sdlDisplayX11Window();
+
+// Text over the movies: the lines of the last drawing as ASS events in display
+// pixels (empty: no text). The version changes whenever the text does, so the
+// movie player sends it on only then.
+#include <string>
+int sdlOverlayVersion();
+const std::string& sdlOverlayAss();

@@ -1,0 +1,361 @@
+#include "platform/movie.h"
+
+#include "platform/files.h"
+#include "platform/posix/release.h"
+#include "platform/sdl2/sdl_display.h"
+
+#include <X11/Xlib.h>
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <string>
+
+// One libmpv player per movie number. Each plays in a child X window of the
+// display's window, which is mapped while the movie plays or is paused; the
+// player draws into it (vo=x11 works on a desktop and under Xvfb alike) and
+// takes neither keys nor pointer, so they reach the display.
+//
+// Frames: frame = round((time-pos - first frame's time-pos) * container fps),
+// clamped to the last frame. Moves are exact seeks to a frame's time.
+namespace {
+constexpr int maxMovies = 8;
+constexpr double loadTimeoutSeconds = 10.0;
+constexpr double changeTimeoutSeconds = 0.1; // a query waits at most this for a seek to land
+// Exact seeks start decoding this far before the target; it must exceed the
+// keyframe distance, or MPEG-1 files (no index) land on the wrong frame.
+constexpr const char* seekDemuxerOffset = "3.0";
+
+enum class State { stopped, playing, paused };
+
+struct Movie {
+    mpv_handle* mpv = nullptr;
+    unsigned long window = 0; // our child window of the display
+    State state = State::stopped;
+    bool movedWhilePaused = false;
+    bool seeking = false; // a seek was asked for and has not landed yet
+    int seekTarget = 0;
+    bool endReached = false;
+    bool atStart = true; // stands on frame 0 (never played, or rewound)
+    double fps = 25;
+    double firstPts = 0;
+    int lastFrame = 0;
+    int lastReported = 0; // the frame the last query reported while playing
+    int overlayVersion = 0;
+    int x = 0, y = 0, width = 0, height = 0; // placement in display pixels
+};
+Movie movies[maxMovies];
+bool playerReady = false;
+
+Movie* findMovie(int movie) {
+    if (movie < 0 || movie >= maxMovies || !movies[movie].mpv) return nullptr;
+    return &movies[movie];
+}
+
+void setFlag(Movie& m, const char* name, bool value) {
+    int flag = value ? 1 : 0;
+    mpv_set_property(m.mpv, name, MPV_FORMAT_FLAG, &flag);
+}
+
+double getDouble(mpv_handle* mpv, const char* name, double fallback) {
+    double value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+}
+
+void showWindow(Movie& m, bool shown) {
+    _XDisplay* x11 = sdlDisplayX11();
+    if (!x11 || !m.window) return;
+    if (shown)
+        XMapRaised(x11, m.window);
+    else
+        XUnmapWindow(x11, m.window);
+    XFlush(x11);
+}
+
+void createWindow(Movie& m) {
+    _XDisplay* x11 = sdlDisplayX11();
+    unsigned long parent = sdlDisplayX11Window();
+    if (!x11 || !parent) return;
+    SDL_Rect r = sdlDisplayToWindow(m.x, m.y, m.width, m.height);
+    unsigned long black = BlackPixel(x11, DefaultScreen(x11));
+    // No input is selected on it: keys and clicks pass up to the display's window.
+    m.window = XCreateSimpleWindow(x11, parent, r.x, r.y, std::max(1, r.w), std::max(1, r.h), 0,
+                                   black, black);
+    XFlush(x11);
+}
+
+void destroyWindow(Movie& m) {
+    _XDisplay* x11 = sdlDisplayX11();
+    if (x11 && m.window) {
+        XDestroyWindow(x11, m.window);
+        XFlush(x11);
+    }
+    m.window = 0;
+}
+
+void setOptions(Movie& m) {
+    const char* options[][2] = {
+        {"vo", m.window ? "x11" : "null"},
+        {"hwdec", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"input-cursor", "no"},
+        {"cursor-autohide", "always"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"load-scripts", "no"},
+        {"config", "no"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
+        {"keepaspect", "no"}, // the picture covers the placed rectangle
+        {"framedrop", "no"},  // every frame is shown, so every frame can be queried
+        {"hr-seek", "yes"},
+        {"hr-seek-demuxer-offset", seekDemuxerOffset},
+        {"audio-fallback-to-null", "yes"},
+        {"sid", "no"},
+        {"terminal", "no"},
+    };
+    for (auto& option : options)
+        mpv_set_option_string(m.mpv, option[0], option[1]);
+    if (m.window) mpv_set_option_string(m.mpv, "wid", std::to_string(m.window).c_str());
+}
+
+// Waits for the loaded file's first frame; false when it cannot be played.
+bool waitUntilLoaded(Movie& m) {
+    bool loaded = false;
+    for (;;) {
+        mpv_event* event = mpv_wait_event(m.mpv, loadTimeoutSeconds);
+        if (event->event_id == MPV_EVENT_NONE) return false; // timed out
+        if (event->event_id == MPV_EVENT_END_FILE) return false;
+        if (event->event_id == MPV_EVENT_FILE_LOADED) loaded = true;
+        if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && loaded) return true;
+    }
+}
+
+void readTiming(Movie& m) {
+    double fps = getDouble(m.mpv, "container-fps", 0);
+    if (!(fps > 0)) fps = getDouble(m.mpv, "estimated-vf-fps", 25);
+    m.fps = fps > 0 ? fps : 25;
+    m.firstPts = getDouble(m.mpv, "time-pos", 0);
+    double duration = getDouble(m.mpv, "duration", 0);
+    m.lastFrame = std::max(0, int(std::lround(duration * m.fps)) - 1);
+}
+
+bool hasVideo(Movie& m) {
+    int64_t width = 0;
+    return mpv_get_property(m.mpv, "width", MPV_FORMAT_INT64, &width) >= 0 && width > 0;
+}
+
+void exactSeek(Movie& m, int frame) {
+    std::string seconds = std::to_string(m.firstPts + frame / m.fps);
+    const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
+    if (mpv_command(m.mpv, command) < 0) return;
+    m.seeking = true;
+    m.seekTarget = frame;
+    m.endReached = false;
+    m.atStart = frame == 0;
+}
+
+void takeEvent(Movie& m, const mpv_event& event) {
+    if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) m.seeking = false;
+    if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
+        auto* property = static_cast<mpv_event_property*>(event.data);
+        if (property->format == MPV_FORMAT_FLAG) m.endReached = *static_cast<int*>(property->data);
+    }
+}
+
+void drainEvents(Movie& m) {
+    for (;;) {
+        mpv_event* event = mpv_wait_event(m.mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE) return;
+        takeEvent(m, *event);
+    }
+}
+
+// A seek in progress is given a short time to land before the query answers.
+void waitForSeek(Movie& m) {
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(changeTimeoutSeconds);
+    while (m.seeking) {
+        double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        mpv_event* event = mpv_wait_event(m.mpv, left);
+        if (event->event_id != MPV_EVENT_NONE) takeEvent(m, *event);
+    }
+}
+
+// The display's text, shown over this movie whenever it changed.
+void updateOverlay(Movie& m) {
+    int version = sdlOverlayVersion();
+    if (version == m.overlayVersion) return;
+    m.overlayVersion = version;
+    const std::string& ass = sdlOverlayAss();
+    std::string resX = std::to_string(m.width > 0 ? m.width : 1024);
+    std::string resY = std::to_string(m.height > 0 ? m.height : 768);
+    const char* command[] = {"osd-overlay", "1",          ass.empty() ? "none" : "ass-events",
+                             ass.c_str(),   resX.c_str(), resY.c_str(),
+                             "0",           nullptr};
+    mpv_command(m.mpv, command);
+}
+
+void stopMovie(Movie& m) {
+    setFlag(m, "pause", true);
+    if (!m.atStart) exactSeek(m, 0);
+    m.state = State::stopped;
+    m.movedWhilePaused = false;
+    m.lastReported = 0;
+    showWindow(m, false);
+}
+
+int frameShown(Movie& m) {
+    double t = getDouble(m.mpv, "time-pos", m.firstPts);
+    int frame = int(std::lround((t - m.firstPts) * m.fps));
+    return std::clamp(frame, 0, m.lastFrame);
+}
+
+void releaseAll() {
+    for (int i = 0; i < maxMovies; ++i)
+        movieRelease(i);
+}
+} // namespace
+
+bool movieInit() {
+    std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start under another convention
+    playerReady = true;
+    processOnExit(releaseAll);
+    return true;
+}
+
+bool movieLoad(int movie, const std::string& path) {
+    if (!playerReady || movie < 0 || movie >= maxMovies) return false;
+    movieRelease(movie);
+    Movie& m = movies[movie];
+    m = Movie{};
+    if (SDL_Texture* surface = sdlDisplaySurface()) // placed over the whole display until moved
+        SDL_QueryTexture(surface, nullptr, nullptr, &m.width, &m.height);
+    m.mpv = mpv_create();
+    if (!m.mpv) return false;
+    createWindow(m);
+    setOptions(m);
+    std::string file = fileNativePath(path);
+    const char* command[] = {"loadfile", file.c_str(), nullptr};
+    bool ok = mpv_initialize(m.mpv) >= 0 && mpv_command(m.mpv, command) >= 0 &&
+              waitUntilLoaded(m) && hasVideo(m);
+    if (!ok) {
+        movieRelease(movie);
+        return false;
+    }
+    readTiming(m);
+    mpv_observe_property(m.mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    return true;
+}
+
+void moviePlace(int movie, int x, int y, int width, int height) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    m->x = x;
+    m->y = y;
+    m->width = width;
+    m->height = height;
+    _XDisplay* x11 = sdlDisplayX11();
+    if (!x11 || !m->window) return;
+    SDL_Rect r = sdlDisplayToWindow(x, y, width, height);
+    XMoveResizeWindow(x11, m->window, r.x, r.y, std::max(1, r.w), std::max(1, r.h));
+    XFlush(x11);
+}
+
+// Volume on the loudness curve shared with the sound mixer: libmpv's volume
+// property scales the amplitude by (volume / 100)^3. Balance is an audio filter.
+void movieSetAudio(int movie, int volume, int balance) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    double level = std::clamp(volume, 0, 100);
+    mpv_set_property(m->mpv, "volume", MPV_FORMAT_DOUBLE, &level);
+    balance = std::clamp(balance, -100, 100);
+    std::string filter =
+        balance == 0 ? ""
+                     : "lavfi=[stereotools=balance_out=" + std::to_string(balance / 100.0) + "]";
+    mpv_set_property_string(m->mpv, "af", filter.c_str());
+}
+
+void moviePlay(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    if (!m->atStart) exactSeek(*m, 0);
+    m->state = State::playing;
+    m->movedWhilePaused = false;
+    m->lastReported = 0;
+    m->endReached = false;
+    updateOverlay(*m);
+    showWindow(*m, true);
+    setFlag(*m, "pause", false);
+    m->atStart = false;
+}
+
+// Exact hold: the picture stands on the frame the last query reported, not on
+// whatever frame the player reached since.
+void moviePause(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m || m->state != State::playing) return;
+    setFlag(*m, "pause", true);
+    m->state = State::paused;
+    if (!m->seeking && frameShown(*m) != m->lastReported) exactSeek(*m, m->lastReported);
+}
+
+void movieResume(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m || m->state != State::paused) return;
+    m->state = State::playing;
+    m->movedWhilePaused = false;
+    showWindow(*m, true);
+    setFlag(*m, "pause", false);
+    m->atStart = false;
+}
+
+void movieStop(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    stopMovie(*m);
+}
+
+// A frame below 0 is taken as frame 0, one past the end as the last frame.
+void movieMoveTo(int movie, int frame) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    frame = std::clamp(frame, 0, m->lastFrame);
+    exactSeek(*m, frame);
+    if (m->state == State::paused) m->movedWhilePaused = true;
+    if (m->state == State::playing) m->lastReported = frame;
+}
+
+int movieQuery(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m) return 0;
+    drainEvents(*m);
+    updateOverlay(*m);
+    if (m->state == State::stopped) return 0;
+    if (m->state == State::paused) return m->movedWhilePaused ? 0 : -1;
+    waitForSeek(*m);
+    if (m->seeking) return m->lastReported = m->seekTarget;
+    if (m->endReached) {
+        stopMovie(*m);
+        return 0;
+    }
+    return m->lastReported = frameShown(*m);
+}
+
+void movieRelease(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m) {
+        if (movie >= 0 && movie < maxMovies) destroyWindow(movies[movie]);
+        return;
+    }
+    mpv_terminate_destroy(m->mpv);
+    m->mpv = nullptr;
+    destroyWindow(*m);
+    *m = Movie{};
+}

@@ -1,0 +1,338 @@
+#include "platform/display.h"
+
+#include "platform/posix/release.h"
+#include "platform/sdl2/sdl_display.h"
+#include "platform/sdl2/sdl_fonts.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+// The display is one SDL window, full screen on the desktop's current mode (the
+// monitor's mode is never switched), with a renderer and a persistent drawing
+// surface at the logical size. Movies play in child X windows of it.
+namespace {
+struct OpenDisplay { // the open display
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* surface = nullptr;
+    int width = 0; // logical size
+    int height = 0;
+    _XDisplay* x11 = nullptr;
+    unsigned long x11Window = 0;
+};
+OpenDisplay display;
+bool videoReady = false;
+
+// One line of text of a drawing, as drawn.
+struct TextLine {
+    int x, y, font, mode;
+    SDL_Color text, back;
+    std::string utf8;
+};
+constexpr int maxLines = 32;
+
+struct TextDrawing {
+    bool drawing = false;
+    int mode = 0;
+    int font = 0;
+    SDL_Color text{255, 255, 255, 255};
+    SDL_Color back{0, 0, 0, 255};
+    TextLine lines[maxLines]; // this drawing's lines
+    int lineCount = 0;
+    TextLine shown[maxLines]; // the lines drawn last, on the surface and over the movies
+    int shownCount = 0;
+    int overlayVersion = 0;
+    std::string overlayAss;
+};
+TextDrawing draw;
+
+bool sameLine(const TextLine& a, const TextLine& b) {
+    auto sameColor = [](SDL_Color c, SDL_Color d) {
+        return c.r == d.r && c.g == d.g && c.b == d.b;
+    };
+    return a.x == b.x && a.y == b.y && a.font == b.font && a.mode == b.mode &&
+           sameColor(a.text, b.text) && sameColor(a.back, b.back) && a.utf8 == b.utf8;
+}
+
+void releaseVideo() {
+    displayClose();
+    if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoReady = false;
+}
+
+void readX11Handles() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(display.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        display.x11 = info.info.x11.display;
+        display.x11Window = info.info.x11.window;
+    }
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                             SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    return r;
+}
+
+void clearSurface() {
+    SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
+    SDL_SetRenderTarget(display.renderer, display.surface);
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+    SDL_SetRenderTarget(display.renderer, previous);
+}
+
+// The window gets the keyboard even without a window manager (under Xvfb).
+void takeFocus() {
+    SDL_RaiseWindow(display.window);
+    SDL_PumpEvents();
+    SDL_SetWindowInputFocus(display.window);
+}
+} // namespace
+
+bool displayInit() {
+    if (videoReady) return true;
+    // Movies are embedded as X11 child windows, so the display must be an X11 window.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A full-screen window that loses the focus stays where it is.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "display: %s\n", SDL_GetError());
+        return false;
+    }
+    videoReady = true;
+    processOnExit(releaseVideo);
+    return true;
+}
+
+bool displayOpen(int width, int height, int bitsPerPixel, const std::string& title) {
+    (void)bitsPerPixel; // the desktop's own depth is kept: its mode is never switched
+    if (!videoReady || display.window || width <= 0 || height <= 0) return false;
+    // Borderless at the desktop's size first, so that it covers the screen even
+    // where no window manager honours the full-screen request (Xvfb).
+    SDL_Rect desktop{0, 0, width, height};
+    SDL_GetDisplayBounds(0, &desktop);
+    display.window = SDL_CreateWindow(title.c_str(), desktop.x, desktop.y, desktop.w, desktop.h,
+                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (display.window) display.renderer = createRenderer(display.window);
+    if (display.renderer)
+        display.surface = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!display.surface) {
+        std::fprintf(stderr, "display: %s\n", SDL_GetError());
+        displayClose();
+        return false;
+    }
+    display.width = width;
+    display.height = height;
+    clearSurface();
+    readX11Handles();
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_DisableScreenSaver();
+    takeFocus();
+    return true;
+}
+
+bool displayActive() {
+    return display.window != nullptr;
+}
+
+void displayClose() {
+    if (!display.window) return;
+    displayClearText();
+    if (display.surface) SDL_DestroyTexture(display.surface);
+    if (display.renderer) SDL_DestroyRenderer(display.renderer);
+    SDL_DestroyWindow(display.window);
+    display = OpenDisplay{};
+    draw.shownCount = 0;
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_EnableScreenSaver();
+}
+
+// The movies' child windows are unmapped so that the presented surface is what
+// the audience sees; a movie that is played or resumed maps its window again.
+void displayPresent() {
+    if (!display.window) return;
+    if (display.x11 && display.x11Window) {
+        XUnmapSubwindows(display.x11, display.x11Window);
+        XFlush(display.x11);
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
+    SDL_SetRenderTarget(display.renderer, nullptr);
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+    SDL_Rect target = sdlDisplayToWindow(0, 0, display.width, display.height);
+    SDL_RenderCopy(display.renderer, display.surface, nullptr, &target);
+    SDL_RenderPresent(display.renderer);
+    SDL_SetRenderTarget(display.renderer, previous);
+    draw.shownCount = 0; // others may have drawn over the text: draw it again when asked
+}
+
+SDL_Window* sdlDisplayWindow() {
+    return display.window;
+}
+SDL_Renderer* sdlDisplayRenderer() {
+    return display.renderer;
+}
+SDL_Texture* sdlDisplaySurface() {
+    return display.surface;
+}
+_XDisplay* sdlDisplayX11() {
+    return display.x11;
+}
+unsigned long sdlDisplayX11Window() {
+    return display.x11Window;
+}
+
+SDL_Rect sdlDisplayToWindow(int x, int y, int width, int height) {
+    if (!display.window) return SDL_Rect{x, y, width, height};
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(display.window, &windowWidth, &windowHeight);
+    double scale =
+        std::min(double(windowWidth) / display.width, double(windowHeight) / display.height);
+    int left = int((windowWidth - display.width * scale) / 2);
+    int top = int((windowHeight - display.height * scale) / 2);
+    auto at = [scale](int v) { return int(v * scale + 0.5); };
+    return SDL_Rect{left + at(x), top + at(y), at(x + width) - at(x), at(y + height) - at(y)};
+}
+
+// ---- text ------------------------------------------------------------------
+
+namespace {
+// ASS colour: &HBBGGRR&.
+std::string assColor(SDL_Color c) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "&H%02X%02X%02X&", c.b, c.g, c.r);
+    return buffer;
+}
+
+// Override blocks and line breaks of ASS are not taken from the text.
+std::string assText(const std::string& utf8) {
+    std::string out;
+    for (char c : utf8) {
+        if (c == '{')
+            out += '(';
+        else if (c == '}')
+            out += ')';
+        else if (c == '\\')
+            out += "\\\xE2\x81\xA0"; // a word joiner breaks "\N" and the like
+        else if (c == '\n')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One line: an opaque box of the back colour (mode 0), then the text.
+void appendAssLine(std::string& ass, const TextLine& line) {
+    TTF_Font* font = sdlFont(line.font);
+    int w = 0, h = 0;
+    if (font) {
+        TTF_SizeUTF8(font, line.utf8.c_str(), &w, &h);
+        h = TTF_FontHeight(font);
+    }
+    char pos[96];
+    std::snprintf(pos, sizeof pos, "{\\an7\\pos(%d,%d)\\bord0\\shad0\\blur0", line.x, line.y);
+    if (line.mode == 0 && w > 0) {
+        char box[96];
+        std::snprintf(box, sizeof box, "\\p1}m 0 0 l %d 0 %d %d 0 %d{\\p0}\n", w, w, h, h);
+        ass += pos + ("\\1c" + assColor(line.back)) + box;
+    }
+    ass += pos + ("\\fn" + sdlFontFamily(line.font)) + "\\fs" + std::to_string(h > 0 ? h : 14) +
+           "\\1c" + assColor(line.text) + "}" + assText(line.utf8) + "\n";
+}
+
+void drawLineOnSurface(const TextLine& line) {
+    TTF_Font* font = sdlFont(line.font);
+    if (!font || line.utf8.empty()) return;
+    SDL_Surface* pixels = line.mode == 0
+                              ? TTF_RenderUTF8_Shaded(font, line.utf8.c_str(), line.text, line.back)
+                              : TTF_RenderUTF8_Blended(font, line.utf8.c_str(), line.text);
+    if (!pixels) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(display.renderer, pixels);
+    SDL_Rect where{line.x, line.y, pixels->w, pixels->h};
+    SDL_FreeSurface(pixels);
+    if (!texture) return;
+    SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
+    SDL_SetRenderTarget(display.renderer, display.surface);
+    SDL_RenderCopy(display.renderer, texture, nullptr, &where);
+    SDL_SetRenderTarget(display.renderer, previous);
+    SDL_DestroyTexture(texture);
+}
+
+bool drawingChanged() {
+    if (draw.lineCount != draw.shownCount) return true;
+    for (int i = 0; i < draw.lineCount; ++i)
+        if (!sameLine(draw.lines[i], draw.shown[i])) return true;
+    return false;
+}
+} // namespace
+
+bool displayBeginDraw() {
+    if (!display.window) return false;
+    draw.drawing = true;
+    draw.lineCount = 0;
+    return true;
+}
+
+// Only a drawing whose lines differ from the last one reaches the surface and
+// the movies, so redrawing the same text every tick costs a comparison.
+void displayEndDraw() {
+    if (!draw.drawing) return;
+    draw.drawing = false;
+    if (!display.window || !drawingChanged()) return;
+    draw.overlayAss.clear();
+    for (int i = 0; i < draw.lineCount; ++i) {
+        drawLineOnSurface(draw.lines[i]);
+        appendAssLine(draw.overlayAss, draw.lines[i]);
+        draw.shown[i] = draw.lines[i];
+    }
+    draw.shownCount = draw.lineCount;
+    ++draw.overlayVersion;
+}
+
+void displaySetDrawMode(int mode) {
+    draw.mode = mode;
+}
+void displaySetFont(int font) {
+    draw.font = font;
+}
+void displaySetTextColor(int r, int g, int b) {
+    draw.text = SDL_Color{Uint8(r), Uint8(g), Uint8(b), 255};
+}
+void displaySetBackColor(int r, int g, int b) {
+    draw.back = SDL_Color{Uint8(r), Uint8(g), Uint8(b), 255};
+}
+
+void displayDrawText(int x, int y, const std::string& text) {
+    if (!draw.drawing || draw.lineCount >= maxLines) return;
+    TextLine& line = draw.lines[draw.lineCount++];
+    line.x = x;
+    line.y = y;
+    line.font = draw.font;
+    line.mode = draw.mode;
+    line.text = draw.text;
+    line.back = draw.back;
+    line.utf8 = text; // reuses the slot's capacity: no allocation once the texts settle
+}
+
+void displayClearText() {
+    draw.shownCount = 0;
+    if (draw.overlayAss.empty()) return;
+    draw.overlayAss.clear();
+    ++draw.overlayVersion;
+}
+
+int sdlOverlayVersion() {
+    return draw.overlayVersion;
+}
+const std::string& sdlOverlayAss() {
+    return draw.overlayAss;
+}

@@ -1,0 +1,115 @@
+"""Draws the frames of the demo talk's movies as raw RGB on standard output.
+
+Every frame shows its number large, the label of the hold it leads up to, and
+a frame code: a row of 14 square blocks near the bottom, block 0 always white,
+blocks 1-12 the frame number in binary (most significant first, white = 1),
+block 13 the even parity of those 12 bits. Blocks are 64 x 64 pixels of a
+1024 x 768 frame, so the code survives XviD and MPEG-1 compression and scaling
+to 800 x 600. Usage: demo_talk.py main|intro FRAMES
+"""
+import subprocess
+import sys
+
+import numpy
+from PIL import Image, ImageDraw, ImageFont
+
+HOLDS = [
+    (749, "Gliederung"), (855, "Gliederung2"), (941, "Atomhüllemodell"),
+    (1021, "Welt ohne Götter?"), (1100, "4 Elemente (Plasma fest flüssig gas"),
+    (1202, "Statistik Energieressourcen"), (1609, "Kernfusion simulation knapp vorher"),
+    (1658, "Kernfusion simulaton"), (1696, "Massendeffekt simmulation knapp vorher"),
+    (1770, "massendeffekt sim."), (1889, "Sonnendaten"), (2015, "Reaktor obenansicht"),
+    (2087, "Tokamak innen"), (2148, "Stellarator-plakat1"), (2184, "Trägheitseinschluss bilder"),
+    (2227, "Trägheitseinschluss Hallen-gebäude"), (2305, "Pendrauk Sonolumineszenz"),
+    (2330, "Gesamtbild Sonolumineszenz"), (2359, "Sonolum. 1 u. 2 (auf gr. plakat..)"),
+    (2379, "Sonolum 3456 (auf gr. Plakat)."), (2403, "Sonolum Groß-mittebild. (auf gr. Plakat)"),
+    (2447, "Vorteile"), (2477, "Nachteile"), (2511, "Techniken"), (3396, "Abspann-ende"),
+    (3403, "Ende.."),
+]
+CODE_BITS = 12
+BLOCK = 64
+CODE_LEFT = 64
+CODE_TOP = 656
+
+
+def font_file(pattern):
+    return subprocess.run(["fc-match", "-f", "%{file}", pattern], capture_output=True,
+                          text=True, check=True).stdout
+
+
+def segment_of(frame):
+    """Index of the hold the frame leads up to; len(HOLDS) after the last."""
+    for index, (hold_frame, _) in enumerate(HOLDS):
+        if frame <= hold_frame:
+            return index
+    return len(HOLDS)
+
+
+def base_frames(kind):
+    """One background picture per segment, label drawn, at 1024 x 768."""
+    label_font = ImageFont.truetype(font_file("Liberation Sans:bold"), 40)
+    small_font = ImageFont.truetype(font_file("Liberation Sans"), 28)
+    pictures = []
+    count = 1 if kind == "intro" else len(HOLDS) + 1
+    for index in range(count):
+        hue = (index * 47) % 360
+        background = Image.new("HSV", (1024, 768), (int(hue * 255 / 360), 140, 90)).convert("RGB")
+        draw = ImageDraw.Draw(background)
+        if kind == "intro":
+            title, label = "Intro", "Velandor Demo"
+        elif index < len(HOLDS):
+            title, label = f"Halt {index} (Bild {HOLDS[index][0]})", HOLDS[index][1]
+        else:
+            title, label = "Abspann", "Ende"
+        draw.text((512, 120), title, font=small_font, fill=(230, 230, 230), anchor="mm")
+        draw.text((512, 180), label, font=label_font, fill=(255, 255, 255), anchor="mm")
+        draw.rectangle((CODE_LEFT - 16, CODE_TOP - 16, CODE_LEFT + 14 * BLOCK + 15,
+                        CODE_TOP + BLOCK + 15), fill=(128, 128, 128))
+        pictures.append(numpy.asarray(background).copy())
+    return pictures
+
+
+def digit_glyphs():
+    """Digits 0-9 as equal-sized RGB tiles, white on transparent-black mask."""
+    font = ImageFont.truetype(font_file("Liberation Mono:bold"), 300)
+    width = int(font.getlength("0"))
+    glyphs = []
+    for digit in "0123456789":
+        tile = Image.new("L", (width, 300), 0)
+        ImageDraw.Draw(tile).text((0, 0), digit, font=font, fill=255)
+        glyphs.append(numpy.asarray(tile) > 127)
+    return glyphs
+
+
+def frame_code_bits(frame):
+    bits = [(frame >> (CODE_BITS - 1 - i)) & 1 for i in range(CODE_BITS)]
+    return [1] + bits + [sum(bits) % 2]
+
+
+def draw_frame(picture, frame, glyphs):
+    text = str(frame)
+    height, width = glyphs[0].shape
+    left = 512 - width * len(text) // 2
+    for i, ch in enumerate(text):
+        region = picture[280:280 + height, left + i * width:left + (i + 1) * width]
+        region[glyphs[int(ch)]] = (255, 255, 255)
+    for i, bit in enumerate(frame_code_bits(frame)):
+        x = CODE_LEFT + i * BLOCK
+        picture[CODE_TOP:CODE_TOP + BLOCK, x:x + BLOCK] = 255 if bit else 0
+
+
+def main():
+    kind, frames = sys.argv[1], int(sys.argv[2])
+    bases = base_frames(kind)
+    glyphs = digit_glyphs()
+    out = sys.stdout.buffer
+    picture = numpy.empty_like(bases[0])
+    for frame in range(frames):
+        numpy.copyto(picture, bases[0 if kind == "intro" else segment_of(frame)])
+        draw_frame(picture, frame, glyphs)
+        out.write(picture.tobytes())
+    out.flush()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the demo talk: every media file the show reads, in the working-directory
+# layout it expects, generated with ffmpeg. Usage: tools/make-demo-talk.sh DIR
+# DIR/.complete marks a finished set; concurrent callers wait for one another.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+dir=${1:?usage: make-demo-talk.sh DIR}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+exec 9>"$dir/.lock"
+flock 9
+[ -f "$dir/.complete" ] && exit 0
+
+fps=25
+frames=3440 # holds up to frame 3403, the end of the show at 3394
+intro_frames=75
+work=$(mktemp -d "$dir/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/GFX"
+ff=(ffmpeg -hide_banner -loglevel error -nostdin -y)
+py=/usr/bin/python3
+
+# Main movie in both encodings from one pass over the frames: XviD in AVI, no
+# B-frames, a keyframe every second, no audio.
+"$py" "$here/demo_talk.py" main $frames |
+  "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
+    -filter_complex "[0:v]split=2[big][small];[small]scale=800:600:flags=area[low]" \
+    -map "[big]" -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Cinematics.avi" \
+    -map "[low]" -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Cinematics 800600.avi"
+
+# Intro: MPEG-1 video with an MPEG audio tone, in an MPEG program stream.
+"$py" "$here/demo_talk.py" intro $intro_frames |
+  "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
+    -f lavfi -i "sine=frequency=600:sample_rate=44100:duration=3" \
+    -map 0:v -map 1:a -vf scale=640:480 -c:v mpeg1video -q:v 3 -g 12 -bf 0 \
+    -c:a mp2 -b:a 128k -shortest -f mpeg "$work/intro.mpg"
+
+# Music and effects: each a different pitch, clearly apart by ear and by frequency.
+tone() { # file frequency seconds
+  "${ff[@]}" -f lavfi -i "sine=frequency=$2:sample_rate=44100:duration=$3" \
+    -af "volume=0.8" -ac 2 -c:a libvorbis -q:a 3 "$work/$1"
+}
+tone background01.ogg 220 8
+tone GFX/background_2.ogg 440 8
+tone GFX/background_3.ogg 660 8
+tone GFX/background_4_lang.ogg 880 16
+tone GFX/ende.ogg 1320 4
+tone GFX/explode.ogg 1760 3
+"${ff[@]}" -f lavfi -i "sine=frequency=1000:sample_rate=22050:duration=0.5" \
+  -c:a pcm_s16le "$work/GFX/start.wav"
+
+for name in intro.mpg Cinematics.avi "Cinematics 800600.avi" background01.ogg; do
+  mv -f "$work/$name" "$dir/$name"
+done
+mkdir -p "$dir/GFX"
+mv -f "$work"/GFX/* "$dir/GFX/"
+touch "$dir/.complete"
