@@ -34,7 +34,9 @@ void putPlayer(Player player, int frame) {
     if (player == Player::playing) fake::setMoviePlaying(mainMovie, frame);
 }
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HoldStepTable : public ShowTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -299,7 +301,9 @@ struct RunOutCase {
     int frameAfter;
 };
 
-void PrintTo(const RunOutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MovieRunsOut : public ShowTest, public ::testing::WithParamInterface<RunOutCase> {};
 

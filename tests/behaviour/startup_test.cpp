@@ -1,0 +1,266 @@
+// The start-up sequence, its failure rows, the intro phase and the start of
+// the main movie, driven through runShow on the fake platform.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "playback/hold_table.h"
+#include "shell/show_state.h"
+#include "shell/startup.h"
+#include "soundtrack/soundtrack.h"
+#include "tests/fake/fake.h"
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int loopEnded = -1000;
+
+// Runs the program until it exits (its exit code) or until the keyboard has
+// been examined limit times (loopEnded).
+int runProgram(int limit) {
+    fake::setExaminationLimit(limit);
+    try {
+        runShow();
+    } catch (const fake::ProcessExit& exit) {
+        return exit.code;
+    } catch (const fake::LoopLimit&) {
+        return loopEnded;
+    }
+    return -1; // runShow returned: never expected
+}
+
+// A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.
+void freshMachine() {
+    fake::reset();
+    fake::setMovieForm("intro.mpg", 25, 50);
+    fake::setAutoAdvance(10);
+    fake::setClock(5000);
+}
+
+std::vector<std::string> withoutTicks(const std::vector<std::string>& log) {
+    std::vector<std::string> kept;
+    for (const std::string& entry : log) {
+        if (entry == "keyboardRefresh" || entry == "mouseRefresh") continue;
+        if (entry.rfind("movieQuery", 0) == 0 || entry.rfind("movieResume", 0) == 0) continue;
+        kept.push_back(entry);
+    }
+    return kept;
+}
+
+TEST(StartUp, CallsInOrderUpToTheMainLoop) {
+    freshMachine();
+    EXPECT_EQ(runProgram(300), loopEnded);
+    std::vector<std::string> expected = {
+        "processStart",
+        "fontLoad 0 Arial 12",
+        "imageCaptureDesktop 0",
+        "displayInit",
+        "mouseInit",
+        "keyboardInit",
+        "movieInit",
+        "sprite3dInit",
+        "soundInit",
+        "displayOpen 1024 768 32 3D Velandor",
+        "movieLoad 1 intro.mpg",
+        "movieLoad 0 Cinematics.avi",
+        "moviePlace 0 0 0 1024 768",
+        "moviePlace 1 0 0 1024 768",
+        "soundLoad 4 GFX\\ende.ogg",
+        "soundLoad 5 GFX\\explode.ogg",
+        "movieSetAudio 1 100 0",
+        "soundSetVolume 4 60",
+        "soundSetVolume 5 60",
+        "soundLoad -1 background01.ogg",
+        "soundSetVolume 100 0",
+        "soundLoad -1 GFX\\background_2.ogg",
+        "soundSetVolume 101 0",
+        "soundLoad -1 GFX\\background_3.ogg",
+        "soundSetVolume 102 0",
+        "soundLoad -1 GFX\\background_4_lang.ogg",
+        "soundSetVolume 103 0",
+        "moviePlay 1",
+        "movieStop 1",
+        "soundPlay 100 1", // the first tick of the main loop starts cue 1
+    };
+    std::vector<std::string> seen = withoutTicks(fake::log());
+    seen.resize(std::min(seen.size(), expected.size()));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(fake::logIndexOf("moviePlay 0"), -1); // still in the 2300 ms gap
+    EXPECT_EQ(fake::display().title, "3D Velandor");
+    EXPECT_TRUE(fake::fontLoaded(0));
+}
+
+TEST(StartUp, TablesAndStateAsTheShowBegins) {
+    freshMachine();
+    runProgram(1);
+    EXPECT_EQ(show.holdLimit, 100);
+    EXPECT_EQ(show.targetHold, 0);
+    EXPECT_EQ(show.currentFrame, 0);
+    EXPECT_FLOAT_EQ(show.musicLevelFactor, 1.0f);
+    EXPECT_EQ(show.screenWidth, 1024);
+    EXPECT_EQ(show.screenHeight, 768);
+    EXPECT_EQ(show.overlayVisible, 0);
+    EXPECT_EQ(show.holdReached, 0);
+    EXPECT_EQ(show.advanceStage, 0);
+    EXPECT_EQ(show.advanceDeadline, 0.0f);
+    const int frames[] = {749,  855,  941,  1021, 1100, 1202, 1609, 1658, 1696,
+                          1770, 1889, 2015, 2087, 2148, 2184, 2227, 2305, 2330,
+                          2359, 2379, 2403, 2447, 2477, 2511, 3396, 3403};
+    for (int i = 0; i <= 100; ++i) {
+        EXPECT_EQ(holdSlot(i).active, i < 26 ? 1 : 0) << i;
+        EXPECT_EQ(holdSlot(i).frame, i < 26 ? frames[i] : 0) << i;
+    }
+    EXPECT_EQ(holdSlot(2).label, "Atomhüllemodell");
+    EXPECT_EQ(holdSlot(23).label, "Techniken");
+    EXPECT_EQ(musicCueCount(), 4);
+    EXPECT_EQ(crossfade.fadeStage, 2);
+}
+
+// The intro plays to its end; the main movie starts in the first tick whose
+// clock is past the stop time plus 2300 ms.
+TEST(StartUp, MainMovieStartsOnceWhenTheGapHasPassed) {
+    freshMachine();
+    fake::setAutoAdvance(1);
+    EXPECT_EQ(runProgram(6000), loopEnded);
+    int stop = fake::logIndexOf("movieStop 1");
+    int play = fake::logIndexOf("moviePlay 0");
+    ASSERT_GT(stop, 0);
+    ASSERT_GT(play, stop);
+    const auto& log = fake::log();
+    int ticksBefore = int(std::count(log.begin() + stop, log.begin() + play, "keyboardRefresh"));
+    EXPECT_EQ(ticksBefore, 2301);
+    EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), 1u);
+    EXPECT_EQ(show.mainStarted, 1);
+    EXPECT_EQ(fake::movie(1).mode, fake::MovieMode::stopped);
+    // The intro ended because a query after a later frame found it stopped.
+    int lastIntroQuery = -1;
+    for (int i = 0; i < stop; ++i)
+        if (log[i].rfind("movieQuery 1", 0) == 0) lastIntroQuery = i;
+    EXPECT_EQ(log[lastIntroQuery], "movieQuery 1 = 0");
+}
+
+TEST(StartUp, EscapeDuringTheIntroOnlySkipsIt) {
+    freshMachine();
+    fake::setMovieForm("intro.mpg", 25, 5000);
+    fake::scriptIdleExaminations(20);
+    fake::tapKeys({key::escape});
+    EXPECT_EQ(runProgram(400), loopEnded);
+    int stop = fake::logIndexOf("movieStop 1");
+    ASSERT_GT(stop, 0);
+    const auto& log = fake::log();
+    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 22);
+    EXPECT_EQ(fake::logIndexOf("processExit 0"), -1);
+    EXPECT_GT(fake::logIndexOf("moviePlay 0"), stop); // 2300 ms later
+}
+
+TEST(StartUp, WithoutAnIntroThePhaseLastsUntilEscape) {
+    freshMachine();
+    fake::failures().loads.insert("intro.mpg");
+    fake::scriptIdleExaminations(200);
+    fake::tapKeys({key::escape});
+    EXPECT_EQ(runProgram(600), loopEnded);
+    const auto& log = fake::log();
+    int stop = fake::logIndexOf("movieStop 1");
+    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 202);
+}
+
+// Released only after the intro has ended by itself: the main loop's key step
+// sees it and the show ends (frame 0, no finale).
+TEST(StartUp, EscapeReleasedAfterTheIntroEndedLeavesTheShow) {
+    freshMachine();
+    fake::scriptExamination({{key::escape}, {}});
+    fake::scriptIdleExaminations(300); // held past the intro's end (200 examinations)
+    fake::scriptExamination({{}, {key::escape}});
+    EXPECT_EQ(runProgram(1000), 0);
+    const auto& log = fake::log();
+    EXPECT_LT(fake::logIndexOf("movieStop 1"), fake::logIndexOf("processExit 0"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "keyboardRefresh"), 302);
+    EXPECT_EQ(fake::logStartingWith("movieRelease"), std::vector<std::string>{"movieRelease 0"});
+    EXPECT_EQ(fake::logStartingWith("displayClose"), std::vector<std::string>{"displayClose"});
+}
+
+struct FailureCase {
+    const char* name;
+    void (*fail)(fake::Failures&);
+    const char* lastCallBefore; // the call that failed
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeviceFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
+    freshMachine();
+    GetParam().fail(fake::failures());
+    EXPECT_EQ(runProgram(100), 0);
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].title, "error");
+    EXPECT_EQ(fake::messageBoxes()[0].text,
+              "konnte DirectX 9 nicht Initialisieren. evtl DirectX updaten.");
+    EXPECT_EQ(fake::messageBoxes()[0].icon, MessageIcon::information);
+    const auto& log = fake::log();
+    int failed = fake::logIndexOf(GetParam().lastCallBefore);
+    ASSERT_GE(failed, 0);
+    EXPECT_EQ(log[failed + 1].rfind("messageBox error / ", 0), 0u);
+    EXPECT_EQ(log.back(), "processExit 0");
+    EXPECT_EQ(fake::logStartingWith("movieLoad").size(), 0u);
+    EXPECT_FALSE(fake::display().active);
+}
+
+const FailureCase failureCases[] = {
+    {"Display", [](fake::Failures& f) { f.displayInit = true; }, "displayInit"},
+    {"Mouse", [](fake::Failures& f) { f.mouseInit = true; }, "mouseInit"},
+    {"Keyboard", [](fake::Failures& f) { f.keyboardInit = true; }, "keyboardInit"},
+    {"MoviePlayback", [](fake::Failures& f) { f.movieInit = true; }, "movieInit"},
+    {"Sprites3d", [](fake::Failures& f) { f.sprite3dInit = true; }, "sprite3dInit"},
+    {"DisplayMode",
+     [](fake::Failures& f) {
+         f.displayOpen = true;
+         f.soundInit = true; // no sound changes nothing here
+     },
+     "displayOpen 1024 768 32 3D Velandor"},
+};
+
+INSTANTIATE_TEST_SUITE_P(StartUp, DeviceFailure, ::testing::ValuesIn(failureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
+    freshMachine();
+    fake::failures().keyboardInit = true;
+    runProgram(100);
+    EXPECT_EQ(fake::logIndexOf("movieInit"), -1);
+    EXPECT_EQ(fake::logIndexOf("sprite3dInit"), -1);
+    EXPECT_EQ(fake::logIndexOf("soundInit"), -1);
+    EXPECT_EQ(fake::logIndexOf("displayOpen 1024 768 32 3D Velandor"), -1);
+}
+
+TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
+    freshMachine();
+    fake::failures().loads.insert("Cinematics.avi");
+    EXPECT_EQ(runProgram(100), 0);
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].title, "Velandor 3.0 -Error");
+    EXPECT_EQ(fake::messageBoxes()[0].text, " konnte moviedatei nicht finden: Cinematics.avi");
+    EXPECT_EQ(fake::messageBoxes()[0].icon, MessageIcon::none);
+    int close = fake::logIndexOf("displayClose");
+    int box = fake::logIndexOf(
+        "messageBox Velandor 3.0 -Error /  konnte moviedatei nicht finden: Cinematics.avi / none");
+    EXPECT_GE(close, 0);
+    EXPECT_LT(close, box);
+    EXPECT_EQ(fake::log().back(), "processExit 0");
+    EXPECT_EQ(fake::logIndexOf("moviePlay 1"), -1);
+}
+
+TEST(StartUp, WithoutSoundTheShowRunsSilent) {
+    freshMachine();
+    fake::failures().soundInit = true;
+    EXPECT_EQ(runProgram(1000), loopEnded);
+    EXPECT_TRUE(fake::messageBoxes().empty());
+    EXPECT_EQ(musicCueCount(), 0);
+    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_GT(fake::logIndexOf("moviePlay 0"), 0);
+    EXPECT_TRUE(fake::soundsPlaying().empty());
+}
+} // namespace
