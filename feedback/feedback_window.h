@@ -1,5 +1,20 @@
 #pragma once
+#include <string>
 
-// The feedback window shown before the program exits. Returns 0 when the
-// window was closed or a comment was submitted, at once when it cannot open.
+// What a submitted comment is composed into, field by field in this order.
+// Lives only inside showFeedbackWindow.
+struct FeedbackMail {
+    std::string smtpServer;
+    std::string sender;    // mailAddress
+    std::string recipient; // mailAddress too: the mail goes from that address to itself
+    std::string subject;   // "Velandor - Feedback"
+    std::string body;      // the editor's text as it returns it
+    std::string alwaysEmpty;
+    std::string login;
+    std::string password; // never shown, logged or written
+};
+
+// The feedback window shown before the program exits; closes the launcher
+// window first. Returns 0 when the window was closed or a comment was
+// submitted (and delivered or kept), at once when it cannot open. Main thread.
 int showFeedbackWindow();

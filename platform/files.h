@@ -3,8 +3,14 @@
 
 // Files. Any thread. Paths may use "\" as separator; the facility maps it.
 std::string fileNativePath(const std::string& path); // "GFX\ende.ogg" -> "GFX/ende.ogg"
-std::string fileTempDir();                       // full path with a trailing separator
-bool fileCopy(const std::string& from, const std::string& to); // replaces an existing file
-bool fileDelete(const std::string& path);        // failure is silent for callers
-bool fileOpenRead(int file, const std::string& path); // true only when it can be read
+// A folder private to the user (owner-only, checked not to be a link), with a
+// trailing separator; the same for the whole run and for later runs.
+std::string fileTempDir();
+// Replaces an existing file; a link or other non-file at `to` is replaced, never followed.
+bool fileCopy(const std::string& from, const std::string& to);
+bool fileDelete(const std::string& path);             // a link itself, never its target
+bool fileOpenRead(int file, const std::string& path); // true only when a plain file can be read
 void fileClose(int file);
+// Appends text to a file readable by the owner only, making it and its missing
+// folders (owner only) when needed; never through a link at `path`.
+bool fileAppendPrivate(const std::string& path, const std::string& text);

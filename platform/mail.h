@@ -3,12 +3,13 @@
 
 // Mail delivery. Main thread only. Blocks for at most a short time-out.
 struct MailMessage {
-    std::string server; // host or host:port
+    std::string server; // host, host:port, or smtp://host[:port] (STARTTLS) / smtps://host[:port]
     std::string login;
     std::string password; // never logged, shown or written
     std::string sender;
     std::string recipient;
     std::string subject;
-    std::string body;
+    std::string body;   // UTF-8, lines ended by "\n"
+    std::string caFile; // certificates (PEM file) trusted instead of the system's; empty: system
 };
 bool mailSend(const MailMessage& message); // true: the server accepted it

@@ -1,4 +1,103 @@
 #include "shell/launcher.h"
 
-// Until the launcher window exists the show starts at once in full quality.
-void runLauncher() {}
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/syssound.h"
+#include "platform/threads.h"
+#include "platform/windows.h"
+#include "shell/show_state.h"
+#include "shell/shutdown.h"
+
+namespace {
+constexpr int launcherWindow = 0;
+constexpr int startButton = 0;
+constexpr int instructions = 1;
+constexpr int progressBar = 2;
+constexpr int preloadStatus = 3;
+constexpr int lowQualityBox = 7;
+constexpr int eventWaitMs = 1000;
+constexpr int progressStepMs = 90; // at least this long between two steps of the bar
+constexpr int progressTop = 100;
+
+constexpr const char* instructionText =
+    "Benötigt für das Anzeigen des Referates wird:\n   Der XVID-Video Codec (liegt im Ordner). "
+    "\n\n\n,\nWICHTIG:!! \nDrücke ESC zum beenden\n Drücke BILD UP oder PFEIL LINKS zum "
+    "seitenweiterschalten.\n\n Viel Spaß beim Anschauen, Euer Quorvel ;) ";
+
+// The launcher's own state, alive while runLauncher runs.
+struct Launcher {
+    int progressStep;
+    int nextStepAt; // ShowClock milliseconds
+    bool launcherDone;
+    int preloadThread;
+};
+
+bool openLauncherWindow() {
+    if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
+    playWavFile("GFX\\start.wav");
+    controlButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
+    controlLabel(launcherWindow, instructions, 10, 10, 630, 220, instructionText);
+    controlCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
+                    "LOW Quality (800*600) für alte Rechner.");
+    controlProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
+    controlLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
+                 "Cinematics werden vorgeladen..... Bitte warten");
+    return true;
+}
+
+// While the copy runs the bar climbs by one at most every 90 ms and wraps
+// from 100 to 0; once the thread has ended it stands at 100 for good.
+void progressStepOnce(Launcher& l) {
+    if (threadRunning(l.preloadThread)) {
+        if (clockNow() > l.nextStepAt) {
+            l.nextStepAt = clockNow() + progressStepMs;
+            l.progressStep++;
+            if (l.progressStep > progressTop) l.progressStep = 0;
+            controlSetValue(progressBar, l.progressStep);
+        }
+        return;
+    }
+    if (l.launcherDone) return;
+    l.launcherDone = true;
+    controlSetText(preloadStatus, "Cintematics erfolgreich geladen.");
+    controlSetValue(progressBar, progressTop);
+}
+
+// A close request ends the program here. A copy still being written is left
+// to endShow, which removes it only if it can then be opened.
+void closeLauncher(const Launcher& l) {
+    if (!threadRunning(l.preloadThread)) fileDelete(tempMoviePath());
+    endShow();
+}
+
+void readQualityChoice() {
+    show.lowQuality = controlValue(lowQualityBox);
+    if (!show.lowQuality) return;
+    show.screenWidth = 800;
+    show.screenHeight = 600;
+}
+} // namespace
+
+void playWavFile(const std::string& path) {
+    systemSoundPlay(path);
+}
+
+int preloadMovie(int) {
+    fileCopy("Cinematics.avi", tempMoviePath());
+    return 0;
+}
+
+void runLauncher() {
+    Launcher l{0, 0, false, threadStart(preloadMovie, 1)};
+    // Without a window nobody could click the start button or close it: the
+    // show starts at once, in full quality.
+    if (!openLauncherWindow()) return;
+    for (;;) {
+        WindowEvent event = windowWaitEvent(eventWaitMs);
+        progressStepOnce(l);
+        if (event.kind == WindowEventKind::control && event.control == startButton) break;
+        if (event.kind == WindowEventKind::close && event.window == launcherWindow)
+            closeLauncher(l);
+    }
+    readQualityChoice();
+}

@@ -1,0 +1,130 @@
+// Mail delivery with libcurl's SMTP client. A login is only ever sent over
+// TLS (STARTTLS or SMTPS), with the server's certificate verified. Nothing
+// here prints, logs or stores the password.
+#include "platform/mail.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+constexpr long connectTimeoutSeconds = 5;
+constexpr long totalTimeoutSeconds = 20;
+constexpr int base64LineLength = 76;
+
+struct Upload {
+    const std::string* text;
+    size_t sent;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* data) {
+    auto* upload = static_cast<Upload*>(data);
+    size_t n = std::min(size * count, upload->text->size() - upload->sent);
+    std::memcpy(buffer, upload->text->data() + upload->sent, n);
+    upload->sent += n;
+    return n;
+}
+
+bool hasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string base64(const std::string& data) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        unsigned v = unsigned(uint8_t(data[i])) << 16;
+        if (i + 1 < data.size()) v |= unsigned(uint8_t(data[i + 1])) << 8;
+        if (i + 2 < data.size()) v |= unsigned(uint8_t(data[i + 2]));
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < data.size() ? digits[(v >> 6) & 63] : '=';
+        out += i + 2 < data.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+// Base64 in short lines: any text, line length and line ending survives SMTP.
+std::string base64Lines(const std::string& data) {
+    std::string encoded = base64(data), out;
+    for (size_t i = 0; i < encoded.size(); i += base64LineLength) {
+        out += encoded.substr(i, base64LineLength) + "\r\n";
+    }
+    return out;
+}
+
+std::string headerText(const std::string& text) {
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 128; });
+    return ascii ? text : "=?UTF-8?B?" + base64(text) + "?=";
+}
+
+std::string dateHeader() {
+    char date[64];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+    return date;
+}
+
+std::string composeMessage(const MailMessage& m) {
+    return "Date: " + dateHeader() + "\r\nFrom: <" + m.sender + ">\r\nTo: <" + m.recipient +
+           ">\r\nSubject: " + headerText(m.subject) +
+           "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n" +
+           base64Lines(m.body);
+}
+
+// "host" and "host:port" get STARTTLS on smtp://, port 465 gets SMTPS.
+std::string serverUrl(const std::string& server) {
+    if (server.rfind("smtp://", 0) == 0 || server.rfind("smtps://", 0) == 0) return server;
+    bool implicitTls = server.size() > 4 && server.compare(server.size() - 4, 4, ":465") == 0;
+    return (implicitTls ? "smtps://" : "smtp://") + server;
+}
+
+void setLogin(CURL* curl, const MailMessage& m) {
+    bool login = !m.login.empty() || !m.password.empty();
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    if (!login) return;
+    curl_easy_setopt(curl, CURLOPT_USERNAME, m.login.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, m.password.c_str());
+}
+
+bool transfer(CURL* curl, const MailMessage& m) {
+    std::string text = composeMessage(m);
+    Upload upload{&text, 0};
+    std::string from = "<" + m.sender + ">", to = "<" + m.recipient + ">";
+    curl_slist* recipients = curl_slist_append(nullptr, to.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, serverUrl(m.server).c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalTimeoutSeconds);
+    if (!m.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m.caFile.c_str());
+    setLogin(curl, m);
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(recipients);
+    return result == CURLE_OK;
+}
+} // namespace
+
+bool mailSend(const MailMessage& message) {
+    if (message.server.empty() || message.sender.empty() || message.recipient.empty()) return false;
+    if (hasLineBreak(message.sender) || hasLineBreak(message.recipient) ||
+        hasLineBreak(message.server) || hasLineBreak(message.subject))
+        return false;
+    static bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!initialised) return false;
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    bool sent = transfer(curl, message);
+    curl_easy_cleanup(curl);
+    return sent;
+}
