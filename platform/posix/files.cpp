@@ -42,19 +42,20 @@ std::string envFolder(const char* name) {
     return value && value[0] == '/' ? withSlash(value) : "";
 }
 
-// In order: a fixed per-user folder under $TMPDIR, else under /tmp, so a copy left by
-// an earlier run is found and overwritten; the desktop session's runtime
-// folder when that one was taken by someone else; a fresh folder; and when
-// even that fails a folder that cannot exist, so nothing is ever written or
-// deleted anywhere shared.
+// In order: a fixed per-user folder under $TMPDIR (else /tmp), so a copy
+// left by an earlier run is found and overwritten; when that one was taken by
+// someone else, the desktop session's runtime folder, then the same fixed
+// folder under /tmp, then a fresh one; and when even that fails a folder that
+// cannot exist, so nothing is ever written or deleted anywhere shared.
 std::string choosePrivateFolder() {
     std::string suffix = "velandor-" + std::to_string(geteuid());
     std::string tmp = envFolder("TMPDIR");
-    if (!tmp.empty() && makePrivateFolder(tmp + suffix)) return tmp + suffix + "/";
-    if (makePrivateFolder("/tmp/" + suffix)) return "/tmp/" + suffix + "/";
+    if (tmp.empty()) tmp = "/tmp/";
+    if (makePrivateFolder(tmp + suffix)) return tmp + suffix + "/";
     std::string runtime = envFolder("XDG_RUNTIME_DIR");
     if (!runtime.empty() && privateFolder(runtime) && makePrivateFolder(runtime + "velandor"))
         return runtime + "velandor/";
+    if (makePrivateFolder("/tmp/" + suffix)) return "/tmp/" + suffix + "/";
     std::string fresh = "/tmp/velandor-XXXXXX";
     if (mkdtemp(fresh.data())) return fresh + "/";
     return "/dev/null/";
@@ -121,11 +122,13 @@ std::string fileTempDir() {
     return dir;
 }
 
+// The source is read as a stream to its end (a pipe works too); only a
+// folder is refused.
 bool fileCopy(const std::string& from, const std::string& to) {
     int in = open(fileNativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st {};
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(in);
         return false;
     }

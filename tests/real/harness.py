@@ -1,7 +1,9 @@
 """Real-program test harness: a private Xvfb, the programs under it, keys as a
 person presses them, screenshots, and bounded waits. Every test starts and ends
 its own Xvfb and processes; nothing is left running."""
+import ctypes
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -137,3 +139,60 @@ def scratch_dir(prefix="velandor-test-"):
 
 def remove_dir(path):
     shutil.rmtree(path, ignore_errors=True)
+
+
+# ---- Desktop windows (launcher, feedback, message boxes) --------------------
+
+def window_geometry(xvfb, window_id):
+    """(x, y, width, height) of a top-level window, in screen pixels."""
+    out = xvfb.xdotool("getwindowgeometry", "--shell", window_id)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def window_ids(xvfb, name):
+    """Ids of the visible windows whose title is exactly name."""
+    out = xvfb.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$", check=False)
+    return out.split()
+
+
+def click(xvfb, x, y):
+    """A left click at screen position (x, y)."""
+    xvfb.xdotool("mousemove", str(x), str(y))
+    xvfb.xdotool("click", "1")
+
+
+def close_window(xvfb, window_id):
+    """Asks a window to close, as its close box does (WM_DELETE_WINDOW); works
+    without a window manager."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 16)]  # an XEvent is 24 longs
+
+    display = x11.XOpenDisplay(xvfb.display.encode())
+    if not display:
+        raise RuntimeError("cannot open " + xvfb.display)
+    try:
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.window = int(window_id)
+        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.format = 32
+        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(display, int(window_id), 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)

@@ -1,0 +1,195 @@
+"""The launcher window of the real presenter under Xvfb: its controls, the
+progress bar during the movie preload, start and close, and the temporary copy
+in every way out. Working folders have no movies; the preload source is a
+named pipe the test feeds, so the test decides when the copy is done."""
+import os
+import time
+import unittest
+
+import harness
+from launcher_support import (FEEDBACK_AT, FEEDBACK_SIZE, LAUNCHER_AT, LAUNCHER_SIZE,
+                              LAUNCHER_TITLE, LOW_QUALITY_BOX, PROGRESS_BAR, START_BUTTON,
+                              STATUS_TEXT, WAIT, Scratch, client_point, drawn_box, progress_fill,
+                              region, wait_window, wait_window_gone)
+
+
+class LauncherTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Scratch()
+        self.addCleanup(self.scratch.remove)
+
+    def held_preload(self):
+        """Cinematics.avi as a pipe held open by the test: the preload copies
+        what the test writes and ends when the test closes it."""
+        path = os.path.join(self.scratch.work, "Cinematics.avi")
+        os.mkfifo(path)
+        fd = os.open(path, os.O_RDWR)
+        self.addCleanup(lambda: self._close(fd))
+        return fd
+
+    @staticmethod
+    def _close(fd):
+        try:
+            os.close(fd)
+        except OSError:
+            pass
+
+    def program(self, xvfb):
+        return harness.Program(xvfb, "presenter", self.scratch.work, self.scratch.env())
+
+    def copy_size(self):
+        try:
+            return os.lstat(self.scratch.temp_copy()).st_size
+        except FileNotFoundError:
+            return None
+
+    def close_feedback_and_expect_exit(self, xvfb, program):
+        feedback = wait_window(xvfb, "Feedback")
+        harness.close_window(xvfb, feedback)
+        self.assertEqual(program.wait(WAIT), 0)
+        self.assertFalse(os.path.exists(self.scratch.feedback_file()), "nothing was submitted")
+
+    def check_controls_drawn(self, shot):
+        # Each control is drawn where it belongs: the drawn pixels near it
+        # start and end at its rectangle (texts inside their rectangles).
+        button = drawn_box(shot, LAUNCHER_AT, (220, 300, 220, 70))
+        self.assertEqual(button, (230, 310, 429, 359))
+        bar = drawn_box(shot, LAUNCHER_AT, (120, 262, 420, 36))
+        self.assertEqual(bar, (130, 270, 529, 289))
+        box = drawn_box(shot, LAUNCHER_AT, (95, 196, 450, 22))
+        self.assertTrue(box and 105 <= box[0] <= 108 and 200 <= box[1] <= 204, box)
+        self.assertTrue(box[2] > 300 and box[3] <= 215, box)  # its text runs to the right
+        status = drawn_box(shot, LAUNCHER_AT, (120, 232, 420, 30))
+        self.assertTrue(status and status[0] >= 130 and status[1] >= 240 and status[3] < 260,
+                        status)
+        text = drawn_box(shot, LAUNCHER_AT, (0, 0, 650, 195))
+        self.assertTrue(text and text[0] >= 10 and text[1] >= 10 and text[2] < 640, text)
+        self.assertGreater(text[3] - text[1], 120, "the instructions run over many lines")
+
+    @staticmethod
+    def drawn_launcher(xvfb):
+        shot = xvfb.screenshot()
+        return [shot] if drawn_box(shot, LAUNCHER_AT, PROGRESS_BAR) else None
+
+    def test_controls_progress_and_close_after_preload(self):
+        fd = self.held_preload()
+        with harness.Xvfb() as xvfb, self.program(xvfb) as program:
+            launcher = wait_window(xvfb, LAUNCHER_TITLE)
+            self.assertEqual(harness.window_geometry(xvfb, launcher), LAUNCHER_AT + LAUNCHER_SIZE)
+            shot = harness.wait_until(lambda: self.drawn_launcher(xvfb), WAIT,
+                                      what="launcher drawn")[0]
+            self.check_controls_drawn(shot)
+
+            os.write(fd, b"m" * 4096)
+            first = progress_fill(shot)
+            harness.wait_until(lambda: progress_fill(xvfb.screenshot()) != first, WAIT,
+                               what="the progress bar moving")
+            running_status = region(xvfb.screenshot(), LAUNCHER_AT, STATUS_TEXT)
+
+            os.close(fd)  # the copy is complete
+            harness.wait_until(lambda: progress_fill(xvfb.screenshot()) > 0.99, WAIT,
+                               what="a full bar")
+            shot = xvfb.screenshot()
+            self.assertFalse((region(shot, LAUNCHER_AT, STATUS_TEXT) == running_status).all(),
+                             "the status text changed")
+            self.assertEqual(self.copy_size(), 4096)
+            for _ in range(3):  # it stays full while nothing happens
+                time.sleep(0.6)
+                self.assertGreater(progress_fill(xvfb.screenshot()), 0.99)
+
+            harness.close_window(xvfb, launcher)
+            feedback = wait_window(xvfb, "Feedback")
+            self.assertEqual(harness.window_geometry(xvfb, feedback), FEEDBACK_AT + FEEDBACK_SIZE)
+            wait_window_gone(xvfb, LAUNCHER_TITLE)
+            self.assertIsNone(self.copy_size(), "the launcher removed the finished copy")
+            self.close_feedback_and_expect_exit(xvfb, program)
+
+    def test_close_while_preload_runs(self):
+        fd = self.held_preload()
+        with harness.Xvfb() as xvfb, self.program(xvfb) as program:
+            launcher = wait_window(xvfb, LAUNCHER_TITLE)
+            os.write(fd, b"m" * 1000)
+            harness.wait_until(lambda: self.copy_size() == 1000, WAIT, what="a partial copy")
+            harness.close_window(xvfb, launcher)
+            wait_window(xvfb, "Feedback")
+            self.assertEqual(self.copy_size(), 1000, "the launcher leaves a running copy alone")
+            self.close_feedback_and_expect_exit(xvfb, program)
+        self.assertIsNone(self.copy_size(), "endShow removed the copy it could open")
+
+    def test_start_while_preload_runs_in_low_quality(self):
+        # Ticked, unticked, ticked: the state at the click counts. The show
+        # then looks for "Cinematics 800600.avi", which is missing: the movie
+        # message, then the feedback window. In full quality it would instead
+        # read the pipe the preload is still copying.
+        self.held_preload()
+        with harness.Xvfb() as xvfb, self.program(xvfb) as program:
+            wait_window(xvfb, LAUNCHER_TITLE)
+            box = (LAUNCHER_AT[0] + LOW_QUALITY_BOX[0] + 6, LAUNCHER_AT[1] + LOW_QUALITY_BOX[1] + 7)
+            for _ in range(3):
+                harness.click(xvfb, *box)
+            harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
+            message = wait_window(xvfb, "Velandor 3.0 -Error", timeout=60)
+            self.assertTrue(os.path.exists(self.scratch.temp_copy()), "the preload still runs")
+            xvfb.xdotool("key", "--window", message, "Return")
+            self.close_feedback_and_expect_exit(xvfb, program)
+        self.assertIsNone(self.copy_size())
+
+    def run_to_feedback_and_exit(self, env=None):
+        """Starts the presenter, waits until the preload has copied the movie,
+        closes the launcher and the feedback window; returns the copy's
+        content as seen before closing."""
+        with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", self.scratch.work,
+                                                      self.scratch.env(env)) as program:
+            launcher = wait_window(xvfb, LAUNCHER_TITLE)
+            harness.wait_until(lambda: progress_fill(xvfb.screenshot()) > 0.99, WAIT,
+                               what="preload done")
+            seen = self.read_copy()
+            harness.close_window(xvfb, launcher)
+            self.close_feedback_and_expect_exit(xvfb, program)
+        return seen
+
+    def read_copy(self, path=None):
+        path = path or self.scratch.temp_copy()
+        if os.path.islink(path) or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_planted_link_and_stale_copy(self):
+        movie = b"the movie " * 500
+        with open(os.path.join(self.scratch.work, "Cinematics.avi"), "wb") as f:
+            f.write(movie)
+        victim = os.path.join(self.scratch.root, "victim")
+        cases = [("planted link", lambda path: os.symlink(victim, path)),
+                 ("stale copy", lambda path: open(path, "wb").write(b"from an earlier run"))]
+        for name, plant in cases:
+            with self.subTest(name):
+                with open(victim, "wb") as f:
+                    f.write(b"not yours")
+                os.makedirs(self.scratch.temp_folder(), mode=0o700, exist_ok=True)
+                plant(self.scratch.temp_copy())
+                self.assertEqual(self.run_to_feedback_and_exit(), movie)
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), b"not yours")
+                self.assertFalse(os.path.lexists(self.scratch.temp_copy()))
+
+    def test_temporary_folder_taken_by_someone_else(self):
+        # The fixed folder under $TMPDIR is a link to a folder open to all:
+        # the copy goes to the private runtime folder instead.
+        with open(os.path.join(self.scratch.work, "Cinematics.avi"), "wb") as f:
+            f.write(b"movie")
+        open_folder = os.path.join(self.scratch.root, "open")
+        os.mkdir(open_folder)
+        os.chmod(open_folder, 0o777)
+        os.symlink(open_folder, self.scratch.temp_folder())
+        runtime = os.path.join(self.scratch.root, "run")
+        os.mkdir(runtime, 0o700)
+        seen = []
+        self.scratch.temp_copy = lambda: os.path.join(runtime, "velandor", "Cinematics.avi")
+        seen.append(self.run_to_feedback_and_exit({"XDG_RUNTIME_DIR": runtime}))
+        self.assertEqual(seen, [b"movie"])
+        self.assertEqual(os.listdir(open_folder), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
