@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mail.h"
 #include "platform/windows.h"
 
 namespace fake {
@@ -53,6 +54,7 @@ struct Failures {
     std::set<int> spriteCreate;    // sprite numbers whose creation fails
     std::set<std::string> copies;  // fileCopy from these paths fails
     std::set<std::string> deletes; // fileDelete of these paths fails
+    std::set<int> windowOpens;     // windowOpen of these window numbers fails
 };
 Failures& failures();
 
@@ -181,5 +183,29 @@ struct ProcessExit {
     int code;
 };
 bool processStarted();
+
+// ---- Window scripts (launcher, feedback window) -------------------------------
+// Called at the start of every windowWaitEvent with its number (1 for the
+// first since reset), before an event is taken from the queue: the hook may
+// queue events, change control texts and values, finish threads, move the clock.
+void onWindowWait(std::function<void(int)> hook);
+int windowWaits(); // windowWaitEvent calls since reset
+// Called after a message box was recorded, with the number of boxes so far.
+void onMessageBox(std::function<void(int)> hook);
+// What the user did to a control: typed into an editor, ticked a check box.
+// Not logged.
+void setControlText(int control, const std::string& text);
+void setControlValue(int control, int value);
+
+// ---- Mail and appended files -------------------------------------------------
+// mailSend records every message and answers with mailAccepts (default true).
+const std::vector<MailMessage>& mailsSent();
+void setMailAccepts(bool accepts);
+// fileAppendPrivate appends to an in-memory text per path, apart from the
+// files of addFile; logged as "fileAppendPrivate <path>". failAppend(true)
+// makes every append fail.
+std::string appendedText(const std::string& path);
+std::vector<std::string> appendedPaths();
+void failAppend(bool fail);
 
 } // namespace fake

@@ -33,6 +33,7 @@ void reset() {
     internal::resetFiles();
     internal::resetImages();
     internal::resetSprites();
+    internal::resetMail();
 }
 
 const std::vector<std::string>& log() {

@@ -13,4 +13,5 @@ void resetWindows();
 void resetFiles();
 void resetImages();
 void resetSprites();
+void resetMail();
 } // namespace fake::internal

@@ -1,4 +1,5 @@
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -16,6 +17,9 @@ std::set<int> windows;
 std::map<int, Control> controls;
 std::deque<WindowEvent> events;
 std::vector<fake::MessageBoxRecord> boxes;
+std::function<void(int)> waitHook;
+std::function<void(int)> boxHook;
+int waits = 0;
 
 using fake::internal::record;
 
@@ -43,6 +47,9 @@ void resetWindows() {
     controls.clear();
     events.clear();
     boxes.clear();
+    waitHook = nullptr;
+    boxHook = nullptr;
+    waits = 0;
 }
 } // namespace internal
 
@@ -54,6 +61,25 @@ void queueWindowEvent(const WindowEvent& event) {
 }
 bool windowOpenNow(int window) {
     return windows.count(window) > 0;
+}
+void onWindowWait(std::function<void(int)> hook) {
+    waitHook = std::move(hook);
+}
+int windowWaits() {
+    return waits;
+}
+void onMessageBox(std::function<void(int)> hook) {
+    boxHook = std::move(hook);
+}
+
+void setControlText(int control, const std::string& text) {
+    auto found = controls.find(control);
+    if (found != controls.end()) found->second.text = text;
+}
+
+void setControlValue(int control, int value) {
+    auto found = controls.find(control);
+    if (found != controls.end()) found->second.value = value;
 }
 
 std::string controlTextOf(int control) {
@@ -70,6 +96,7 @@ int controlValueOf(int control) {
 bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
                 const std::string& title) {
     record("windowOpen" + args(window) + rect(x, y, clientWidth, clientHeight) + " " + title);
+    if (fake::failures().windowOpens.count(window)) return false;
     windows.insert(window);
     return true;
 }
@@ -122,6 +149,8 @@ int controlValue(int control) {
 
 WindowEvent windowWaitEvent(int timeoutMs) {
     record("windowWaitEvent" + args(timeoutMs));
+    ++waits;
+    if (waitHook) waitHook(waits);
     if (events.empty()) {
         fake::advanceClock(timeoutMs > 0 ? timeoutMs : 0);
         return WindowEvent{WindowEventKind::none, 0, 0};
@@ -135,4 +164,5 @@ void messageBox(const std::string& title, const std::string& text, MessageIcon i
     const char* iconName = icon == MessageIcon::information ? "information" : "none";
     record("messageBox " + title + " / " + text + " / " + iconName);
     boxes.push_back(fake::MessageBoxRecord{title, text, icon});
+    if (boxHook) boxHook(int(boxes.size()));
 }

@@ -1,0 +1,63 @@
+// The fake mail facility and the private appended files of files.h.
+#include <map>
+
+#include "platform/files.h"
+#include "platform/mail.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+std::vector<MailMessage> sent;
+bool accepts = true;
+std::map<std::string, std::string> appended; // native path -> text
+bool appendFails = false;
+
+using fake::internal::record;
+} // namespace
+
+namespace fake {
+namespace internal {
+void resetMail() {
+    sent.clear();
+    accepts = true;
+    appended.clear();
+    appendFails = false;
+}
+} // namespace internal
+
+const std::vector<MailMessage>& mailsSent() {
+    return sent;
+}
+void setMailAccepts(bool accept) {
+    accepts = accept;
+}
+
+std::string appendedText(const std::string& path) {
+    auto found = appended.find(fileNativePath(path));
+    return found == appended.end() ? "" : found->second;
+}
+
+std::vector<std::string> appendedPaths() {
+    std::vector<std::string> paths;
+    for (const auto& entry : appended)
+        paths.push_back(entry.first);
+    return paths;
+}
+
+void failAppend(bool fail) {
+    appendFails = fail;
+}
+} // namespace fake
+
+bool mailSend(const MailMessage& message) {
+    record("mailSend " + message.server);
+    sent.push_back(message);
+    return accepts;
+}
+
+bool fileAppendPrivate(const std::string& path, const std::string& text) {
+    record("fileAppendPrivate " + path);
+    if (appendFails) return false;
+    appended[fileNativePath(path)] += text;
+    return true;
+}
