@@ -12,8 +12,24 @@
 #include "shell/show_state.h"
 #include "soundtrack/soundtrack.h"
 
+namespace {
+constexpr int launcherWindow = 0;
+constexpr int startButton = 0;
+constexpr int feedbackWindow = 1;
+} // namespace
+
+void answerWindows() {
+    fake::onWindowWait([](int) {
+        if (fake::windowOpenNow(feedbackWindow))
+            fake::queueWindowEvent({WindowEventKind::close, feedbackWindow, 0});
+        else if (fake::windowOpenNow(launcherWindow))
+            fake::queueWindowEvent({WindowEventKind::control, launcherWindow, startButton});
+    });
+}
+
 void prepareShow() {
     fake::reset();
+    answerWindows();
     resetShowState();
     createHoldTable();
     createCueList();

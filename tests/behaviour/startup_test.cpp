@@ -9,8 +9,7 @@
 #include "shell/show_state.h"
 #include "shell/startup.h"
 #include "soundtrack/soundtrack.h"
-#include "tests/fake/fake.h"
-#include <gtest/gtest.h>
+#include "tests/behaviour/show_fixture.h"
 
 namespace {
 constexpr int loopEnded = -1000;
@@ -32,15 +31,25 @@ int runProgram(int limit) {
 // A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.
 void freshMachine() {
     fake::reset();
+    answerWindows();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);
     fake::setClock(5000);
 }
 
+bool startsWithAny(const std::string& entry, std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes)
+        if (entry.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The show's own calls: without the per-tick examinations and queries and
+// without the launcher window's calls.
 std::vector<std::string> withoutTicks(const std::vector<std::string>& log) {
     std::vector<std::string> kept;
     for (const std::string& entry : log) {
         if (entry == "keyboardRefresh" || entry == "mouseRefresh") continue;
+        if (startsWithAny(entry, {"window", "control", "thread", "file", "systemSound"})) continue;
         if (entry.rfind("movieQuery", 0) == 0 || entry.rfind("movieResume", 0) == 0) continue;
         kept.push_back(entry);
     }
@@ -86,6 +95,13 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
     seen.resize(std::min(seen.size(), expected.size()));
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(fake::logIndexOf("moviePlay 0"), -1); // still in the 2300 ms gap
+    int launcherOpened = -1;
+    for (int i = 0; i < int(fake::log().size()) && launcherOpened < 0; ++i)
+        if (fake::log()[i].rfind("windowOpen 0 ", 0) == 0) launcherOpened = i;
+    if (launcherOpened >= 0) { // the launcher runs between the snapshot and the devices
+        EXPECT_GT(launcherOpened, fake::logIndexOf("imageCaptureDesktop 0"));
+        EXPECT_LT(launcherOpened, fake::logIndexOf("displayInit"));
+    }
     EXPECT_EQ(fake::display().title, "3D Velandor");
     EXPECT_TRUE(fake::fontLoaded(0));
 }
@@ -251,6 +267,36 @@ TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
     EXPECT_LT(close, box);
     EXPECT_EQ(fake::log().back(), "processExit 0");
     EXPECT_EQ(fake::logIndexOf("moviePlay 1"), -1);
+}
+
+// The low-quality box (control 7) ticked before the start button.
+void lowQualityChosen() {
+    fake::onWindowWait([](int) {
+        if (fake::windowOpenNow(1)) fake::queueWindowEvent({WindowEventKind::close, 1, 0});
+        if (!fake::windowOpenNow(0) || fake::windowOpenNow(1)) return;
+        fake::setControlValue(7, 1);
+        fake::queueWindowEvent({WindowEventKind::control, 0, 0});
+    });
+}
+
+TEST(StartUp, LowQualityOpensAt800x600WithTheSmallerMovie) {
+    freshMachine();
+    lowQualityChosen();
+    EXPECT_EQ(runProgram(10), loopEnded);
+    EXPECT_GE(fake::logIndexOf("displayOpen 800 600 32 3D Velandor"), 0);
+    EXPECT_GE(fake::logIndexOf("movieLoad 0 Cinematics 800600.avi"), 0);
+    EXPECT_GE(fake::logIndexOf("moviePlace 0 0 0 800 600"), 0);
+    EXPECT_GE(fake::logIndexOf("moviePlace 1 0 0 800 600"), 0);
+}
+
+TEST(StartUp, LowQualityMissingMovieNamesTheFileLookedFor) {
+    freshMachine();
+    lowQualityChosen();
+    fake::failures().loads.insert("Cinematics 800600.avi");
+    EXPECT_EQ(runProgram(10), 0);
+    ASSERT_FALSE(fake::messageBoxes().empty());
+    EXPECT_EQ(fake::messageBoxes()[0].text,
+              " konnte moviedatei nicht finden: Cinematics 800600.avi");
 }
 
 TEST(StartUp, WithoutSoundTheShowRunsSilent) {
