@@ -54,7 +54,9 @@ TEST_P(FadeLength, FadeStepsAndVolumes) {
         EXPECT_EQ(in, int(std::floor(crossfade.fadeLevel)));
         if (!outgoing) continue;
         int out = fake::sound(outgoing).volume;
-        if (steps == 1) EXPECT_EQ(out, int(std::floor(target)) - (target == std::floor(target)));
+        if (steps == 1) { // one below an integer target (34 for 35), whatever it played at
+            EXPECT_EQ(out, int(std::floor(target - 0.001f)));
+        }
         if (in + out < int(std::floor(target)) - 1 || in + out > int(std::floor(target)))
             ADD_FAILURE() << "step " << steps << ": " << in << " + " << out;
     }
