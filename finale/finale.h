@@ -1,5 +1,31 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 
-// The tile-explosion finale over the desktop snapshot. The display is open.
+// The tile-explosion finale over the desktop snapshot. Main thread only; the
+// display is open. Geometry is that of a 1024 x 768 display in both display
+// modes: in 800 x 600 only the top-left part is seen.
+
+// One black tile. Positions are the top-left corner in display pixels (y grows
+// downwards), velocities in pixels per animation pass; z and vz stay 0.
+struct TileParticle {
+    float x, y, z;
+    float vx, vy, vz;
+    float alpha;    // 0 invisible to 255 opaque
+    float fadeStep; // taken off alpha in every pass
+    int32_t sprite; // sprite and 3D sprite number, 1 to 1419; -1: no sprite could be made
+};
+
+// Empty from start-up; setUpTileExplosion appends in creation order, and
+// runExplosion walks it in that order and removes the tiles that leave.
+extern std::vector<TileParticle> tileList;
+
+// Finale state, zero from start-up; written by runExplosion only.
+extern int32_t finaleEndAt; // ShowClock ms at which the fade-out begins
+extern float finaleLevel;   // 100 at entry, -0.5 per pass while fading; the finale sounds' volume
+extern int16_t finaleDone;  // 1 once finaleLevel is no longer above 0; never cleared
+
+float pointDistance(float x1, float y1, float x2, float y2); // Euclidean
+
 void setUpTileExplosion();        // builds the tiles, starts the closing sound, pauses 2000 ms
 int runExplosion(int durationMs); // animates until the fade-out ends or Escape; returns 0

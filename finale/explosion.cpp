@@ -1,0 +1,122 @@
+#include <cmath>
+#include <cstdint>
+
+#include "finale/finale.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/sprites.h"
+
+int32_t finaleEndAt = 0;
+float finaleLevel = 0.0f;
+int16_t finaleDone = 0;
+
+namespace {
+
+constexpr int closingSound = 4;
+constexpr int explosionSound = 5;
+constexpr int backgroundSprite = 0;
+constexpr int backgroundAlpha = 8;
+constexpr float levelAtEntry = 100.0f;
+constexpr float levelStep = -0.5f;
+constexpr int volumeLeadMs = 100;
+
+// Tiles leave by their top-left corner; the negated tests also drop a
+// position that is not a number.
+constexpr float rightBound = 1024.0f;
+constexpr float leftBound = -20.0f;
+constexpr float bottomBound = 768.0f;
+constexpr float topBound = -10.0f;
+
+// ShowClock comparison as a signed difference, so a counter wrap between
+// entry and the end of the finale does not end or stall the fade.
+bool clockReached(int32_t now, int32_t at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(at)) >= 0;
+}
+
+int32_t clockAfter(int32_t now, int ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(ms));
+}
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+int roundHalfEven(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+void lowerLevelWhenDue() {
+    if (clockReached(clockNow(), finaleEndAt)) finaleLevel += levelStep;
+}
+
+void setVolumesWhenDue() {
+    if (!clockReached(clockNow(), clockAfter(finaleEndAt, -volumeLeadMs))) return;
+    int volume = roundHalfEven(finaleLevel);
+    soundSetVolume(closingSound, volume);
+    soundSetVolume(explosionSound, volume);
+}
+
+bool tileOutside(const TileParticle& tile) {
+    return tile.x > rightBound || !(tile.x >= leftBound) || tile.y > bottomBound ||
+           !(tile.y >= topBound);
+}
+
+void moveTile(TileParticle& tile) {
+    tile.x += tile.vx;
+    tile.y += tile.vy;
+    tile.z += tile.vz;
+    tile.alpha -= tile.fadeStep;
+}
+
+void drawTile(const TileParticle& tile) {
+    if (tile.sprite < 0 || std::isnan(tile.x) || std::isnan(tile.y)) return;
+    sprite3dDraw(tile.sprite, roundHalfEven(tile.x), roundHalfEven(tile.y),
+                 roundHalfEven(tile.alpha));
+}
+
+// Moves, draws and drops the tiles in list order, keeping the survivors in
+// place and in order, so a removal neither skips nor repeats the next tile.
+void walkTiles() {
+    size_t kept = 0;
+    for (size_t i = 0; i < tileList.size(); ++i) {
+        TileParticle& tile = tileList[i];
+        moveTile(tile);
+        drawTile(tile);
+        if (tileOutside(tile)) {
+            if (tile.sprite >= 0) spriteRelease(tile.sprite);
+            continue;
+        }
+        tileList[kept++] = tile;
+    }
+    tileList.resize(kept);
+}
+
+void drawPass() {
+    if (!sprite3dBeginPass()) return;
+    sprite3dDraw(backgroundSprite, 0, 0, backgroundAlpha);
+    walkTiles();
+    sprite3dEndPass();
+}
+
+// One pass per display refresh; the picture drawn here is shown by the next
+// pass's present, so the last pass's picture is never shown.
+bool explosionPass() {
+    displayPresent();
+    keyboardRefresh();
+    lowerLevelWhenDue();
+    setVolumesWhenDue();
+    if (!(finaleLevel > 0.0f)) finaleDone = 1;
+    drawPass();
+    if (finaleDone == 1) return false;
+    return !keyReleased(key::escape);
+}
+
+} // namespace
+
+int runExplosion(int durationMs) {
+    finaleEndAt = clockAfter(clockNow(), durationMs);
+    finaleLevel = levelAtEntry;
+    soundPlay(explosionSound, false);
+    while (explosionPass()) {
+    }
+    return 0;
+}
