@@ -99,6 +99,7 @@ TEST_F(EndTest, PresenterEndsWithTheFinaleAfterFrame3394) {
 TEST_F(EndTest, EndCheckFiresFrom3395On) {
     for (int frame : {3394, 3395}) {
         prepareShow();
+        fake::setAutoAdvance(10); // the finale's fade-out is timed by the clock
         show.currentFrame = frame;
         show.targetHold = 24;
         bool ended = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the fake's own files; tests use fake.h.
 #include <string>
+#include <vector>
 
 namespace fake::internal {
 void record(const std::string& entry);
@@ -13,5 +14,6 @@ void resetWindows();
 void resetFiles();
 void resetImages();
 void resetSprites();
+void beginDrawInto(std::vector<std::string>* drawn); // images: draw calls go to this list
 void resetMail();
 } // namespace fake::internal
