@@ -109,3 +109,12 @@ def wait_window(xvfb, title, timeout=WAIT):
 def wait_window_gone(xvfb, title, timeout=WAIT):
     harness.wait_until(lambda: not harness.window_ids(xvfb, title), timeout,
                        what=f"window '{title}' gone")
+
+
+def dismiss_message(xvfb, title, timeout=WAIT):
+    """Clicks the OK button of the message box titled title (centred at its
+    bottom) and waits until the box has gone."""
+    box = wait_window(xvfb, title, timeout)
+    x, y, width, height = harness.window_geometry(xvfb, box)
+    harness.click(xvfb, x + width // 2, y + height - 25)
+    wait_window_gone(xvfb, title)

@@ -3,6 +3,7 @@ progress bar during the movie preload, start and close, and the temporary copy
 in every way out. Working folders have no movies; the preload source is a
 named pipe the test feeds, so the test decides when the copy is done."""
 import os
+import subprocess
 import time
 import unittest
 
@@ -10,7 +11,8 @@ import harness
 from launcher_support import (FEEDBACK_AT, FEEDBACK_SIZE, LAUNCHER_AT, LAUNCHER_SIZE,
                               LAUNCHER_TITLE, LOW_QUALITY_BOX, PROGRESS_BAR, START_BUTTON,
                               STATUS_TEXT, WAIT, Scratch, client_point, drawn_box, progress_fill,
-                              region, wait_window, wait_window_gone)
+                              region, wait_window, wait_window_gone,
+                              dismiss_message)
 
 
 class LauncherTest(unittest.TestCase):
@@ -117,20 +119,47 @@ class LauncherTest(unittest.TestCase):
         self.assertIsNone(self.copy_size(), "endShow removed the copy it could open")
 
     def test_start_while_preload_runs_in_low_quality(self):
-        # Ticked, unticked, ticked: the state at the click counts. The show
-        # then looks for "Cinematics 800600.avi", which is missing: the movie
-        # message, then the feedback window. In full quality it would instead
-        # read the pipe the preload is still copying.
+        # Ticked, unticked, ticked: the state at the click counts. Only the
+        # small movie "Cinematics 800600.avi" exists; the big one is the pipe
+        # the preload is still copying, which the show in full quality would
+        # fail to load (its message box). In low quality the show runs: no
+        # intro, so Escape skips the intro phase and the next Escape ends the
+        # show through endShow.
         self.held_preload()
+        small = os.path.join(self.scratch.work, "Cinematics 800600.avi")
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "testsrc=size=800x600:rate=25", "-t", "2", "-c:v", "mpeg4", "-vtag", "XVID",
+                        small], check=True, timeout=120)
         with harness.Xvfb() as xvfb, self.program(xvfb) as program:
             wait_window(xvfb, LAUNCHER_TITLE)
             box = (LAUNCHER_AT[0] + LOW_QUALITY_BOX[0] + 6, LAUNCHER_AT[1] + LOW_QUALITY_BOX[1] + 7)
             for _ in range(3):
                 harness.click(xvfb, *box)
             harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
-            message = wait_window(xvfb, "Velandor 3.0 -Error", timeout=60)
+            wait_window(xvfb, "3D Velandor", timeout=60)
+
+            def escape_until_feedback():
+                self.assertFalse(harness.window_ids(xvfb, "Velandor 3.0 -Error"),
+                                 "the show looked for the full-quality movie")
+                if harness.window_ids(xvfb, "Feedback"):
+                    return True
+                xvfb.press("Escape")
+                time.sleep(1)  # paces the presses; the loop's condition is the window
+                return bool(harness.window_ids(xvfb, "Feedback"))
+
+            harness.wait_until(escape_until_feedback, 60, what="the feedback window")
+            self.assertFalse(harness.window_ids(xvfb, "3D Velandor"), "the display is closed")
             self.assertTrue(os.path.exists(self.scratch.temp_copy()), "the preload still runs")
-            xvfb.xdotool("key", "--window", message, "Return")
+            self.close_feedback_and_expect_exit(xvfb, program)
+        self.assertIsNone(self.copy_size())
+
+    def test_start_without_movies_shows_the_movie_message_then_feedback(self):
+        with open(os.path.join(self.scratch.work, "Cinematics.avi"), "wb") as f:
+            f.write(b"not a movie")
+        with harness.Xvfb() as xvfb, self.program(xvfb) as program:
+            wait_window(xvfb, LAUNCHER_TITLE)
+            harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
+            dismiss_message(xvfb, "Velandor 3.0 -Error", timeout=60)
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size())
 
@@ -148,6 +177,11 @@ class LauncherTest(unittest.TestCase):
             self.close_feedback_and_expect_exit(xvfb, program)
         return seen
 
+    @staticmethod
+    def write(path, content):
+        with open(path, "wb") as f:
+            f.write(content)
+
     def read_copy(self, path=None):
         path = path or self.scratch.temp_copy()
         if os.path.islink(path) or not os.path.isfile(path):
@@ -161,7 +195,7 @@ class LauncherTest(unittest.TestCase):
             f.write(movie)
         victim = os.path.join(self.scratch.root, "victim")
         cases = [("planted link", lambda path: os.symlink(victim, path)),
-                 ("stale copy", lambda path: open(path, "wb").write(b"from an earlier run"))]
+                 ("stale copy", lambda path: self.write(path, b"from an earlier run"))]
         for name, plant in cases:
             with self.subTest(name):
                 with open(victim, "wb") as f:
