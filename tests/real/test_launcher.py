@@ -6,6 +6,7 @@ import os
 import subprocess
 import time
 import unittest
+import wave
 
 import harness
 from launcher_support import (FEEDBACK_AT, FEEDBACK_SIZE, LAUNCHER_AT, LAUNCHER_SIZE,
@@ -162,6 +163,43 @@ class LauncherTest(unittest.TestCase):
             dismiss_message(xvfb, "Velandor 3.0 -Error", timeout=60)
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size())
+
+    def test_start_sound_through_the_system_sound_player(self):
+        # The desktop's sound service (libcanberra over ALSA) plays into a file
+        # here. The start sound is played as it is; a missing one plays nothing.
+        captured = os.path.join(self.scratch.root, "captured.raw")
+        config = os.path.join(self.scratch.root, "asound.conf")
+        with open(config, "w") as f:
+            f.write(f'pcm.!default {{ type file slave.pcm "nullout" file "{captured}" '
+                    'format "raw" }\npcm.nullout { type null }\n')
+        gfx = os.path.join(self.scratch.work, "GFX")
+        os.mkdir(gfx)
+        start = os.path.join(gfx, "start.wav")
+        subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16", start, "synth", "0.4",
+                        "sine", "440"], check=True, timeout=60)
+        with wave.open(start) as w:
+            samples = w.readframes(w.getnframes())
+        for name, present in (("start sound", True), ("missing start sound", False)):
+            with self.subTest(name):
+                if not present:
+                    os.remove(start)
+                if os.path.exists(captured):
+                    os.remove(captured)
+                env = self.scratch.env({"ALSA_CONFIG_PATH": config})
+                with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", self.scratch.work,
+                                                              env) as program:
+                    launcher = wait_window(xvfb, LAUNCHER_TITLE)
+                    if present:
+                        harness.wait_until(lambda: os.path.exists(captured) and
+                                           os.path.getsize(captured) >= len(samples), WAIT,
+                                           what="the start sound played")
+                    harness.close_window(xvfb, launcher)
+                    self.close_feedback_and_expect_exit(xvfb, program)
+                if present:
+                    with open(captured, "rb") as f:
+                        self.assertEqual(f.read()[:len(samples)], samples)
+                else:
+                    self.assertFalse(os.path.exists(captured), "no substitute sound")
 
     def run_to_feedback_and_exit(self, env=None):
         """Starts the presenter, waits until the preload has copied the movie,
