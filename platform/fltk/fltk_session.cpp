@@ -17,6 +17,18 @@ bool viewable(Window xid) {
     return xid && XGetWindowAttributes(fl_display, xid, &attributes) &&
            attributes.map_state == IsViewable;
 }
+// Desktop windows here have a title bar, a close box and a sizing border but
+// no minimise or maximise box: the window-manager hints (Motif) say so.
+void withoutMinimiseAndMaximise(Window xid) {
+    constexpr long functionsAndDecorations = (1L << 0) | (1L << 1);
+    constexpr long resize = 1L << 1, move = 1L << 2, close = 1L << 5;
+    constexpr long border = 1L << 1, resizeHandles = 1L << 2, title = 1L << 3, menu = 1L << 4;
+    long hints[5] = {functionsAndDecorations, resize | move | close,
+                     border | resizeHandles | title | menu, 0, 0};
+    Atom property = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, xid, property, property, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+}
 } // namespace
 
 // FLTK ends the process when it cannot open the display itself; asking X
@@ -44,8 +56,29 @@ void fltkSessionFocus(Fl_Window* w) {
     }
     Window xid = fl_xid(w);
     if (!viewable(xid)) return;
+    withoutMinimiseAndMaximise(xid);
     XRaiseWindow(fl_display, xid);
     XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
     XSync(fl_display, False);
     Fl::flush();
+}
+
+// FLTK asks the window manager to keep the client area where it was put
+// (static gravity) and pulls windows that stick out back onto the screen.
+// Here (x, y) is the outer top-left corner, title bar included, wherever the
+// window lands.
+void fltkSessionPlace(Fl_Window* w, int x, int y) {
+    Window xid = fl_xid(w);
+    if (!xid) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    XGetWMNormalHints(fl_display, xid, hints, &supplied);
+    hints->flags |= PWinGravity | USPosition;
+    hints->win_gravity = NorthWestGravity;
+    hints->x = x;
+    hints->y = y;
+    XSetWMNormalHints(fl_display, xid, hints);
+    XFree(hints);
+    XMoveWindow(fl_display, xid, x, y);
 }

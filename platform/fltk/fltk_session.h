@@ -3,5 +3,7 @@
 class Fl_Window;
 
 bool fltkSessionOpen(); // connects to the X display once; false: there is none
-void fltkSessionFocus(
-    Fl_Window* w); // waits (bounded) until w is viewable, raises it, gives it the keys
+// Waits (bounded) until w is viewable, raises it and gives it the keys.
+void fltkSessionFocus(Fl_Window* w);
+// Puts the outer top-left corner of the shown window w at (x, y).
+void fltkSessionPlace(Fl_Window* w, int x, int y);

@@ -95,9 +95,7 @@ bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
     w->size_range(1, 1);
     windows[window] = w;
     w->show();
-    // FLTK pulls a window that sticks out of the screen back onto it; the
-    // window belongs where it was asked for, as on other desktops.
-    XMoveWindow(fl_display, fl_xid(w), x, y);
+    fltkSessionPlace(w, x, y);
     fltkSessionFocus(w);
     return true;
 }

@@ -150,6 +150,9 @@ class LauncherTest(unittest.TestCase):
 
             harness.wait_until(escape_until_feedback, 60, what="the feedback window")
             self.assertFalse(harness.window_ids(xvfb, "3D Velandor"), "the display is closed")
+            feedback = wait_window(xvfb, "Feedback")
+            harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == feedback, WAIT,
+                               what="the keys going to the feedback window")
             self.assertTrue(os.path.exists(self.scratch.temp_copy()), "the preload still runs")
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size())
