@@ -18,18 +18,19 @@ int openFiles[maxFiles]; // descriptor + 1; 0: no file of that number
 constexpr size_t copyChunk = 1 << 20;
 
 // A folder is usable when it is a real folder (not a link), ours, and closed
-// to everybody else. A folder of ours with looser rights is tightened.
-bool privateFolder(const std::string& dir) {
+// to everybody else. One of our own folders with looser rights is tightened
+// when asked; someone else's is never touched.
+bool privateFolder(const std::string& dir, bool tighten) {
     struct stat st {};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return false;
-    return true;
+    if ((st.st_mode & 077) == 0) return true;
+    return tighten && chmod(dir.c_str(), 0700) == 0;
 }
 
 bool makePrivateFolder(const std::string& dir) {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return privateFolder(dir);
+    return privateFolder(dir, true);
 }
 
 std::string withSlash(std::string dir) {
@@ -53,7 +54,8 @@ std::string choosePrivateFolder() {
     if (tmp.empty()) tmp = "/tmp/";
     if (makePrivateFolder(tmp + suffix)) return tmp + suffix + "/";
     std::string runtime = envFolder("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && privateFolder(runtime) && makePrivateFolder(runtime + "velandor"))
+    if (!runtime.empty() && privateFolder(runtime, false) &&
+        makePrivateFolder(runtime + "velandor"))
         return runtime + "velandor/";
     if (makePrivateFolder("/tmp/" + suffix)) return "/tmp/" + suffix + "/";
     std::string fresh = "/tmp/velandor-XXXXXX";
