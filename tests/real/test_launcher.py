@@ -136,8 +136,10 @@ class LauncherTest(unittest.TestCase):
             box = (LAUNCHER_AT[0] + LOW_QUALITY_BOX[0] + 6, LAUNCHER_AT[1] + LOW_QUALITY_BOX[1] + 7)
             for _ in range(3):
                 harness.click(xvfb, *box)
+            self.assertFalse(harness.window_ids(xvfb, "3D Velandor"), "no display before the click")
             harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
             wait_window(xvfb, "3D Velandor", timeout=60)
+            self.assertTrue(harness.window_ids(xvfb, LAUNCHER_TITLE), "the launcher stays behind")
 
             def escape_until_feedback():
                 self.assertFalse(harness.window_ids(xvfb, "Velandor 3.0 -Error"),
@@ -153,6 +155,7 @@ class LauncherTest(unittest.TestCase):
             feedback = wait_window(xvfb, "Feedback")
             harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == feedback, WAIT,
                                what="the keys going to the feedback window")
+            self.assertFalse(harness.window_ids(xvfb, LAUNCHER_TITLE), "closed by the feedback")
             self.assertTrue(os.path.exists(self.scratch.temp_copy()), "the preload still runs")
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size())
