@@ -160,15 +160,21 @@ class LauncherTest(unittest.TestCase):
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size())
 
-    def test_start_without_movies_shows_the_movie_message_then_feedback(self):
+    def test_start_up_failures_show_their_message_then_feedback(self):
+        # A working folder whose movie cannot be played; and a display device
+        # that cannot be had (an unknown video driver for the display library).
         with open(os.path.join(self.scratch.work, "Cinematics.avi"), "wb") as f:
             f.write(b"not a movie")
-        with harness.Xvfb() as xvfb, self.program(xvfb) as program:
-            wait_window(xvfb, LAUNCHER_TITLE)
-            harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
-            dismiss_message(xvfb, "Velandor 3.0 -Error", timeout=60)
-            self.close_feedback_and_expect_exit(xvfb, program)
-        self.assertIsNone(self.copy_size())
+        cases = (("movie cannot be loaded", {}, "Velandor 3.0 -Error"),
+                 ("no display device", {"SDL_VIDEODRIVER": "none-such"}, "error"))
+        for name, env, title in cases:
+            with self.subTest(name), harness.Xvfb() as xvfb, harness.Program(
+                    xvfb, "presenter", self.scratch.work, self.scratch.env(env)) as program:
+                wait_window(xvfb, LAUNCHER_TITLE)
+                harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
+                dismiss_message(xvfb, title, timeout=60)
+                self.close_feedback_and_expect_exit(xvfb, program)
+                self.assertIsNone(self.copy_size())
 
     def test_start_sound_through_the_system_sound_player(self):
         # The desktop's sound service (libcanberra over ALSA) plays into a file
