@@ -217,6 +217,11 @@ int frameShown(Movie& m) {
     return std::clamp(frame, 0, m.lastFrame);
 }
 
+void updateAllOverlays() {
+    for (Movie& m : movies)
+        if (m.mpv) updateOverlay(m);
+}
+
 void releaseAll() {
     for (int i = 0; i < maxMovies; ++i)
         movieRelease(i);
@@ -226,6 +231,7 @@ void releaseAll() {
 bool movieInit() {
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start under another convention
     playerReady = true;
+    sdlOverlayListen(updateAllOverlays);
     processOnExit(releaseAll);
     return true;
 }
@@ -336,7 +342,6 @@ int movieQuery(int movie) {
     Movie* m = findMovie(movie);
     if (!m) return 0;
     drainEvents(*m);
-    updateOverlay(*m);
     if (m->state == State::stopped) return 0;
     if (m->state == State::paused) return m->movedWhilePaused ? 0 : -1;
     waitForSeek(*m);

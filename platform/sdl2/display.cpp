@@ -48,6 +48,12 @@ struct TextDrawing {
     std::string overlayAss;
 };
 TextDrawing draw;
+void (*overlayListener)() = nullptr;
+
+void overlayChanged() {
+    ++draw.overlayVersion;
+    if (overlayListener) overlayListener();
+}
 
 bool sameLine(const TextLine& a, const TextLine& b) {
     auto sameColor = [](SDL_Color c, SDL_Color d) {
@@ -295,7 +301,7 @@ void displayEndDraw() {
         draw.shown[i] = draw.lines[i];
     }
     draw.shownCount = draw.lineCount;
-    ++draw.overlayVersion;
+    overlayChanged();
 }
 
 void displaySetDrawMode(int mode) {
@@ -327,7 +333,7 @@ void displayClearText() {
     draw.shownCount = 0;
     if (draw.overlayAss.empty()) return;
     draw.overlayAss.clear();
-    ++draw.overlayVersion;
+    overlayChanged();
 }
 
 int sdlOverlayVersion() {
@@ -335,4 +341,7 @@ int sdlOverlayVersion() {
 }
 const std::string& sdlOverlayAss() {
     return draw.overlayAss;
+}
+void sdlOverlayListen(void (*listener)()) {
+    overlayListener = listener;
 }

@@ -19,8 +19,9 @@ struct _XDisplay* sdlDisplayX11();
 unsigned long sdlDisplayX11Window();
 
 // Text over the movies: the lines of the last drawing as ASS events in display
-// pixels (empty: no text). The version changes whenever the text does, so the
-// movie player sends it on only then.
+// pixels (empty: no text). The version changes whenever the text does, and the
+// listener (the movie player) is called then, so it sends the text on only then.
 #include <string>
 int sdlOverlayVersion();
 const std::string& sdlOverlayAss();
+void sdlOverlayListen(void (*listener)());
