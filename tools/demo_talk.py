@@ -3,7 +3,8 @@
 Every frame shows its number large, the label of the hold it leads up to, and
 a frame code: a row of 14 square blocks near the bottom, block 0 always white,
 blocks 1-12 the frame number in binary (most significant first, white = 1),
-block 13 the even parity of those 12 bits. Blocks are 64 x 64 pixels of a
+block 13 the even parity of those 12 bits. The intro's frames carry the code
+4000 + their number, so a test can tell them from the main movie's. Blocks are 64 x 64 pixels of a
 1024 x 768 frame, so the code survives XviD and MPEG-1 compression and scaling
 to 800 x 600. Usage: demo_talk.py main|intro FRAMES
 """
@@ -30,6 +31,7 @@ CODE_BITS = 12
 BLOCK = 64
 CODE_LEFT = 64
 CODE_TOP = 656
+INTRO_CODES = 4000
 
 
 def font_file(pattern):
@@ -86,14 +88,14 @@ def frame_code_bits(frame):
     return [1] + bits + [sum(bits) % 2]
 
 
-def draw_frame(picture, frame, glyphs):
+def draw_frame(picture, frame, code, glyphs):
     text = str(frame)
     height, width = glyphs[0].shape
     left = 512 - width * len(text) // 2
     for i, ch in enumerate(text):
         region = picture[280:280 + height, left + i * width:left + (i + 1) * width]
         region[glyphs[int(ch)]] = (255, 255, 255)
-    for i, bit in enumerate(frame_code_bits(frame)):
+    for i, bit in enumerate(frame_code_bits(code)):
         x = CODE_LEFT + i * BLOCK
         picture[CODE_TOP:CODE_TOP + BLOCK, x:x + BLOCK] = 255 if bit else 0
 
@@ -106,7 +108,7 @@ def main():
     picture = numpy.empty_like(bases[0])
     for frame in range(frames):
         numpy.copyto(picture, bases[0 if kind == "intro" else segment_of(frame)])
-        draw_frame(picture, frame, glyphs)
+        draw_frame(picture, frame, frame + (INTRO_CODES if kind == "intro" else 0), glyphs)
         out.write(picture.tobytes())
     out.flush()
 

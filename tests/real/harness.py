@@ -5,6 +5,7 @@ import ctypes
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -196,3 +197,186 @@ def close_window(xvfb, window_id):
         x11.XFlush(display)
     finally:
         x11.XCloseDisplay(display)
+# ---- the show on the demo talk ----------------------------------------------
+
+LAUNCHER_TITLE = "3D Velandor."
+DISPLAY_TITLE = "3D Velandor"
+START_BUTTON = (230 + 100, 310 + 25)    # client coordinates of the button's centre
+LOW_QUALITY_BOX = (105 + 7, 200 + 7)    # client coordinates of the check box's tick
+
+
+def demo_talk_dir():
+    """The demo talk, made once per build tree (the script locks and marks it)."""
+    path = os.path.join(BUILD_DIR, "demo-talk")
+    subprocess.run([os.path.join(SOURCE_DIR, "tools", "make-demo-talk.sh"), path],
+                   check=True, timeout=1200)
+    return path
+
+
+def demo_copy(replace=None, remove=()):
+    """A working directory linking the demo talk's files; `replace` maps a
+    relative path to new bytes, `remove` lists paths left out."""
+    source = demo_talk_dir()
+    work = scratch_dir("velandor-show-")
+    for folder, _, files in os.walk(source):
+        relative = os.path.relpath(folder, source)
+        os.makedirs(os.path.join(work, relative), exist_ok=True)
+        for name in files:
+            path = os.path.normpath(os.path.join(relative, name))
+            if name.startswith(".") or path in remove:
+                continue
+            os.symlink(os.path.join(folder, name), os.path.join(work, path))
+    for path, data in (replace or {}).items():
+        target = os.path.join(work, path)
+        if os.path.lexists(target):
+            os.remove(target)
+        with open(target, "wb") as f:
+            f.write(data)
+    return work
+
+
+def window_exists(xvfb, name):
+    return bool(xvfb.xdotool("search", "--name", f"^{name}$", check=False).split())
+
+
+def start_show(xvfb, program, low_quality=False, timeout=30):
+    """Waits for the launcher or the display. In the launcher: ticks low quality
+    when asked and clicks "Referat Starten". Returns False when low quality was
+    asked for but there is no launcher to choose it in."""
+    def either():
+        for name in (LAUNCHER_TITLE, DISPLAY_TITLE):
+            found = xvfb.xdotool("search", "--name", f"^{name}$", check=False).split()
+            if found:
+                return name, found[0]
+        if not program.running():
+            raise AssertionError(f"program ended early: {program.proc.returncode}")
+        return None
+    name, window = wait_until(either, timeout, what="launcher or display")
+    if name == DISPLAY_TITLE:
+        return not low_quality
+    if low_quality:
+        click_in_window(xvfb, window, *LOW_QUALITY_BOX)
+    click_in_window(xvfb, window, *START_BUTTON)
+    xvfb.find_window(DISPLAY_TITLE, timeout)
+    return True
+
+
+def click_in_window(xvfb, window, x, y):
+    """A left click, held briefly, at client position (x, y) of a window."""
+    xvfb.xdotool("mousemove", "--window", window, str(x), str(y))
+    xvfb.xdotool("mousedown", "1")
+    time.sleep(0.05)
+    xvfb.xdotool("mouseup", "1")
+
+
+# The frame code of the demo talk's movies (drawn by tools/demo_talk.py): 14
+# blocks of 64 x 64 pixels in a 1024 x 768 frame, left edges at 64 + 64 i, top
+# at 656; block 0 white, blocks 1-12 the frame number (most significant first,
+# white = 1), block 13 the even parity of those bits. The movie covers the
+# screen in both display modes, so the blocks are found at the same fractions.
+# The intro's frames carry 4000 + their number.
+CODE_BLOCKS = 14
+INTRO_CODES = 4000
+
+
+def frame_code(shot):
+    """The frame number a screenshot shows, or None when no code is readable."""
+    height, width = shot.shape[:2]
+    luminance = shot.astype(numpy.float32).mean(axis=2)
+    radius = max(2, width // 90)
+    bits = []
+    for i in range(CODE_BLOCKS):
+        cx = int((64 + 64 * i + 32) * width / 1024)
+        cy = int((656 + 32) * height / 768)
+        value = luminance[cy - radius:cy + radius, cx - radius:cx + radius].mean()
+        if 70 < value < 185:
+            return None
+        bits.append(1 if value >= 128 else 0)
+    if bits[0] != 1 or sum(bits[1:13]) % 2 != bits[13]:
+        return None
+    number = 0
+    for bit in bits[1:13]:
+        number = number * 2 + bit
+    return number
+
+
+def screen_pixels(xvfb):
+    """The whole screen as RGB (height, width, 3), read with xwd: cheaper than a
+    PNG screenshot, so polls stay light on a busy machine."""
+    data = subprocess.run(["xwd", "-root", "-silent", "-display", xvfb.display],
+                          capture_output=True, timeout=20, check=True).stdout
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bytes_per_line, colours = fields[7], fields[12], fields[19]
+    if fields[11] != 32:
+        return xvfb.screenshot()
+    rows = numpy.frombuffer(data, dtype=numpy.uint8, count=height * bytes_per_line,
+                            offset=header_size + colours * 12).reshape(height, bytes_per_line)
+    pixels = rows[:, :width * 4].reshape(height, width, 4)
+    return pixels[:, :, [2, 1, 0]] if byte_order == 0 else pixels[:, :, [1, 2, 3]]
+
+
+def shown_frame(xvfb):
+    return frame_code(screen_pixels(xvfb))
+
+
+def wait_for_frame(xvfb, frame, timeout):
+    return wait_until(lambda: shown_frame(xvfb) == frame, timeout, interval=0.1,
+                      what=f"frame {frame} on screen")
+
+
+def wait_for_still(xvfb, frame, timeout, settle=0.6):
+    """Waits until the frame is shown, then checks it stays: the movie holds on it."""
+    wait_for_frame(xvfb, frame, timeout)
+    time.sleep(settle)  # a held picture must not move within this time
+    return shown_frame(xvfb)
+
+
+# ---- sound capture ------------------------------------------------------------
+
+def wave_capture_config(folder):
+    """An OpenAL Soft configuration writing everything heard to folder/heard.wav
+    (32-bit float stereo, 44.1 kHz: silence is exact zero, and the quietest
+    volume step is still heard); returns (environment, wave path)."""
+    wave = os.path.join(folder, "heard.wav")
+    conf = os.path.join(folder, "alsoft.conf")
+    with open(conf, "w") as f:
+        f.write("[general]\ndrivers=wave\nsample-type=float32\nchannels=stereo\n"
+                f"frequency=44100\n[wave]\nfile={wave}\n")
+    return {"ALSOFT_CONF": conf}, wave
+
+
+def read_wave(path):
+    """Samples of a wave file as float mono, and the rate; a file whose writer was
+    killed before it finished its header is read to its end."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.find(b"fmt ")
+    channels = int.from_bytes(data[at + 10:at + 12], "little")
+    rate = int.from_bytes(data[at + 12:at + 16], "little")
+    width = int.from_bytes(data[at + 22:at + 24], "little") // 8
+    at = data.find(b"data")
+    body = data[at + 8:]
+    body = body[:len(body) // (width * channels) * width * channels]
+    if width == 4:
+        samples = numpy.frombuffer(body, dtype="<f4")
+    else:
+        samples = numpy.frombuffer(body, dtype="<i2").astype(numpy.float32) / 32768
+    return samples.reshape(-1, channels).mean(axis=1), rate
+
+
+def tone_levels(samples, rate, frequencies, window=0.25):
+    """Per window of `window` seconds, the level (dB) of each frequency."""
+    size = int(rate * window)
+    count = len(samples) // size
+    frames = samples[:count * size].reshape(count, size) * numpy.hanning(size)
+    spectrum = numpy.abs(numpy.fft.rfft(frames, axis=1)) / size
+    bins = [int(round(f * size / rate)) for f in frequencies]
+    levels = spectrum[:, bins] + 1e-15
+    return 20 * numpy.log10(levels)
+
+
+def onset(levels, column, threshold_db, window=0.25):
+    """Time in seconds of the first window where the column passes the threshold."""
+    above = numpy.nonzero(levels[:, column] > threshold_db)[0]
+    return None if len(above) == 0 else above[0] * window

@@ -1,0 +1,43 @@
+"""The show on the demo talk under Xvfb: each hold stands exactly on its frame,
+and the keys move between holds, in both display modes."""
+import os
+import unittest
+
+import harness
+
+# (key, frame the picture must stand on afterwards), from hold 0 on.
+KEY_STEPS = [
+    ("Prior", 855),      # Page Up: next hold
+    ("BackSpace", 749),  # back to hold 0 (moved to 746, plays 3 frames)
+    ("5", 1202),         # digit 5: hold 5 (guard moves to hold 4, plays on)
+    ("0", 2511),         # digit 0: hold 23
+]
+
+
+class HoldsTest(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, self.work)
+
+    def run_holds(self, low_quality):
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"}) as show:
+            if not harness.start_show(xvfb, show, low_quality):
+                self.skipTest("no launcher to choose low quality in")
+            # Intro (about 3 s), 2.3 s gap, then 749 frames at 25 fps.
+            self.assertEqual(harness.wait_for_still(xvfb, 749, 90), 749)
+            for key, frame in KEY_STEPS:
+                with self.subTest(key=key):
+                    xvfb.press(key)
+                    self.assertEqual(harness.wait_for_still(xvfb, frame, 30), frame)
+            self.assertTrue(show.running(), show.stderr)
+
+    def test_full_quality(self):
+        self.run_holds(low_quality=False)
+
+    def test_low_quality(self):
+        self.run_holds(low_quality=True)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,76 @@
+"""The music heard during a show, captured by OpenAL Soft's wave-file backend:
+"background01.ogg" (220 Hz) starts in the gap between intro and main movie,
+"GFX\\background_2.ogg" (440 Hz) takes over after frame 495."""
+import time
+import unittest
+
+import harness
+
+TRACK1_HZ, TRACK2_HZ = 220, 440
+AUDIBLE_DB = -135  # silence is exact zero; loop clicks and leakage stay below -145 dB
+WINDOW = 0.25     # seconds per analysed window
+SLACK = 0.75      # seconds: screen polling and window granularity
+
+
+class MusicTest(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, self.work)
+
+    def watch_show(self, xvfb, show):
+        """Wall-clock times of: display shown, intro seen, main movie seen, frame 495 passed."""
+        harness.start_show(xvfb, show)
+        times = {"display": time.monotonic()}
+        def seen(name, test):
+            def check():
+                code = harness.shown_frame(xvfb)
+                if code is not None and test(code):
+                    times.setdefault(name, time.monotonic())
+                    return True
+                return False
+            return check
+        harness.wait_until(seen("intro", lambda c: c >= harness.INTRO_CODES), 20, what="intro")
+        harness.wait_until(seen("main", lambda c: c < harness.INTRO_CODES), 20, what="main movie")
+        harness.wait_until(seen("495", lambda c: 495 <= c < harness.INTRO_CODES), 60,
+                           what="frame 495")
+        return times
+
+    def wait_for_onset(self, wave, column, timeout):
+        """Reads the capture as it is written until the tone is heard."""
+        def heard():
+            samples, rate = harness.read_wave(wave)
+            levels = harness.tone_levels(samples, rate, [TRACK1_HZ, TRACK2_HZ], WINDOW)
+            return harness.onset(levels, column, AUDIBLE_DB, WINDOW) is not None
+        harness.wait_until(heard, timeout, interval=1.0, what="a track in the capture")
+
+    def test_track_two_takes_over_after_frame_495(self):
+        env, wave = harness.wave_capture_config(self.work)
+        with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", self.work, env) as show:
+            times = self.watch_show(xvfb, show)
+            # The fade runs per tick: its length depends on the loop's rate.
+            self.wait_for_onset(wave, 1, 90)
+            time.sleep(3 * WINDOW)
+            self.assertTrue(show.running(), show.stderr)
+        samples, rate = harness.read_wave(wave)
+        levels = harness.tone_levels(samples, rate, [TRACK1_HZ, TRACK2_HZ], WINDOW)
+        first = harness.onset(levels, 0, AUDIBLE_DB, WINDOW)
+        second = harness.onset(levels, 1, AUDIBLE_DB, WINDOW)
+        self.assertIsNotNone(first, "background01.ogg never heard")
+        self.assertIsNotNone(second, "background_2.ogg never heard")
+        # The capture starts when the sound device opens, just before the display.
+        start = times["display"]
+        print(f"\ntrack 1 heard at {first:.2f} s, track 2 at {second:.2f} s; intro seen at "
+              f"{times['intro'] - start:.2f} s, main movie at {times['main'] - start:.2f} s, "
+              f"frame 495 at {times['495'] - start:.2f} s")
+        self.assertGreater(first, times["intro"] - start - SLACK - 1.0)
+        self.assertLess(first, times["main"] - start + SLACK)
+        self.assertGreater(second, times["495"] - start - SLACK)
+        self.assertGreater(second, first + 2.3 + 495 / 25 - 1.0)
+        # Track 1 is faded out while track 2 is faded in.
+        peak = levels[int(second / WINDOW):, 0].max()
+        last = levels[-3:-1].mean(axis=0)
+        self.assertLess(last[0], peak, "track 1 not faded out")
+
+
+if __name__ == "__main__":
+    unittest.main()
