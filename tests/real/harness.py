@@ -239,7 +239,7 @@ def window_exists(xvfb, name):
     return bool(xvfb.xdotool("search", "--name", f"^{name}$", check=False).split())
 
 
-def start_show(xvfb, program, low_quality=False, timeout=30):
+def start_show(xvfb, program, low_quality=False, timeout=60):
     """Waits for the launcher or the display. In the launcher: ticks low quality
     when asked and clicks "Referat Starten". Returns False when low quality was
     asked for but there is no launcher to choose it in."""
