@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include "platform/posix/release.h"
 #include "platform/sdl2/sdl_fonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -43,6 +44,7 @@ bool resolveFace(const std::string& face, std::string& file, std::string& family
 
 bool openFont(int font, const std::string& face, int points) {
     if (!TTF_WasInit() && TTF_Init() != 0) return false;
+    processOnExit(sdlFontsRelease);
     std::string file, family;
     if (!resolveFace(face, file, family)) return false;
     TTF_Font* ttf = TTF_OpenFont(file.c_str(), points);
