@@ -1,0 +1,91 @@
+// Times the finale on the real display, once with SDL's software renderer and
+// once with its OpenGL renderer: one pass of 3D sprites (the background and
+// 1419 tiles, blended), one present, and the sustained passes per second of
+// the explosion itself. Prints figures only. Needs an X display, e.g.
+//   xvfb-run -s "-screen 0 1024x768x24" build/tests/bench/finale_bench
+#include "finale/finale.h"
+#include "platform/display.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/sdl2/sdl_display.h"
+#include "platform/sprites.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int timedPasses = 100;
+constexpr int explosionPasses = 200; // runExplosion(0) fades out at once: exactly 200 passes
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One pass as the explosion draws it, all 1419 tiles at their start.
+void drawAllSprites() {
+    sprite3dBeginPass();
+    sprite3dDraw(0, 0, 0, 8);
+    for (const TileParticle& t : tileList)
+        sprite3dDraw(t.sprite, int(std::nearbyint(t.x)), int(std::nearbyint(t.y)), 255);
+    sprite3dEndPass();
+}
+
+void benchRenderer(const char* driver) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    if (!displayOpen(1024, 768, 32, "finale bench")) {
+        std::printf("%-8s no display\n", driver);
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlDisplayRenderer(), &info);
+    tileList.clear();
+    setUpTileExplosion();
+    std::vector<double> pass, passCpu, present;
+    for (int i = 0; i < timedPasses; ++i) {
+        auto start = Clock::now();
+        double cpuStart = cpuMs();
+        drawAllSprites();
+        pass.push_back(msSince(start));
+        passCpu.push_back(cpuMs() - cpuStart);
+        start = Clock::now();
+        displayPresent();
+        present.push_back(msSince(start));
+    }
+    finaleDone = 0; // the explosion runs once per process in the show
+    auto start = Clock::now();
+    runExplosion(0);
+    double explosionMs = msSince(start);
+    std::printf("%-8s (%s): pass of 1420 sprites median %.2f ms (process CPU %.2f ms), "
+                "present median %.2f ms; explosion %d passes in %.0f ms = %.1f passes/s\n",
+                driver, info.name, median(pass), median(passCpu), median(present), explosionPasses,
+                explosionMs, explosionPasses * 1000.0 / explosionMs);
+    displayClose();
+}
+} // namespace
+
+int main() {
+    imageCaptureDesktop(0);
+    if (!displayInit() || !keyboardInit() || !sprite3dInit()) {
+        std::printf("no display\n");
+        return 1;
+    }
+    benchRenderer("software");
+    benchRenderer("opengl");
+    return 0;
+}
