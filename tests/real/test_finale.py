@@ -17,9 +17,10 @@ PROBE = os.path.join(harness.BUILD_DIR, "tests", "bench", "finale_probe")
 DARK = 30          # a channel maximum below this is a tile, never the test picture
 BLOCK = 64         # the test picture's colour blocks, in pixels
 TOLERANCE = 8      # channel levels; larger differences count as a mismatch
-# Long enough for every tile to leave also when a loaded machine makes well
-# under 60 passes a second (the tiles need 553 passes, the fade-out 200).
-DURATION_MS = 20000
+# Longer than any test waits: the finale is ended by Escape once the picture
+# has turned into the snapshot, however many passes a second the machine makes
+# (every tile has left after 553 passes).
+DURATION_MS = 600000
 
 
 def test_picture(width=1024, height=768):
@@ -86,11 +87,12 @@ class Probe:
 
 
 class FinaleOnTheRealDisplay(unittest.TestCase):
-    def run_finale(self, width, height, watch=None):
+    def run_finale(self, width, height, expected_view, limit, watch=None):
         """Runs the finale over the test picture, calling watch(screenshot) while
-        it runs and watch answers True; returns the picture and the last
-        presented one."""
+        it answers True, until the screen shows expected_view(picture) (with a
+        mismatching share below limit); then Escape ends it. Returns the picture and the last presented one."""
         picture = test_picture()
+        view = expected_view(picture)
         with harness.Xvfb() as xvfb, held_connection(xvfb):
             folder = harness.scratch_dir()
             self.addCleanup(harness.remove_dir, folder)
@@ -104,16 +106,20 @@ class FinaleOnTheRealDisplay(unittest.TestCase):
             probe = Probe(xvfb, width, height, DURATION_MS)
             try:
                 harness.wait_until(lambda: probe.said("explosion"), 30, what="the explosion")
-                while watch and not probe.said("done") and watch(xvfb.screenshot()):
+                while watch and watch(xvfb.screenshot()):
                     pass
-                harness.wait_until(lambda: probe.said("done"), 120, what="the end of the finale")
+                harness.wait_until(lambda: mismatch(xvfb.screenshot(), view)[0] < limit, 240,
+                                   interval=1.0, what="the snapshot on the display")
+                # Held over several passes, so that a pass sees it held.
+                xvfb.press("Escape", hold=0.5)
+                harness.wait_until(lambda: probe.said("done"), 30, what="the end of the finale")
                 last = xvfb.screenshot()
                 self.assertIn("captured 1024 768", probe.lines)
-                xvfb.press("Escape")
+                xvfb.press("Escape", hold=0.5)
                 self.assertEqual(probe.proc.wait(20), 0)
             finally:
                 probe.close()
-        return picture, last
+        return view, last
 
     def test_grid_breaks_up_from_the_centre_and_the_desktop_shows_at_the_end(self):
         centre, outer = [], []
@@ -125,17 +131,20 @@ class FinaleOnTheRealDisplay(unittest.TestCase):
             outer.append(dark_fraction(shot, 150, 60, 310, 220))
             return outer[-1] > 0.5
 
-        picture, last = self.run_finale(1024, 768, watch)
+        picture, last = self.run_finale(1024, 768, lambda picture: picture, 0.01, watch)
         breaking = [c for c, o in zip(centre, outer) if o > 0.5 and c < o - 0.25]
         self.assertTrue(breaking, f"centre {centre} outer {outer}")
         share, mean = mismatch(last, picture)
         self.assertLess(share, 0.01, f"mean difference {mean}")
 
     def test_low_quality_shows_the_top_left_of_the_same_picture(self):
-        picture, last = self.run_finale(800, 600)
-        # The 800 x 600 picture fills the 1024 x 768 screen, scaled by 1.28.
-        top_left = Image.fromarray(picture[:600, :800]).resize((1024, 768), Image.NEAREST)
-        share, mean = mismatch(last, numpy.asarray(top_left))
+        def top_left(picture):
+            # The 800 x 600 picture fills the 1024 x 768 screen, scaled by 1.28.
+            part = Image.fromarray(picture[:600, :800]).resize((1024, 768), Image.NEAREST)
+            return numpy.asarray(part)
+
+        view, last = self.run_finale(800, 600, top_left, 0.03)
+        share, mean = mismatch(last, view)
         self.assertLess(share, 0.03, f"mean difference {mean}")
 
 
