@@ -1,0 +1,57 @@
+#include "platform/openal/decode.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+
+namespace {
+bool decodeVorbis(const std::string& path, DecodedSound& pcm) {
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return false;
+    vorbis_info* info = ov_info(&file, -1);
+    bool ok = info && (info->channels == 1 || info->channels == 2);
+    if (ok) {
+        pcm.channels = info->channels;
+        pcm.rate = int(info->rate);
+    }
+    char chunk[16384];
+    int section = 0;
+    while (ok) {
+        long got = ov_read(&file, chunk, sizeof chunk, 0, 2, 1, &section);
+        if (got == 0) break;
+        if (got < 0 && got != OV_HOLE) ok = false; // damaged stream
+        if (got > 0) pcm.bytes.insert(pcm.bytes.end(), chunk, chunk + got);
+    }
+    ov_clear(&file);
+    return ok && !pcm.bytes.empty();
+}
+
+// Any WAV SDL reads, converted to signed 16-bit with one or two channels.
+bool decodeWav(const std::string& path, DecodedSound& pcm) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) return false;
+    int channels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt;
+    bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
+                                spec.freq) >= 0;
+    if (ok) {
+        pcm.bytes.resize(size_t(length) * std::max(1, cvt.len_mult));
+        std::copy(data, data + length, pcm.bytes.begin());
+        cvt.buf = reinterpret_cast<Uint8*>(pcm.bytes.data());
+        cvt.len = int(length);
+        ok = cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0;
+        pcm.bytes.resize(cvt.needed ? size_t(cvt.len_cvt) : length);
+        pcm.channels = channels;
+        pcm.rate = spec.freq;
+    }
+    SDL_FreeWAV(data);
+    return ok && !pcm.bytes.empty();
+}
+} // namespace
+
+bool decodeSoundFile(const std::string& path, DecodedSound& sound) {
+    return decodeVorbis(path, sound) || (sound = DecodedSound{}, decodeWav(path, sound));
+}
