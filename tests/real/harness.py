@@ -380,3 +380,90 @@ def onset(levels, column, threshold_db, window=0.25):
     """Time in seconds of the first window where the column passes the threshold."""
     above = numpy.nonzero(levels[:, column] > threshold_db)[0]
     return None if len(above) == 0 else above[0] * window
+
+
+# ---- desktop picture, runs of shown frames ------------------------------------
+
+class DesktopColour:
+    """Paints the root window in one colour while in use, so a desktop snapshot
+    taken meanwhile is told apart from black. The connection stays open until
+    the end: Xvfb resets the root window when its last client leaves."""
+
+    def __init__(self, xvfb, rgb):
+        self.xvfb = xvfb
+        self.pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                  ctypes.c_ulong]
+        self.x11.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = None
+
+    def __enter__(self):
+        self.display = self.x11.XOpenDisplay(self.xvfb.display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open " + self.xvfb.display)
+        root = self.x11.XDefaultRootWindow(self.display)
+        self.x11.XSetWindowBackground(self.display, root, self.pixel)
+        self.x11.XClearWindow(self.display, root)
+        self.x11.XSync(self.display, 0)
+        return self
+
+    def __exit__(self, *exc):
+        self.x11.XCloseDisplay(self.display)
+
+
+def colour_share(shot, rgb, tolerance=24):
+    """Share of the screen's pixels within tolerance of a colour, 0.0 to 1.0."""
+    near = numpy.abs(shot.astype(numpy.int16) - numpy.array(rgb, numpy.int16)) <= tolerance
+    return float(near.all(axis=2).mean())
+
+
+class FrameRun:
+    """One picture held on screen, as polls saw it (monotonic seconds): it came
+    after `before` and by `first_seen`, stayed to `last_seen`, and was gone by
+    `after` (None while it lasts)."""
+
+    def __init__(self, frame, before, now):
+        self.frame = frame
+        self.before = before
+        self.first_seen = self.last_seen = now
+        self.after = None
+
+    def longest(self):
+        """The most it can have lasted."""
+        return (self.after or self.last_seen) - self.before
+
+    def shortest(self):
+        """The least it lasted."""
+        return self.last_seen - self.first_seen
+
+
+class FrameRuns:
+    """The frames the screen showed, polled and kept as runs of FrameRun. A poll
+    that reads no code (a picture in change) neither ends nor starts a run."""
+
+    def __init__(self, xvfb):
+        self.xvfb = xvfb
+        self.runs = []
+        self.last_poll = self.last_read = time.monotonic()
+
+    def poll(self):
+        frame = shown_frame(self.xvfb)
+        now = self.last_poll = time.monotonic()
+        if frame is None:
+            return None
+        last = self.runs[-1] if self.runs else None
+        if last and last.frame == frame:
+            last.last_seen = now
+        else:
+            if last:
+                last.after = now
+            self.runs.append(FrameRun(frame, self.last_read, now))
+        self.last_read = now
+        return frame
