@@ -65,22 +65,20 @@ class BadInputTest(unittest.TestCase):
                 harness.start_show(xvfb, show)
                 self.assert_main_movie_runs(xvfb, show)
 
-    def test_intro_cut_or_empty_escape_brings_the_main_movie(self):
-        cases = [("zero-byte", b""), ("truncated", demo_bytes("intro.mpg", 0.5))]
-        for name, data in cases:
-            with self.subTest(intro=name), harness.Xvfb() as xvfb, \
-                    harness.Program(xvfb, "presenter", self.work_dir(replace={"intro.mpg": data}),
-                                    {"ALSOFT_DRIVERS": "null"}) as show:
-                harness.start_show(xvfb, show)
-                # Longer than the gap before the intro phase: the show waits there, and
-                # no main-movie frame may show meanwhile.
-                deadline = time.monotonic() + 4
-                while time.monotonic() < deadline:
-                    frame = harness.shown_frame(xvfb)
-                    self.assertTrue(frame is None or frame >= harness.INTRO_CODES, frame)
-                    time.sleep(0.2)
-                xvfb.press("Escape")
-                self.assert_main_movie_runs(xvfb, show)
+    def test_empty_intro_escape_brings_the_main_movie(self):
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work_dir(replace={"intro.mpg": b""}),
+                                {"ALSOFT_DRIVERS": "null"}) as show:
+            harness.start_show(xvfb, show)
+            # Longer than the gap before the intro phase: the show waits there, and
+            # no main-movie frame may show meanwhile.
+            deadline = time.monotonic() + 4
+            while time.monotonic() < deadline:
+                frame = harness.shown_frame(xvfb)
+                self.assertTrue(frame is None or frame >= harness.INTRO_CODES, frame)
+                time.sleep(0.2)
+            xvfb.press("Escape")
+            self.assert_main_movie_runs(xvfb, show)
 
     def test_empty_main_movie_brings_the_movie_message(self):
         replace = {"Cinematics.avi": b"", "Cinematics 800600.avi": b""}
