@@ -80,6 +80,16 @@ class BadInputTest(unittest.TestCase):
             xvfb.press("Escape")
             self.assert_main_movie_runs(xvfb, show)
 
+    def test_truncated_intro_plays_its_first_part_then_the_main_movie(self):
+        replace = {"intro.mpg": demo_bytes("intro.mpg", 0.5)}
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
+                                {"ALSOFT_DRIVERS": "null"}) as show:
+            harness.start_show(xvfb, show)
+            harness.wait_until(lambda: (harness.shown_frame(xvfb) or 0) >= harness.INTRO_CODES,
+                               30, interval=0.1, what="the intro's first part")
+            self.assert_main_movie_runs(xvfb, show)
+
     def test_empty_main_movie_brings_the_movie_message(self):
         replace = {"Cinematics.avi": b"", "Cinematics 800600.avi": b""}
         with harness.Xvfb() as xvfb, \
