@@ -29,14 +29,14 @@ bool decodeVorbis(const std::string& path, DecodedSound& pcm) {
 
 // Any WAV SDL reads, converted to signed 16-bit with one or two channels.
 bool decodeWav(const std::string& path, DecodedSound& pcm) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) return false;
-    int channels = spec.channels >= 2 ? 2 : 1;
+    if (!SDL_LoadWAV(path.c_str(), &format, &data, &length)) return false;
+    int channels = format.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
-                                spec.freq) >= 0;
+    bool ok = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS,
+                                channels, format.freq) >= 0;
     if (ok) {
         pcm.bytes.resize(size_t(length) * std::max(1, cvt.len_mult));
         std::copy(data, data + length, pcm.bytes.begin());
@@ -45,7 +45,7 @@ bool decodeWav(const std::string& path, DecodedSound& pcm) {
         ok = cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0;
         pcm.bytes.resize(cvt.needed ? size_t(cvt.len_cvt) : length);
         pcm.channels = channels;
-        pcm.rate = spec.freq;
+        pcm.rate = format.freq;
     }
     SDL_FreeWAV(data);
     return ok && !pcm.bytes.empty();
