@@ -5,6 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 "$root/tools/build.sh"
 cd "$root/build"
-# A real-program test that fails is run once more: the real player's timing on
+# A failing test is run once more, for the real-program tests: the player's timing on
 # a loaded 2-core machine can miss a frame; a second failure fails the run.
 ctest --output-on-failure --timeout 900 --repeat until-pass:2 "$@"
