@@ -50,8 +50,17 @@ bool decodeWav(const std::string& path, DecodedSound& pcm) {
     SDL_FreeWAV(data);
     return ok && !pcm.bytes.empty();
 }
+
+// Some channel conversions leave a partial frame at the end; the mixer takes
+// whole frames only, so the rest is dropped.
+bool keepWholeFrames(DecodedSound& sound) {
+    size_t frame = size_t(sound.channels) * 2;
+    sound.bytes.resize(sound.bytes.size() - sound.bytes.size() % frame);
+    return !sound.bytes.empty();
+}
 } // namespace
 
 bool decodeSoundFile(const std::string& path, DecodedSound& sound) {
-    return decodeVorbis(path, sound) || (sound = DecodedSound{}, decodeWav(path, sound));
+    bool ok = decodeVorbis(path, sound) || (sound = DecodedSound{}, decodeWav(path, sound));
+    return ok && keepWholeFrames(sound);
 }
