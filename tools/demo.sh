@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-presenter}
 "$root/tools/install-deps.sh"
-"$root/tools/build.sh"
+"$root/tools/build.sh" "$program"
 [ -f "$root/demo/.complete" ] || "$root/tools/make-demo-talk.sh" "$root/demo"
 cd "$root/demo"
 exec "$root/build/apps/$program"
