@@ -1,0 +1,238 @@
+"""Runs the presenter and the mpv peer (mpv_peer.py) alternately on the demo
+talk, each under its own Xvfb, through the same session: start, hold 0, then
+three times Next and Back, then leave. Both are timed from outside in the same
+way (screen_watch: when the input was sent, when the screen showed its effect);
+each also reports its own control loop's figures. Writes the report.
+
+Usage: compare.py [--rounds N] [--out docs/benchmarks.md]"""
+import argparse
+import json
+import os
+import re
+import select
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "real"))
+import harness  # noqa: E402
+import report  # noqa: E402
+import screen_watch  # noqa: E402
+
+HOLD_0, HOLD_1 = 749, 855
+NEXT_BACK_ROUNDS = 3
+SETTLE = 0.6     # seconds a picture must stand to count as held
+NEAR_HOLD = 5    # a still picture this close to a hold is that hold, shown inexactly
+INTRO_CODES = harness.INTRO_CODES
+
+
+def vm_hwm_kib(pid):
+    """Peak resident memory of a process (VmHWM), KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmHWM for {pid}")
+
+
+class Session:
+    """One player's run under a watcher: the figures the screen shows."""
+
+    def __init__(self, watcher, send):
+        self.watcher = watcher
+        self.send = send  # sends "next" or "back"; returns the monotonic time sent
+        self.key_motion = []
+        self.back_still = []
+        self.holds = 0
+        self.holds_exact = 0
+
+    def wait_hold(self, hold, since, timeout):
+        """Waits until a picture near the hold stands still after since; returns
+        when the picture that stayed began to show."""
+        def near():
+            still = self.watcher.still(SETTLE)
+            return still if still and abs(still[0] - hold) <= NEAR_HOLD and still[1] >= since \
+                else None
+        frame, first = harness.wait_until(near, timeout, interval=0.02,
+                                          what=f"a still picture at frame {hold}")
+        self.holds += 1
+        self.holds_exact += frame == hold
+        return frame, first
+
+    def next_back(self):
+        held, _ = self.wait_hold(HOLD_0, 0, 180)
+        for _ in range(NEXT_BACK_ROUNDS):
+            sent = self.send("next")
+            held_next, _ = self.wait_hold(HOLD_1, sent, 60)
+            moved = self.watcher.first_after(sent, lambda f, h=held: f != h)
+            self.key_motion.append((moved - sent) * 1000)
+            sent = self.send("back")
+            held, first = self.wait_hold(HOLD_0, sent, 60)
+            self.back_still.append((first - sent) * 1000)
+
+    def figures(self, started_at, first_frame):
+        """Screen figures; first_frame accepts the first picture that counts
+        as started."""
+        shown_at = self.watcher.first_after(started_at, first_frame)
+        shown = self.watcher.frames_between(0, HOLD_0)
+        missed = sorted(set(range(HOLD_0 + 1)) - shown)
+        return {"startup_ms": (shown_at - started_at) * 1000,
+                "screen_seen": len(shown), "screen_missed": missed,
+                "key_motion_ms": self.key_motion, "back_still_ms": self.back_still,
+                "holds": self.holds, "holds_exact": self.holds_exact}
+
+
+def run_ours(work):
+    keys = {"next": "Prior", "back": "BackSpace"}
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb) as watcher:
+        keyboard = screen_watch.Input(xvfb)
+        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"})
+        show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
+        try:
+            with show:
+                launcher = xvfb.find_window(harness.LAUNCHER_TITLE, 60)
+                xvfb.xdotool("mousemove", "--window", launcher, *map(str, harness.START_BUTTON))
+                started_at = keyboard.click()
+                session = Session(watcher, lambda word: keyboard.press(keys[word]))
+                session.next_back()
+                peak = vm_hwm_kib(show.proc.pid)
+                keyboard.press("Escape")
+                harness.wait_until(lambda: "bench: peak memory" in output(show), 30,
+                                   what="the presenter's figures")
+                own = parse_bench(output(show))
+        finally:
+            keyboard.close()
+    figures = session.figures(started_at, lambda f: f >= INTRO_CODES)
+    figures.update(own)
+    figures["peak_mib"] = peak / 1024
+    return figures
+
+
+def output(program):
+    program.out.seek(0)
+    return program.out.read().decode("utf-8", "replace")
+
+
+# The lines presenter_bench prints, and the figures taken from them.
+BENCH_LINES = [
+    ("rate", r"ticks per second while playing: ([\d.]+)", float),
+    ("loop_seen", r"frames seen by a tick: (\d+)", int),
+    ("loop_skipped", r"frames seen by a tick: \d+; skipped: (\d+)", int),
+    ("own_key_motion_ms", r"key release to first moving frame: ([\d.]+) ms", float),
+    ("own_back_still_ms", r"Back release to still picture: ([\d.]+) ms", float),
+    ("own_startup_ms", r"start of the show to the intro's first frame: (-?\d+) ms", float),
+]
+
+
+def parse_bench(text):
+    """The presenter benchmark's own figures (its in-process view)."""
+    figures = {}
+    for name, pattern, kind in BENCH_LINES:
+        found = re.search(pattern, text)
+        if found:
+            figures[name] = kind(found.group(1))
+    for name in ("rate", "loop_seen", "loop_skipped"):
+        if name not in figures:
+            raise RuntimeError("presenter_bench printed no " + name + ":\n" + text)
+    return figures
+
+
+def read_json(proc, timeout):
+    """The next line the peer prints, as JSON."""
+    ready, _, _ = select.select([proc.stdout], [], [], timeout)
+    if not ready:
+        raise TimeoutError("the peer printed nothing")
+    line = proc.stdout.readline()
+    if not line:
+        raise RuntimeError(f"the peer ended: {proc.wait()}")
+    return json.loads(line)
+
+
+def run_peer(movie):
+    script = os.path.join(HERE, "mpv_peer.py")
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb) as watcher:
+        started_at = time.monotonic()
+        peer = subprocess.Popen([sys.executable, script, movie], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                env=xvfb.env())
+        try:
+            mpv_pid = read_json(peer, 30)["mpv_pid"]
+
+            def send(word):
+                peer.stdin.write(word.encode() + b"\n")
+                peer.stdin.flush()
+                return time.monotonic()
+            session = Session(watcher, send)
+            session.next_back()
+            peak = vm_hwm_kib(mpv_pid) + vm_hwm_kib(peer.pid)
+            own = read_json_after_quit(peer, send)
+        finally:
+            stop(peer)
+    figures = session.figures(started_at, lambda f: f < INTRO_CODES)
+    figures.update({"rate": own["queries_per_second"], "loop_seen": own["frames_seen"],
+                    "loop_skipped": own["frames_skipped"], "peak_mib": peak / 1024})
+    return figures
+
+
+def stop(peer):
+    """Ends a peer still running: asked first, so that it ends its mpv."""
+    if peer.poll() is None:
+        peer.terminate()
+        try:
+            peer.wait(10)
+        except subprocess.TimeoutExpired:
+            peer.kill()
+            peer.wait()
+
+
+def read_json_after_quit(peer, send):
+    send("quit")
+    figures = read_json(peer, 30)
+    peer.wait(30)
+    return figures
+
+
+def finale_pass_ms():
+    """Median time of one finale pass (software renderer), from finale_bench."""
+    bench = os.path.join(harness.BUILD_DIR, "tests", "bench", "finale_bench")
+    with harness.Xvfb() as xvfb:
+        out = subprocess.run([bench], env=xvfb.env(), capture_output=True, text=True,
+                             timeout=300, check=True).stdout
+    for line in out.splitlines():
+        if line.startswith("software"):
+            return float(line.split("median")[1].split()[0])
+    raise RuntimeError("finale_bench printed no software pass:\n" + out)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--out", default=os.path.join(harness.SOURCE_DIR, "docs",
+                                                      "benchmarks.md"))
+    args = parser.parse_args()
+    machine = report.machine_start()
+    movie = os.path.join(harness.demo_talk_dir(), "Cinematics.avi")
+    ours, peer, finale = [], [], []
+    work = harness.demo_copy()
+    try:
+        for number in range(args.rounds):
+            # Alternate who goes first, so a drift in the machine's load favours neither.
+            order = [("ours", ours), ("peer", peer)]
+            for name, results in order if number % 2 == 0 else reversed(order):
+                figures = run_ours(work) if name == "ours" else run_peer(movie)
+                print(f"round {number + 1} {name}: {json.dumps(figures)}", flush=True)
+                results.append(figures)
+            finale.append(finale_pass_ms())
+            print(f"round {number + 1} finale pass: {finale[-1]} ms", flush=True)
+    finally:
+        harness.remove_dir(work)
+    report.machine_end(machine)
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    with open(args.out, "w") as f:
+        f.write(report.render(machine, ours, peer, finale))
+    print(f"wrote {args.out}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,237 @@
+"""Writes docs/benchmarks.md from the figures compare.py measured: the machine,
+one table of medians with ratios against the mpv peer, how each figure was
+measured, and every round's raw figures."""
+import datetime
+import os
+import platform
+import statistics
+import subprocess
+
+EVEN_BAND = 0.05  # ratios of times, rates and sizes within 5 % of 1 count as even
+
+
+def _run(*command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=20).stdout.strip()
+    except OSError:
+        return ""
+
+
+def _package(name):
+    return _run("dpkg-query", "-W", "-f=${Version}", name) or "not installed"
+
+
+def _cpu_model():
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return platform.machine()
+
+
+def _load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def machine_start():
+    mpv = _run("mpv", "--version").splitlines()
+    return {"started": datetime.datetime.now(datetime.timezone.utc), "load_start": _load(),
+            "cores": os.cpu_count(), "cpu": _cpu_model(), "kernel": platform.release(),
+            "mpv": " ".join(mpv[0].split()[:2]) if mpv else "mpv not found", "libmpv": _package("libmpv2"),
+            "sdl": _package("libsdl2-2.0-0"), "ffmpeg": _package("ffmpeg"),
+            "xvfb": _package("xvfb")}
+
+
+def machine_end(machine):
+    machine["ended"] = datetime.datetime.now(datetime.timezone.utc)
+    machine["load_end"] = _load()
+
+
+def _values(rounds, key):
+    """Every value of a figure over the rounds; list figures are flattened."""
+    values = []
+    for figures in rounds:
+        value = figures.get(key)
+        if isinstance(value, list):
+            values.extend(value)
+        elif value is not None:
+            values.append(value)
+    return values
+
+
+def _median(rounds, key):
+    values = _values(rounds, key)
+    return statistics.median(values) if values else None
+
+
+def _verdict(ours, peer, higher_better, band=EVEN_BAND):
+    if ours is None or peer is None:
+        return "—", "—"
+    if peer == 0:
+        return ("—", "even") if ours == 0 else ("—", "ours better" if higher_better
+                                                 else "peer better")
+    ratio = ours / peer
+    if abs(ratio - 1) <= band:
+        return f"{ratio:.2f}", "even"
+    ours_better = (ratio > 1) == higher_better
+    return f"{ratio:.2f}", "ours better" if ours_better else "peer better"
+
+
+def _number(value, digits):
+    return "—" if value is None else f"{value:,.{digits}f}"
+
+
+# key, figure, unit, digits, higher is better, band of "even" (counts of frames: exact)
+ROWS = [
+    ("rate", "Control-loop rate while playing", "per s", 0, True, EVEN_BAND),
+    ("loop_seen", "Frames seen by the control loop", "frames", 0, True, 0),
+    ("loop_skipped", "Frames skipped by the control loop", "frames", 0, False, 0),
+    ("screen_seen", "Frames 0–749 shown on screen (of 750)", "frames", 0, True, 0),
+    ("key_motion_ms", "Key to first moving frame", "ms", 1, False, EVEN_BAND),
+    ("back_still_ms", "Back to still picture", "ms", 1, False, EVEN_BAND),
+    ("startup_ms", "Start-up to first picture", "ms", 0, False, EVEN_BAND),
+    ("peak_mib", "Peak memory (VmHWM)", "MiB", 1, False, EVEN_BAND),
+]
+
+
+def _summary(ours, peer, finale):
+    lines = ["| Figure | Unit | Ours (presenter) | mpv peer | Ratio ours ÷ peer | Better is "
+             "| Verdict |", "|---|---|---:|---:|---:|---|---|"]
+    for key, name, unit, digits, higher, band in ROWS:
+        a, b = _median(ours, key), _median(peer, key)
+        ratio, verdict = _verdict(a, b, higher, band)
+        lines.append(f"| {name} | {unit} | {_number(a, digits)} | {_number(b, digits)} | "
+                     f"{ratio} | {'higher' if higher else 'lower'} | {verdict} |")
+    exact = [sum(_values(r, "holds_exact")) / max(1, sum(_values(r, "holds"))) for r in (ours, peer)]
+    counts = [f"{sum(_values(r, 'holds_exact'))} of {sum(_values(r, 'holds'))}" for r in (ours, peer)]
+    ratio, verdict = _verdict(exact[0], exact[1], True, 0)
+    lines.append(f"| Holds shown on exactly their frame | holds | {counts[0]} | {counts[1]} | "
+                 f"{ratio} | higher | {verdict} |")
+    lines.append(f"| Finale pass (1,420 blended sprites) | ms | "
+                 f"{_number(statistics.median(finale) if finale else None, 2)} | no peer | — | "
+                 f"lower | — |")
+    return lines
+
+
+def _raw(name, rounds):
+    keys = ["rate", "loop_seen", "loop_skipped", "screen_seen", "screen_missed",
+            "key_motion_ms", "back_still_ms", "startup_ms", "peak_mib", "holds_exact"]
+    lines = [f"{name}:", "", "| Round | " + " | ".join(keys) + " |",
+             "|---|" + "---|" * len(keys)]
+    for number, figures in enumerate(rounds, 1):
+        cells = []
+        for key in keys:
+            value = figures.get(key)
+            if isinstance(value, list):
+                cells.append(", ".join(f"{v:.0f}" for v in value[:12]) +
+                             (" …" if len(value) > 12 else ""))
+            elif isinstance(value, float):
+                cells.append(f"{value:.1f}")
+            else:
+                cells.append(str(value))
+        lines.append(f"| {number} | " + " | ".join(cells) + " |")
+    return lines + [""]
+
+
+def render(machine, ours, peer, finale):
+    own = [(_median(ours, "own_key_motion_ms"), "key release to first moving frame"),
+           (_median(ours, "own_back_still_ms"), "Back release to the pause call"),
+           (_median(ours, "own_startup_ms"), "start button to the intro's play call")]
+    text = [
+        "# Benchmarks: the presenter against mpv driven over its IPC socket",
+        "",
+        "Generated by `bash tools/benchmarks.sh` (rounds: "
+        f"{len(ours)}); do not edit by hand. Re-run it to refresh this file: it installs what "
+        "is missing, builds, makes the demo talk, then runs the presenter and the peer "
+        "alternately and writes the medians here. `bash tools/benchmarks.sh 5` runs five "
+        "rounds.",
+        "",
+        "## Result",
+        "",
+        *_summary(ours, peer, finale),
+        "",
+        f"Ratios are ours ÷ peer. Times, rates and sizes within {EVEN_BAND:.0%} of each other "
+        "count as even; counts of frames and holds only when equal. Latencies are "
+        "the median over every key press of every round (three each per round); the other "
+        "figures are the median of the rounds.",
+        "",
+        "## Machine",
+        "",
+        f"- Date: {machine['started']:%Y-%m-%d %H:%M} to {machine['ended']:%H:%M} UTC",
+        f"- CPU: {machine['cpu']}, {machine['cores']} cores; kernel {machine['kernel']}",
+        f"- Load average (1, 5, 15 min): {machine['load_start']} at the start, "
+        f"{machine['load_end']} at the end",
+        f"- {machine['mpv']}; libmpv2 {machine['libmpv']}; SDL2 {machine['sdl']}; "
+        f"ffmpeg {machine['ffmpeg']}; Xvfb {machine['xvfb']}",
+        "",
+        *METHOD,
+        "",
+        "The presenter's own view (its calls observed in-process, not the screen), medians: "
+        + "; ".join(f"{name} {_number(value, 1)} ms" for value, name in own) + ".",
+        "",
+        "## Every round",
+        "",
+        *_raw("Ours", ours),
+        *_raw("mpv peer", peer),
+        "Finale pass per round (ms): " + ", ".join(f"{v:.2f}" for v in finale),
+        "",
+    ]
+    return "\n".join(text)
+
+
+METHOD = """## The two players
+
+- **Ours**: `presenter` (built as `tests/bench/presenter_bench`, the same program with its
+  movie, keyboard and exit calls counted through the linker's `--wrap`), in a folder of the
+  demo talk, OpenAL Soft on its null device. Launcher, start button, intro, 2.3 s gap, main
+  movie, holds.
+- **mpv peer** (`tests/bench/mpv_peer.py`): what a user would otherwise do. The `mpv`
+  program, full screen, on the same `Cinematics.avi`, with the same player settings as our
+  embedded player (`vo=x11`, no hardware decoding, no frame dropping, exact seeks, no OSD),
+  driven by a small Python script over `--input-ipc-server`. The script polls `time-pos`
+  (frame = round(time-pos × fps), the numbering our player uses) as fast as it can while the
+  movie plays, pauses once a frame at or past the hold is reported and, when the picture
+  went past the hold, seeks exactly back to it. Its "keys" are lines on its standard input
+  (`next`; `back` = exact seek to 3 frames before the previous hold, then play on to it, as
+  our Back does). It has no launcher, intro, music or finale.
+
+Each player runs alone under its own Xvfb (1024 × 768 × 24) through the same session: start,
+hold 0 (frame 749), then three times Next (to frame 855) and Back (to 749), then leave.
+
+## What each figure means and how it was measured
+
+Both players are timed from outside in the same way: a watcher reads the frame code that
+every demo-talk frame carries straight from the X server (XGetImage of the code strip, about
+every 2–3 ms) and records when each frame first showed; inputs are sent as XTest events
+(ours: the key's release, which is when it acts) or written to the peer's standard input,
+and timed when sent.
+
+- **Control-loop rate**: ours: main-loop ticks per second while the main movie plays
+  (each tick queries the player in-process through libmpv); peer: `time-pos` queries per
+  second its control loop completes over the IPC socket while the movie plays. This is how
+  often each can notice that a hold is reached.
+- **Frames seen / skipped by the control loop**: distinct frame numbers its queries
+  returned while playing, over the whole session, and numbers it jumped over (a seek is not a
+  skip). A skipped number is a frame at which a hold could have been missed.
+- **Frames 0–749 shown on screen**: distinct frame codes the watcher saw from the main
+  movie's start to hold 0; fewer than 750 means the player dropped frames or the watcher
+  missed a very short one.
+- **Key to first moving frame**: from Next (sent) at a hold to the first different frame
+  on screen.
+- **Back to still picture**: from Back (sent) to the moment the picture that then stood
+  still (0.6 s unchanged) at hold 0 first showed; it includes the exact seek to 3 frames
+  before the hold and playing those frames.
+- **Start-up to first picture**: ours: start button clicked in the launcher (the preload has
+  started meanwhile) to the intro's first frame on screen: opening the display, loading both
+  movies, decoding every Ogg track, starting the intro. Peer: the script started to the
+  movie's first frame on screen: starting Python and mpv, opening the file and its window.
+  Ours does more work here; it is the time a user waits after asking for the show.
+- **Peak memory**: VmHWM from `/proc/<pid>/status` just before leaving; for the peer, mpv's
+  plus its script's.
+- **Holds shown on exactly their frame**: still pictures at 749 or 855 that showed exactly
+  that frame (a still picture within 5 frames of a hold counts as that hold, shown inexactly).
+- **Finale pass**: median wall time of one pass of the tile explosion (1,420 sprites blended
+  into the desktop picture, software renderer) from `tests/bench/finale_bench`. **No peer**:
+  mpv plays movies; it has no way to break a desktop snapshot into tiles and blend them, so a
+  user's script has nothing to compare with.""".splitlines()
