@@ -64,7 +64,7 @@ class Session:
         held, _ = self.wait_hold(HOLD_0, 0, 180)
         for _ in range(NEXT_BACK_ROUNDS):
             sent = self.send("next")
-            held_next, _ = self.wait_hold(HOLD_1, sent, 60)
+            self.wait_hold(HOLD_1, sent, 60)
             moved = self.watcher.first_after(sent, lambda f, h=held: f != h)
             self.key_motion.append((moved - sent) * 1000)
             sent = self.send("back")
@@ -80,7 +80,8 @@ class Session:
         return {"startup_ms": (shown_at - started_at) * 1000,
                 "screen_seen": len(shown), "screen_missed": missed,
                 "key_motion_ms": self.key_motion, "back_still_ms": self.back_still,
-                "holds": self.holds, "holds_exact": self.holds_exact}
+                "holds": self.holds, "holds_exact": self.holds_exact,
+                "screen_reads_per_s": self.watcher.reads_per_second()}
 
 
 def run_ours(work):

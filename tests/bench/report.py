@@ -116,7 +116,8 @@ def _summary(ours, peer, finale):
 
 def _raw(name, rounds):
     keys = ["rate", "loop_seen", "loop_skipped", "screen_seen", "screen_missed",
-            "key_motion_ms", "back_still_ms", "startup_ms", "peak_mib", "holds_exact"]
+            "key_motion_ms", "back_still_ms", "startup_ms", "peak_mib", "holds_exact",
+            "screen_reads_per_s"]
     lines = [f"{name}:", "", "| Round | " + " | ".join(keys) + " |",
              "|---|" + "---|" * len(keys)]
     for number, figures in enumerate(rounds, 1):

@@ -153,6 +153,8 @@ class Watcher:
         self.interval = interval
         self.runs = []
         self.reads = 0
+        self.started_at = time.monotonic()
+        self.stopped_at = None
         self.stopping = False
         self.thread = None
         self.error = None
@@ -165,6 +167,7 @@ class Watcher:
     def __exit__(self, *exc):
         self.stopping = True
         self.thread.join(10)
+        self.stopped_at = time.monotonic()
 
     def _poll(self):
         strip = Strip(self.xvfb)
@@ -183,6 +186,10 @@ class Watcher:
             self.error = error
         finally:
             strip.close()
+
+    def reads_per_second(self):
+        end = self.stopped_at or time.monotonic()
+        return self.reads / max(1e-9, end - self.started_at)
 
     def check(self):
         if self.error:
