@@ -232,6 +232,7 @@ bool movieInit() {
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start under another convention
     playerReady = true;
     sdlOverlayListen(updateAllOverlays);
+    sdlDisplayCloseListen(releaseAll); // no movie can be shown without the display
     processOnExit(releaseAll);
     return true;
 }

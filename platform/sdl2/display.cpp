@@ -49,6 +49,7 @@ struct TextDrawing {
 };
 TextDrawing draw;
 void (*overlayListener)() = nullptr;
+void (*closeListener)() = nullptr;
 
 void overlayChanged() {
     ++draw.overlayVersion;
@@ -151,6 +152,7 @@ bool displayActive() {
 
 void displayClose() {
     if (!display.window) return;
+    if (closeListener) closeListener();
     displayClearText();
     if (display.surface) SDL_DestroyTexture(display.surface);
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
@@ -344,4 +346,7 @@ const std::string& sdlOverlayAss() {
 }
 void sdlOverlayListen(void (*listener)()) {
     overlayListener = listener;
+}
+void sdlDisplayCloseListen(void (*listener)()) {
+    closeListener = listener;
 }

@@ -17,6 +17,12 @@ SDL_Rect sdlDisplayToWindow(int x, int y, int width, int height);
 // that the presented surface is what is seen.
 struct _XDisplay* sdlDisplayX11();
 unsigned long sdlDisplayX11Window();
+// Called first when the display closes, while its window still exists: the
+// movie player ends every player drawing into a child of that window. A player
+// left drawing into a destroyed window raises an X error, and by then the
+// process's X error handler can be Xlib's default one, which ends the process
+// (seen with the stopped intro when Escape closed the display: exit code 1).
+void sdlDisplayCloseListen(void (*listener)());
 
 // Text over the movies: the lines of the last drawing as ASS events in display
 // pixels (empty: no text). The version changes whenever the text does, and the
