@@ -2,6 +2,7 @@
 
 #include "feedback/feedback_delivery.h"
 #include "feedback/feedback_settings.h"
+#include "feedback/utf8_text.h"
 #include "platform/windows.h"
 
 namespace {
@@ -28,7 +29,9 @@ void composeFeedbackMail(FeedbackMail& mail, const FeedbackSettings& settings) {
     mail.sender = settings.mailAddress;
     mail.recipient = settings.mailAddress;
     mail.subject = "Velandor - Feedback";
-    mail.body = controlText(editor);
+    // The mail says UTF-8 and the local file is read as UTF-8: bytes pasted
+    // from elsewhere that are not UTF-8 become U+FFFD; the rest stays as typed.
+    mail.body = withValidUtf8(controlText(editor));
     mail.alwaysEmpty = "";
     mail.login = settings.login;
     mail.password = settings.password;

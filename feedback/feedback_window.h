@@ -8,7 +8,7 @@ struct FeedbackMail {
     std::string sender;    // mailAddress
     std::string recipient; // mailAddress too: the mail goes from that address to itself
     std::string subject;   // "Velandor - Feedback"
-    std::string body;      // the editor's text as it returns it
+    std::string body;      // the editor's text, bytes that are not UTF-8 as U+FFFD
     std::string alwaysEmpty;
     std::string login;
     std::string password; // never shown, logged or written

@@ -175,6 +175,51 @@ INSTANTIATE_TEST_SUITE_P(Texts, FeedbackBody,
                                            BodyCase{"umlautsAndLines", "Grüße\nzweite Zeile ;)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct Utf8Case {
+    const char* name;
+    std::string typed;
+    std::string sent;
+};
+
+class FeedbackUtf8 : public FeedbackTest, public ::testing::WithParamInterface<Utf8Case> {};
+
+// Bytes that are not UTF-8 (pasted from a file in another encoding) become one
+// U+FFFD per ill-formed piece, in the mail and in the local file alike; every
+// well-formed character around them is kept.
+TEST_P(FeedbackUtf8, BytesThatAreNotUtf8BecomeReplacementMarks) {
+    writeFullSettings();
+    script({typeAndSend(GetParam().typed)});
+    showFeedbackWindow();
+    EXPECT_TRUE(fake::messageBoxes().empty());
+    ASSERT_EQ(fake::mailsSent().size(), 1u);
+    EXPECT_EQ(fake::mailsSent()[0].body, GetParam().sent);
+
+    fake::reset();
+    writeSettings("");
+    script({typeAndSend(GetParam().typed)});
+    showFeedbackWindow();
+    std::string kept = fake::appendedText(localFile);
+    EXPECT_NE(kept.find("\n" + GetParam().sent + "\n"), std::string::npos) << kept;
+}
+
+const std::string mark = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FeedbackUtf8,
+    ::testing::Values(
+        Utf8Case{"wellFormedStays", "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x80\x93 \xF0\x9F\x98\x80",
+                 "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x80\x93 \xF0\x9F\x98\x80"},
+        Utf8Case{"latin1Umlaut", "Gr\xFC\xDF\x65", "Gr" + mark + mark + "e"},
+        Utf8Case{"bytesNeverInUtf8", "a\xFF\xFE\xC0\xC1z", "a" + mark + mark + mark + mark + "z"},
+        Utf8Case{"loneContinuation", "a\x80\xBFz", "a" + mark + mark + "z"},
+        Utf8Case{"cutCharacterThenText", "a\xE2\x82 z", "a" + mark + " z"},
+        Utf8Case{"cutCharacterAtTheEnd", "ende\xF0\x9F\x98", "ende" + mark},
+        Utf8Case{"overlongSlash", "\xE0\x80\xAF", mark + mark + mark},
+        Utf8Case{"surrogate", "\xED\xA0\x80", mark + mark + mark},
+        Utf8Case{"aboveTheLastCodePoint", "\xF4\x90\x80\x80", mark + mark + mark + mark},
+        Utf8Case{"onlyBadBytesIsNotEmpty", "\xFF", mark}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FeedbackTest, MailGoesFromTheAddressToItselfWithTheFixedSubjectAndTheLogin) {
     writeFullSettings();
     script({typeAndSend("Gut gemacht")});
