@@ -183,9 +183,19 @@ def close_window(xvfb, window_id):
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
                     ("pad", ctypes.c_long * 16)]  # an XEvent is 24 longs
 
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    # Xlib's own handler would end the test process when the window has gone
+    # meanwhile (its program ended): the error is kept and raised instead.
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    errors = []
+    handler = handler_type(lambda display, event: errors.append(event) or 0)
+
     display = x11.XOpenDisplay(xvfb.display.encode())
     if not display:
         raise RuntimeError("cannot open " + xvfb.display)
+    previous = x11.XSetErrorHandler(ctypes.cast(handler, ctypes.c_void_p))
     try:
         event = ClientMessage()
         event.type = 33  # ClientMessage
@@ -194,9 +204,12 @@ def close_window(xvfb, window_id):
         event.format = 32
         event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
         x11.XSendEvent(display, int(window_id), 0, 0, ctypes.byref(event))
-        x11.XFlush(display)
+        x11.XSync(display, 0)
     finally:
         x11.XCloseDisplay(display)
+        x11.XSetErrorHandler(previous)
+    if errors:
+        raise RuntimeError(f"window {window_id} is gone")
 # ---- the show on the demo talk ----------------------------------------------
 
 LAUNCHER_TITLE = "3D Velandor."
