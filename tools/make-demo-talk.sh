@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Makes the demo talk: every media file the show reads, in the working-directory
-# layout it expects, generated with ffmpeg. Usage: tools/make-demo-talk.sh DIR
+# layout it expects, generated with ffmpeg. Usage: tools/make-demo-talk.sh DIR [fast]
 # DIR/.complete marks a finished set; concurrent callers wait for one another.
+# "fast" makes the same frames and frame codes at 250 frames a second on a small
+# picture (the player scales it to the display): a whole kiosk cycle in about
+# 100 s instead of 4 minutes, for the soak test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-dir=${1:?usage: make-demo-talk.sh DIR}
+dir=${1:?usage: make-demo-talk.sh DIR [fast]}
+variant=${2:-normal}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 exec 9>"$dir/.lock"
 flock 9
 [ -f "$dir/.complete" ] && exit 0
 
-fps=25
+case $variant in
+  normal) fps=25 shrink="" low_size=800:600 ;;
+  fast) fps=250 shrink="scale=320:240:flags=area," low_size=256:192 ;;
+  *) echo "make-demo-talk.sh: unknown variant $variant" >&2; exit 2 ;;
+esac
 frames=3440 # holds up to frame 3403, the end of the show at 3394
 intro_frames=75
 work=$(mktemp -d "$dir/.work.XXXXXX")
@@ -21,10 +29,10 @@ ff=(ffmpeg -hide_banner -loglevel error -nostdin -y)
 py=/usr/bin/python3
 
 # Main movie in both encodings from one pass over the frames: XviD in AVI, no
-# B-frames, a keyframe every second, no audio.
+# B-frames, a keyframe every second, no audio. The frames are drawn at 1024 x 768.
 "$py" "$here/demo_talk.py" main $frames |
   "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
-    -filter_complex "[0:v]split=2[big][small];[small]scale=800:600:flags=area[low]" \
+    -filter_complex "[0:v]${shrink}split=2[big][small];[small]scale=$low_size:flags=area[low]" \
     -map "[big]" -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Cinematics.avi" \
     -map "[low]" -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Cinematics 800600.avi"
 

@@ -218,18 +218,19 @@ START_BUTTON = (230 + 100, 310 + 25)    # client coordinates of the button's cen
 LOW_QUALITY_BOX = (105 + 7, 200 + 7)    # client coordinates of the check box's tick
 
 
-def demo_talk_dir():
-    """The demo talk, made once per build tree (the script locks and marks it)."""
-    path = os.path.join(BUILD_DIR, "demo-talk")
-    subprocess.run([os.path.join(SOURCE_DIR, "tools", "make-demo-talk.sh"), path],
+def demo_talk_dir(variant="normal"):
+    """The demo talk, made once per build tree (the script locks and marks it).
+    Variant "fast": the same frames at 250 a second on a small picture."""
+    path = os.path.join(BUILD_DIR, "demo-talk" if variant == "normal" else f"demo-talk-{variant}")
+    subprocess.run([os.path.join(SOURCE_DIR, "tools", "make-demo-talk.sh"), path, variant],
                    check=True, timeout=1200)
     return path
 
 
-def demo_copy(replace=None, remove=()):
+def demo_copy(replace=None, remove=(), variant="normal"):
     """A working directory linking the demo talk's files; `replace` maps a
     relative path to new bytes, `remove` lists paths left out."""
-    source = demo_talk_dir()
+    source = demo_talk_dir(variant)
     work = scratch_dir("velandor-show-")
     for folder, _, files in os.walk(source):
         relative = os.path.relpath(folder, source)
