@@ -46,6 +46,7 @@ class Session:
         self.back_still = []
         self.holds = 0
         self.holds_exact = 0
+        self.holds_inexact = []  # "hold→frame shown" of the still pictures off their hold
 
     def wait_hold(self, hold, since, timeout):
         """Waits until a picture near the hold stands still after since; returns
@@ -58,6 +59,8 @@ class Session:
                                           what=f"a still picture at frame {hold}")
         self.holds += 1
         self.holds_exact += frame == hold
+        if frame != hold:
+            self.holds_inexact.append(f"{hold}→{frame}")
         return frame, first
 
     def next_back(self):
@@ -81,6 +84,7 @@ class Session:
                 "screen_seen": len(shown), "screen_missed": missed,
                 "key_motion_ms": self.key_motion, "back_still_ms": self.back_still,
                 "holds": self.holds, "holds_exact": self.holds_exact,
+                "holds_inexact": self.holds_inexact,
                 "screen_reads_per_s": self.watcher.reads_per_second()}
 
 

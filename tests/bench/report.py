@@ -71,7 +71,7 @@ def _verdict(ours, peer, higher_better, band=EVEN_BAND):
     if peer == 0:
         return ("—", "even") if ours == 0 else ("—", "ours better" if higher_better
                                                  else "peer better")
-    ratio = ours / peer
+    ratio = round(ours / peer, 2)  # judged as shown
     if abs(ratio - 1) <= band:
         return f"{ratio:.2f}", "even"
     ours_better = (ratio > 1) == higher_better
@@ -117,7 +117,7 @@ def _summary(ours, peer, finale):
 def _raw(name, rounds):
     keys = ["rate", "loop_seen", "loop_skipped", "screen_seen", "screen_missed",
             "key_motion_ms", "back_still_ms", "startup_ms", "peak_mib", "holds_exact",
-            "screen_reads_per_s"]
+            "holds_inexact", "screen_reads_per_s"]
     lines = [f"{name}:", "", "| Round | " + " | ".join(keys) + " |",
              "|---|" + "---|" * len(keys)]
     for number, figures in enumerate(rounds, 1):
@@ -125,14 +125,30 @@ def _raw(name, rounds):
         for key in keys:
             value = figures.get(key)
             if isinstance(value, list):
-                cells.append(", ".join(f"{v:.0f}" for v in value[:12]) +
-                             (" …" if len(value) > 12 else ""))
+                cells.append(", ".join(f"{v:.0f}" if isinstance(v, (int, float)) else str(v)
+                                       for v in value[:12]) + (" …" if len(value) > 12 else ""))
             elif isinstance(value, float):
                 cells.append(f"{value:.1f}")
             else:
                 cells.append(str(value))
         lines.append(f"| {number} | " + " | ".join(cells) + " |")
     return lines + [""]
+
+
+def _load_note(machine):
+    busiest = max(float(machine[key].split()[0]) for key in ("load_start", "load_end"))
+    if busiest <= machine["cores"]:
+        return []
+    return ["", "The load average was above the number of cores: other work shared the "
+            "machine, so both players' absolute figures are pessimistic and noisy. The ratios, "
+            "from runs taken alternately in the same session, are the figures to compare."]
+
+
+def _always_missed(rounds):
+    """Frames 0–749 that no round showed on screen."""
+    missed = [set(figures["screen_missed"]) for figures in rounds]
+    frames = sorted(set.intersection(*missed)) if missed else []
+    return ", ".join(map(str, frames)) or "none"
 
 
 def render(machine, ours, peer, finale):
@@ -157,6 +173,10 @@ def render(machine, ours, peer, finale):
         "the median over every key press of every round (three each per round); the other "
         "figures are the median of the rounds.",
         "",
+        f"Frames 0–749 missed on screen in every round: ours {_always_missed(ours)}; "
+        f"peer {_always_missed(peer)}. The rounds' single figures, the frames each missed "
+        "and the holds that stood on another frame are listed at the end.",
+        "",
         "## Machine",
         "",
         f"- Date: {machine['started']:%Y-%m-%d %H:%M} to {machine['ended']:%H:%M} UTC",
@@ -165,6 +185,7 @@ def render(machine, ours, peer, finale):
         f"{machine['load_end']} at the end",
         f"- {machine['mpv']}; libmpv2 {machine['libmpv']}; SDL2 {machine['sdl']}; "
         f"ffmpeg {machine['ffmpeg']}; Xvfb {machine['xvfb']}",
+        *_load_note(machine),
         "",
         *METHOD,
         "",
