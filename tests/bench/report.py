@@ -72,7 +72,7 @@ def _verdict(ours, peer, higher_better, band=EVEN_BAND):
         return ("—", "even") if ours == 0 else ("—", "ours better" if higher_better
                                                  else "peer better")
     ratio = round(ours / peer, 2)  # judged as shown
-    if abs(ratio - 1) <= band:
+    if abs(ratio - 1) <= band + 1e-9:
         return f"{ratio:.2f}", "even"
     ours_better = (ratio > 1) == higher_better
     return f"{ratio:.2f}", "ours better" if ours_better else "peer better"
