@@ -126,20 +126,7 @@ class Strip(Connection):
         finally:
             self.x11.XDestroyImage(image)
         values = [pixels[:, c - self.radius:c + self.radius].mean() for c in self.centres]
-        return decode(values)
-
-
-def decode(values):
-    """The frame number from the blocks' mean levels, as harness.frame_code decodes."""
-    if any(70 < v < 185 for v in values):
-        return None
-    bits = [1 if v >= 128 else 0 for v in values]
-    if bits[0] != 1 or sum(bits[1:13]) % 2 != bits[13]:
-        return None
-    number = 0
-    for bit in bits[1:13]:
-        number = number * 2 + bit
-    return number
+        return harness.code_from_levels(values)
 
 
 class Watcher:

@@ -298,14 +298,20 @@ def frame_code(shot):
     height, width = shot.shape[:2]
     luminance = shot.astype(numpy.float32).mean(axis=2)
     radius = max(2, width // 90)
-    bits = []
+    values = []
     for i in range(CODE_BLOCKS):
         cx = int((64 + 64 * i + 32) * width / 1024)
         cy = int((656 + 32) * height / 768)
-        value = luminance[cy - radius:cy + radius, cx - radius:cx + radius].mean()
-        if 70 < value < 185:
-            return None
-        bits.append(1 if value >= 128 else 0)
+        values.append(luminance[cy - radius:cy + radius, cx - radius:cx + radius].mean())
+    return code_from_levels(values)
+
+
+def code_from_levels(values):
+    """The frame number from the code blocks' mean levels (0-255), or None when a
+    block is neither clearly dark nor clearly light or the parity is wrong."""
+    if any(70 < v < 185 for v in values):
+        return None
+    bits = [1 if v >= 128 else 0 for v in values]
     if bits[0] != 1 or sum(bits[1:13]) % 2 != bits[13]:
         return None
     number = 0
