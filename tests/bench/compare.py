@@ -103,20 +103,15 @@ def run_ours(work):
                 session.next_back()
                 peak = vm_hwm_kib(show.proc.pid)
                 keyboard.press("Escape")
-                harness.wait_until(lambda: "bench: peak memory" in output(show), 30,
+                harness.wait_until(lambda: "bench: peak memory" in show.output(), 30,
                                    what="the presenter's figures")
-                own = parse_bench(output(show))
+                own = parse_bench(show.output())
         finally:
             keyboard.close()
     figures = session.figures(started_at, lambda f: f >= INTRO_CODES)
     figures.update(own)
     figures["peak_mib"] = peak / 1024
     return figures
-
-
-def output(program):
-    program.out.seek(0)
-    return program.out.read().decode("utf-8", "replace")
 
 
 # The lines presenter_bench prints, and the figures taken from them.

@@ -10,11 +10,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 
 
-def output(program):
-    program.out.seek(0)
-    return program.out.read().decode("utf-8", "replace")
-
-
 def main():
     work = harness.demo_copy()
     try:
@@ -32,9 +27,9 @@ def main():
                 xvfb.press("0")
                 harness.wait_for_still(xvfb, 2511, 30)
                 xvfb.press("Escape")
-                harness.wait_until(lambda: "bench: peak memory" in output(show), 30,
+                harness.wait_until(lambda: "bench: peak memory" in show.output(), 30,
                                    what="the figures")
-                figures = [line for line in output(show).splitlines() if line.startswith("bench:")]
+                figures = [line for line in show.output().splitlines() if line.startswith("bench:")]
     finally:
         harness.remove_dir(work)
     print("\n".join(figures))

@@ -121,6 +121,11 @@ class Program:
     def running(self):
         return self.proc.poll() is None
 
+    def output(self):
+        """What the program has written to standard output so far."""
+        self.out.seek(0)
+        return self.out.read().decode("utf-8", "replace")
+
     def _collect(self):
         for f, attr in ((self.out, "stdout"), (self.err, "stderr")):
             f.seek(0)
@@ -225,6 +230,13 @@ def demo_talk_dir(variant="normal"):
     subprocess.run([os.path.join(SOURCE_DIR, "tools", "make-demo-talk.sh"), path, variant],
                    check=True, timeout=1200)
     return path
+
+
+def demo_bytes(path, fraction=1.0):
+    """The first fraction of a demo-talk file's bytes."""
+    with open(os.path.join(demo_talk_dir(), path), "rb") as f:
+        data = f.read()
+    return data[:int(len(data) * fraction)]
 
 
 def demo_copy(replace=None, remove=(), variant="normal"):

@@ -1,6 +1,7 @@
 """Shared pieces of the launcher and feedback tests: a scratch home with its
 own temporary, configuration and data folders, the window positions, and
 readings of the launcher's controls from a screenshot."""
+import contextlib
 import os
 
 import numpy
@@ -118,3 +119,19 @@ def dismiss_message(xvfb, title, timeout=WAIT):
     x, y, width, height = harness.window_geometry(xvfb, box)
     harness.click(xvfb, x + width // 2, y + height - 25)
     wait_window_gone(xvfb, title)
+
+
+@contextlib.contextmanager
+def at_feedback_window(scratch, password):
+    """The presenter run in scratch's folder with password as the mail password,
+    its launcher closed by the close box, so the feedback window comes at once;
+    yields (xvfb, program) once that window has the keyboard."""
+    env = scratch.env({"VELANDOR_FEEDBACK_PASSWORD": password})
+    with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", scratch.work,
+                                                  env) as program:
+        harness.close_window(xvfb, wait_window(xvfb, LAUNCHER_TITLE))
+        window = wait_window(xvfb, "Feedback")
+        # The window takes the keyboard by itself: no click needed to type.
+        harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == window, WAIT,
+                           what="the feedback window's keyboard focus")
+        yield xvfb, program

@@ -13,7 +13,7 @@ import unittest
 
 import harness
 import test_feedback as feedback
-from launcher_support import LAUNCHER_TITLE, WAIT, Scratch, wait_window
+from launcher_support import WAIT, Scratch, at_feedback_window
 
 # Bytes. xclip hands a selection above about 1 MiB over in pieces (INCR), and
 # the toolkit's paste gives up on such a transfer when any other event (the
@@ -69,13 +69,7 @@ class PastedFeedbackTest(unittest.TestCase):
         """Pastes data into the feedback window, sends it, expects exit code 0."""
         if settings:
             scratch.write_settings(settings)
-        env = scratch.env({"VELANDOR_FEEDBACK_PASSWORD": feedback.PASSWORD})
-        with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", scratch.work,
-                                                      env) as program:
-            harness.close_window(xvfb, wait_window(xvfb, LAUNCHER_TITLE))
-            window = wait_window(xvfb, "Feedback")
-            harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == window, WAIT,
-                               what="the feedback window's keyboard focus")
+        with at_feedback_window(scratch, feedback.PASSWORD) as (xvfb, program):
             clipboard = Clipboard(xvfb, scratch.root, data)
             try:
                 xvfb.xdotool("key", "ctrl+v")

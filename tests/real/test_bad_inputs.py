@@ -10,19 +10,13 @@ import unittest
 
 import harness
 import test_feedback as feedback
-from launcher_support import LAUNCHER_TITLE, WAIT, Scratch, wait_window
+from launcher_support import WAIT, Scratch, at_feedback_window
 
 TRACKS = ["background01.ogg", os.path.join("GFX", "background_2.ogg"),
           os.path.join("GFX", "background_3.ogg"), os.path.join("GFX", "background_4_lang.ogg"),
           os.path.join("GFX", "ende.ogg"), os.path.join("GFX", "explode.ogg")]
 START_SOUND = os.path.join("GFX", "start.wav")
 MOVIE_ERROR_TITLE = "Velandor 3.0 -Error"
-
-
-def demo_bytes(path, fraction=1.0):
-    with open(os.path.join(harness.demo_talk_dir(), path), "rb") as f:
-        data = f.read()
-    return data[:int(len(data) * fraction)]
 
 
 class BadInputTest(unittest.TestCase):
@@ -52,11 +46,11 @@ class BadInputTest(unittest.TestCase):
                 self.assertNotEqual(done.stderr.strip(), "")
 
     def test_sound_files_swapped_cut_or_empty_leave_the_show_running(self):
-        wav, ogg = demo_bytes(START_SOUND), demo_bytes("background01.ogg")
+        wav, ogg = harness.demo_bytes(START_SOUND), harness.demo_bytes("background01.ogg")
         cases = [
             ("ogg that is a wav and wav that is an ogg", {"background01.ogg": wav, START_SOUND: ogg}),
             ("zero-byte", {path: b"" for path in TRACKS + [START_SOUND]}),
-            ("truncated", {path: demo_bytes(path, 0.5) for path in TRACKS + [START_SOUND]}),
+            ("truncated", {path: harness.demo_bytes(path, 0.5) for path in TRACKS + [START_SOUND]}),
         ]
         for name, replace in cases:
             with self.subTest(sound=name), harness.Xvfb() as xvfb, \
@@ -81,7 +75,7 @@ class BadInputTest(unittest.TestCase):
             self.assert_main_movie_runs(xvfb, show)
 
     def test_truncated_intro_plays_its_first_part_then_the_main_movie(self):
-        replace = {"intro.mpg": demo_bytes("intro.mpg", 0.5)}
+        replace = {"intro.mpg": harness.demo_bytes("intro.mpg", 0.5)}
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
                                 {"ALSOFT_DRIVERS": "null"}) as show:
@@ -104,7 +98,7 @@ class BadInputTest(unittest.TestCase):
             self.assertFalse(harness.window_exists(xvfb, harness.DISPLAY_TITLE))
 
     def test_truncated_main_movie_plays_its_first_part(self):
-        replace = {"Cinematics.avi": demo_bytes("Cinematics.avi", 0.3)}
+        replace = {"Cinematics.avi": harness.demo_bytes("Cinematics.avi", 0.3)}
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
                                 {"ALSOFT_DRIVERS": "null"}) as show:
@@ -169,13 +163,7 @@ class MailFaultTest(unittest.TestCase):
 
     def send_comment(self, settings, text):
         self.scratch.write_settings(settings)
-        env = self.scratch.env({"VELANDOR_FEEDBACK_PASSWORD": feedback.PASSWORD})
-        with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", self.scratch.work,
-                                                      env) as program:
-            harness.close_window(xvfb, wait_window(xvfb, LAUNCHER_TITLE))
-            window = wait_window(xvfb, "Feedback")
-            harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == window, WAIT,
-                               what="the feedback window's keyboard focus")
+        with at_feedback_window(self.scratch, feedback.PASSWORD) as (xvfb, program):
             feedback.FeedbackTest.type_text(xvfb, text)
             feedback.FeedbackTest.send(xvfb)
             self.assertEqual(program.wait(WAIT + 30), 0)

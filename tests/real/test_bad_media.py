@@ -35,15 +35,10 @@ WAITS = "the intro phase waits for Escape, then the main movie plays"
 MESSAGE = "the movie message, then the feedback window"
 
 
-def demo_bytes(path):
-    with open(os.path.join(harness.demo_talk_dir(), path), "rb") as f:
-        return f.read()
-
-
 def damaged(path, kind):
     """The file's bytes made empty, cut to a third, or replaced by random bytes
     of the same length (a fixed seed per file, so a failure can be repeated)."""
-    data = demo_bytes(path)
+    data = harness.demo_bytes(path)
     if kind == "zero-byte":
         return b""
     if kind == "truncated":
@@ -250,7 +245,7 @@ class FoldersTest(ShowRuns):
         # A 1 MiB file system for TMPDIR; the movie copy needs several times that.
         scratch = self.scratch()
         self.mount("-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", scratch.tmp)
-        self.assertGreater(len(demo_bytes(MOVIE)), 2 << 20)
+        self.assertGreater(len(harness.demo_bytes(MOVIE)), 2 << 20)
         copy_seen = []
 
         def copy_failed(xvfb, show):
@@ -260,7 +255,7 @@ class FoldersTest(ShowRuns):
             copy_seen.append(os.path.getsize(scratch.temp_copy()))
 
         self.run_show(self.work_dir(), PLAYS, scratch=scratch, during=copy_failed)
-        self.assertLess(copy_seen[0], len(demo_bytes(MOVIE)))
+        self.assertLess(copy_seen[0], len(harness.demo_bytes(MOVIE)))
 
 
 if __name__ == "__main__":

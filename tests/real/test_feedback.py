@@ -17,7 +17,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 import harness
-from launcher_support import (EDITOR, FEEDBACK_AT, LAUNCHER_TITLE, SEND_BUTTON, WAIT, Scratch,
+from launcher_support import (EDITOR, FEEDBACK_AT, SEND_BUTTON, WAIT, Scratch, at_feedback_window,
                               client_point, dismiss_message, wait_window)
 
 LOGIN = "talks"
@@ -99,14 +99,7 @@ class FeedbackTest(unittest.TestCase):
         program's output."""
         if server_settings:
             self.scratch.write_settings(server_settings)
-        env = self.scratch.env({"VELANDOR_FEEDBACK_PASSWORD": PASSWORD})
-        with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", self.scratch.work,
-                                                      env) as program:
-            harness.close_window(xvfb, wait_window(xvfb, LAUNCHER_TITLE))
-            feedback = wait_window(xvfb, "Feedback")
-            # The window takes the keyboard by itself: no click needed to type.
-            harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == feedback, WAIT,
-                               what="the feedback window's keyboard focus")
+        with at_feedback_window(self.scratch, PASSWORD) as (xvfb, program):
             actions(xvfb)
             self.assertEqual(program.wait(WAIT), 0)
         return program.stdout + program.stderr
