@@ -29,27 +29,17 @@ constexpr float leftBound = -20.0f;
 constexpr float bottomBound = 768.0f;
 constexpr float topBound = -10.0f;
 
-// ShowClock comparison as a signed difference, so a counter wrap between
-// entry and the end of the finale does not end or stall the fade.
-bool clockReached(int32_t now, int32_t at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(at)) >= 0;
-}
-
-int32_t clockAfter(int32_t now, int ms) {
-    return static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(ms));
-}
-
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 int roundHalfEven(float value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
 void lowerLevelWhenDue() {
-    if (clockReached(clockNow(), finaleEndAt)) finaleLevel += levelStep;
+    if (clockReached(finaleEndAt)) finaleLevel += levelStep;
 }
 
 void setVolumesWhenDue() {
-    if (!clockReached(clockNow(), clockAfter(finaleEndAt, -volumeLeadMs))) return;
+    if (!clockReached(clockAdd(finaleEndAt, -volumeLeadMs))) return;
     int volume = roundHalfEven(finaleLevel);
     soundSetVolume(closingSound, volume);
     soundSetVolume(explosionSound, volume);
@@ -113,7 +103,7 @@ bool explosionPass() {
 } // namespace
 
 int runExplosion(int durationMs) {
-    finaleEndAt = clockAfter(clockNow(), durationMs);
+    finaleEndAt = clockDeadline(durationMs);
     finaleLevel = levelAtEntry;
     soundPlay(explosionSound, false);
     while (explosionPass()) {

@@ -47,13 +47,16 @@ void drawOverlay() {
     displayEndDraw();
 }
 
-// The window is closed by a signed 32-bit difference, so a wrapping clock still
-// publishes; the count is not scaled to the window's real length.
+// The very first call closes a window at once, wherever the clock stands, so
+// the line shows 1 for the first second; later windows are closed by a signed
+// 32-bit difference, so a wrapping clock still publishes. The count is not
+// scaled to the window's real length.
 int countFrame() {
     frameRateCounter.frameCount++;
     int32_t now = clockNow();
-    int32_t elapsed = int32_t(uint32_t(now) - uint32_t(frameRateCounter.windowStart));
-    if (elapsed >= rateWindowMs) {
+    bool first = frameRateCounter.windowOpened == 0;
+    if (first || clockSince(now, frameRateCounter.windowStart) >= rateWindowMs) {
+        frameRateCounter.windowOpened = 1;
         frameRateCounter.lastRate = frameRateCounter.frameCount;
         frameRateCounter.frameCount = 0;
         frameRateCounter.windowStart = now;

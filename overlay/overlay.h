@@ -6,9 +6,10 @@
 
 // Counts drawn overlays; one instance for the run, never reset.
 struct FrameRateCounter {
-    int32_t frameCount = 0;  // countFrame calls since the current window began
-    int32_t windowStart = 0; // ShowClock ms at which the current window began
-    int32_t lastRate = 0;    // frameCount when the last window closed
+    int32_t frameCount = 0;   // countFrame calls since the current window began
+    int32_t windowStart = 0;  // ShowClock ms at which the current window began
+    int32_t lastRate = 0;     // frameCount when the last window closed
+    int32_t windowOpened = 0; // 1 once the first call has begun a window
 };
 extern FrameRateCounter frameRateCounter;
 

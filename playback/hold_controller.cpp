@@ -37,8 +37,7 @@ void startAdvanceWait() {
     if (show.holdReached != 0) return;
     show.holdReached = 1;
     show.advanceStage = 1;
-    int32_t deadline = int32_t(uint32_t(clockNow()) + uint32_t(advanceWaitMs));
-    show.advanceDeadline = float(deadline);
+    show.advanceDeadline = clockDeadline(advanceWaitMs);
 }
 
 void holdAt(int frame) {

@@ -38,10 +38,9 @@ void deleteTempCopy() {
 }
 } // namespace
 
-// The deadline is a float; the clock is compared exactly as a signed 32-bit
-// number, and only strictly past the deadline counts.
+// Only strictly past the deadline counts, also across a wrap of the clock.
 void advanceTick() {
-    if (show.advanceStage == 1 && double(clockNow()) > double(show.advanceDeadline)) {
+    if (show.advanceStage == 1 && clockPassed(show.advanceDeadline)) {
         show.advanceStage = 2;
         return;
     }

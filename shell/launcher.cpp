@@ -1,5 +1,7 @@
 #include "shell/launcher.h"
 
+#include <cstdint>
+
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/syssound.h"
@@ -27,7 +29,7 @@ constexpr const char* instructionText =
 // The launcher's own state, alive while runLauncher runs.
 struct Launcher {
     int progressStep;
-    int nextStepAt; // ShowClock milliseconds
+    int32_t nextStepAt; // ShowClock ms; the first step is due as soon as the clock moves on
     bool launcherDone;
     int preloadThread;
 };
@@ -49,8 +51,8 @@ bool openLauncherWindow() {
 // from 100 to 0; once the thread has ended it stands at 100 for good.
 void progressStepOnce(Launcher& l) {
     if (threadRunning(l.preloadThread)) {
-        if (clockNow() > l.nextStepAt) {
-            l.nextStepAt = clockNow() + progressStepMs;
+        if (clockPassed(l.nextStepAt)) {
+            l.nextStepAt = clockDeadline(progressStepMs);
             l.progressStep++;
             if (l.progressStep > progressTop) l.progressStep = 0;
             controlSetValue(progressBar, l.progressStep);
@@ -88,7 +90,9 @@ int preloadMovie(int) {
 }
 
 void runLauncher() {
-    Launcher l{0, 0, false, threadStart(preloadMovie, 1)};
+    // The first step is measured from the clock at entry, not from 0, which a
+    // clock that has turned negative would not pass for weeks.
+    Launcher l{0, clockNow(), false, threadStart(preloadMovie, 1)};
     // Without a window nobody could click the start button or close it: the
     // show starts at once, in full quality.
     if (!openLauncherWindow()) return;

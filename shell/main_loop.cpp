@@ -13,13 +13,8 @@
 #include "shell/show_state.h"
 
 namespace {
-// Signed 32-bit difference: the start stays due across a wrap of the clock.
-bool clockPast(int32_t moment) {
-    return int32_t(uint32_t(clockNow()) - uint32_t(moment)) > 0;
-}
-
 void startMainMovieWhenDue() {
-    if (show.mainStarted != 0 || !clockPast(show.mainStartAt)) return;
+    if (show.mainStarted != 0 || !clockPassed(show.mainStartAt)) return;
     show.mainStarted = 1;
     moviePlay(mainMovie);
 }

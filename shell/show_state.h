@@ -12,7 +12,7 @@ struct ShowState {
     // Kiosk build only: the unattended wait after a hold.
     int32_t holdReached = 0;     // 1: paused at the active hold, wait started
     int32_t advanceStage = 0;    // 0 idle, 1 waiting for advanceDeadline, 2 due
-    float advanceDeadline = 0;   // ShowClock milliseconds after which the show moves on
+    int32_t advanceDeadline = 0; // ShowClock ms after which the show moves on (exact)
     float musicLevelFactor = 1;  // multiplier of the music cue volumes (0.1 quiet, 1.0 normal)
     int32_t overlayVisible = 0;  // diagnostics overlay drawn while exactly 1
     std::string movieStatusText; // "Status: <query>" while approaching a hold, else empty

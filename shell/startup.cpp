@@ -102,6 +102,6 @@ void runShow() {
     registerTalkMusicCues();
     registerTalkHoldPoints();
     playIntro();
-    show.mainStartAt = int32_t(uint32_t(clockNow()) + uint32_t(mainStartGapMs));
+    show.mainStartAt = clockDeadline(mainStartGapMs);
     runMainLoop();
 }

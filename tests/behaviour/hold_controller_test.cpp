@@ -169,7 +169,7 @@ TEST_F(ShowTest, PageUpAtHold4PlaysToHold5TickByTick) {
     show.currentFrame = 1100;
     show.holdReached = 1; // kiosk: a wait runs out long after this test
     show.advanceStage = 1;
-    show.advanceDeadline = 1e9f;
+    show.advanceDeadline = 1000000000;
     fake::setMoviePaused(mainMovie, 1100);
     fake::setAutoAdvance(1); // 40 ticks per frame at 25 frames per second
     fake::tapKeys({key::pageUp});

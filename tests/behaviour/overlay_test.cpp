@@ -112,7 +112,7 @@ TEST_F(ShowTest, CounterPublishesPerWindowOfAtLeast1000Ms) {
 }
 
 TEST_F(ShowTest, CounterWindowAcrossTheClockWrap) {
-    frameRateCounter = FrameRateCounter{0, 2147483000, 0};
+    frameRateCounter = FrameRateCounter{0, 2147483000, 0, 1};
     fake::setClock(2147483000);
     fake::advanceClock(999);
     EXPECT_EQ(countFrame(), 0);

@@ -209,7 +209,7 @@ TEST_F(KioskTest, EachHoldIsHeldALittleOver3500Ms) {
     int reachedAt = fake::clock();
     EXPECT_EQ(show.currentFrame, 1021);
     EXPECT_EQ(show.advanceStage, 1);
-    EXPECT_EQ(show.advanceDeadline, float(reachedAt + 3500));
+    EXPECT_EQ(show.advanceDeadline, reachedAt + 3500);
     tickUntil([] { return show.advanceStage == 2; }, 10000);
     EXPECT_GT(fake::clock(), reachedAt + 3500);
     EXPECT_LE(fake::clock(), reachedAt + 3500 + 10);
@@ -230,16 +230,16 @@ TEST_F(KioskTest, NextDuringTheWaitShortensTheNextHold) {
     show.currentFrame = 2305;
     fake::setMoviePaused(mainMovie, 2305);
     tick();
-    float deadline = show.advanceDeadline;
+    int deadline = show.advanceDeadline;
     fake::tapKeys({key::pageUp});
     tickUntil([] { return show.currentFrame == 2330; }, 1000);
     EXPECT_EQ(show.targetHold, 17);
-    EXPECT_LT(float(fake::clock()), deadline);
+    EXPECT_LT(fake::clock(), deadline);
     tick();
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
     EXPECT_EQ(show.advanceDeadline, deadline); // no new wait
     tickUntil([] { return show.targetHold == 18; }, 1000);
-    EXPECT_GT(float(fake::clock()), deadline);
+    EXPECT_GT(fake::clock(), deadline);
     tick();
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::playing);
 }
@@ -270,7 +270,7 @@ TEST_F(KioskTest, RestartAfterTheCreditsStopsAllSoundsAndFadesCue1InAgain) {
     show.overlayVisible = 1;
     show.advanceStage = 1; // a wait still pending does not survive the restart
     show.holdReached = 1;
-    show.advanceDeadline = 1e9f;
+    show.advanceDeadline = 1000000000;
     inTheCredits(3390);
     fake::clearLog();
     tickUntil([] { return fake::logIndexOf("moviePlay 0") >= 0; }, 1000);
@@ -283,7 +283,7 @@ TEST_F(KioskTest, RestartAfterTheCreditsStopsAllSoundsAndFadesCue1InAgain) {
     EXPECT_EQ(show.overlayVisible, 1);
     EXPECT_EQ(show.advanceStage, 0);
     EXPECT_EQ(show.holdReached, 0);
-    EXPECT_EQ(show.advanceDeadline, 0.0f);
+    EXPECT_EQ(show.advanceDeadline, 0);
     EXPECT_EQ(crossfade.fadeStage, 2);
     EXPECT_EQ(crossfade.fadeInSound, 0);
     EXPECT_EQ(crossfade.fadeOutSound, 0);

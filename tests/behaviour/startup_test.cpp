@@ -118,7 +118,7 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
     EXPECT_EQ(show.overlayVisible, 0);
     EXPECT_EQ(show.holdReached, 0);
     EXPECT_EQ(show.advanceStage, 0);
-    EXPECT_EQ(show.advanceDeadline, 0.0f);
+    EXPECT_EQ(show.advanceDeadline, 0);
     const int frames[] = {749,  855,  941,  1021, 1100, 1202, 1609, 1658, 1696,
                           1770, 1889, 2015, 2087, 2148, 2184, 2227, 2305, 2330,
                           2359, 2379, 2403, 2447, 2477, 2511, 3396, 3403};

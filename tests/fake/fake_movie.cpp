@@ -28,7 +28,7 @@ fake::MovieRecord* findMovie(int number) {
 
 // The frame a playing movie shows now; may lie at or past its end.
 int playingFrame(const fake::MovieRecord& m) {
-    double elapsed = double(int32_t(uint32_t(clockNow()) - uint32_t(m.anchorClock)));
+    double elapsed = clockSince(clockNow(), m.anchorClock);
     return m.anchorFrame + int(std::floor(elapsed * m.framesPerSecond / 1000.0));
 }
 
