@@ -106,6 +106,9 @@ int runExplosion(int durationMs) {
     finaleEndAt = clockDeadline(durationMs);
     finaleLevel = levelAtEntry;
     soundPlay(explosionSound, false);
+    // A press that began and ended before the first pass (in the set-up's
+    // pause) is not the speaker's answer to the finale: it never ends it.
+    keyboardDiscard();
     while (explosionPass()) {
     }
     return 0;

@@ -204,6 +204,13 @@ void mouseRefresh() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(nullptr, nullptr);
 }
 
+void keyboardDiscard() {
+    if (!keyboard.ready) return;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+    forgetKeys();
+}
+
 bool keyReleased(int scanCode) {
     if (!keyboard.focused || scanCode < 0 || scanCode >= keyCount) return false;
     if (!keyboard.pending[scanCode]) return false;

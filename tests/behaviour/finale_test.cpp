@@ -215,7 +215,9 @@ TEST_F(Finale, EveryPassPresentsFirstAndDrawsBackgroundThenEachTileOnceInListOrd
         before.push_back(t.sprite);
     runPasses(1);
     std::vector<std::vector<std::string>> passes = logByPass();
-    EXPECT_EQ(passes[0], (std::vector<std::string>{"soundPlay 5 0", "displayPresent"}));
+    // Keys from before the first pass are dropped as it begins.
+    EXPECT_EQ(passes[0],
+              (std::vector<std::string>{"soundPlay 5 0", "keyboardDiscard", "displayPresent"}));
     const std::vector<fake::SpriteDraw>& draws = fake::passDraws();
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws[0].sprite, 0);
@@ -456,13 +458,25 @@ TEST_F(Finale, EscapeTakenBeforeOrPressedOnlyDuringThePauseDoesNotEndIt) {
     keyboardRefresh();
     EXPECT_TRUE(keyReleased(key::escape));
     setUpTileExplosion();
-    // A press within the pause, unseen by any examination.
-    fake::keyDown(key::escape);
-    fake::keyUp(key::escape);
+    // A quick tap within the pause, which the keyboard's events still hold.
+    fake::tapUnseen(key::escape);
     fake::clearLog();
     runExplosion(0);
     EXPECT_EQ(finaleDone, 1);
     EXPECT_EQ(std::count(fake::log().begin(), fake::log().end(), "keyboardRefresh"), 200);
+    EXPECT_TRUE(fake::releasesReported() == std::vector<int>{key::escape}); // only the first
+}
+
+// The same quick tap between two passes is the speaker's: it ends the finale.
+TEST_F(Finale, QuickEscapeTapBetweenTwoPassesEndsIt) {
+    setUpAndClearLog();
+    fake::onExamination([](int examination) {
+        if (examination == 3) fake::tapUnseen(key::escape);
+    });
+    runExplosion(10100);
+    EXPECT_EQ(fake::keyboardExaminations(), 4);
+    EXPECT_EQ(fake::releasesReported(), std::vector<int>{key::escape});
+    EXPECT_EQ(finaleDone, 0);
 }
 
 TEST_F(Finale, EscapeIsNotTestedInThePassThatEndsTheFade) {

@@ -120,6 +120,10 @@ void scriptExamination(const KeyChange& change);
 void scriptIdleExaminations(int count); // entries that change nothing
 // Held in the next scripted examination and let go in the one after.
 void tapKeys(const std::vector<int>& codes);
+// Pressed and released between two examinations, as the real keyboard's events
+// show it: the next examination counts it as a release, unless keyboardDiscard
+// comes first.
+void tapUnseen(int code);
 void setKeyboardFocus(bool focused);        // no focus: every key test is false
 int keyboardExaminations();                 // keyboardRefresh calls since reset
 const std::vector<int>& releasesReported(); // codes keyReleased answered true for, in order

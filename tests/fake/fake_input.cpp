@@ -10,6 +10,7 @@ constexpr int keyCount = 256;
 std::array<bool, keyCount> physical{};
 std::array<bool, keyCount> examined{};
 std::array<bool, keyCount> seenDown{};
+std::array<bool, keyCount> tappedUnseen{};
 std::deque<fake::KeyChange> script;
 std::vector<int> reported;
 std::function<void(int)> hook;
@@ -37,6 +38,7 @@ void resetInput() {
     physical.fill(false);
     examined.fill(false);
     seenDown.fill(false);
+    tappedUnseen.fill(false);
     script.clear();
     reported.clear();
     hook = nullptr;
@@ -51,6 +53,9 @@ void keyDown(int code) {
 }
 void keyUp(int code) {
     if (validKey(code)) physical[code] = false;
+}
+void tapUnseen(int code) {
+    if (validKey(code)) tappedUnseen[code] = true;
 }
 void scriptExamination(const KeyChange& change) {
     script.push_back(change);
@@ -100,11 +105,20 @@ void keyboardRefresh() {
         script.pop_front();
     }
     examined = physical;
+    for (int code = 0; code < keyCount; ++code)
+        if (tappedUnseen[code]) seenDown[code] = true;
+    tappedUnseen.fill(false);
     if (hook) hook(examinations);
 }
 
 void mouseRefresh() {
     record("mouseRefresh");
+}
+
+void keyboardDiscard() {
+    record("keyboardDiscard");
+    tappedUnseen.fill(false);
+    seenDown.fill(false);
 }
 
 bool keyReleased(int scanCode) {
