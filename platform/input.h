@@ -2,8 +2,8 @@
 
 // Keyboard and mouse. Main thread only. Keys are numbered by keyboard scan code
 // (the numbering of the classic PC keyboard set, extended keys from 128 on).
-bool keyboardInit(); // false: no keyboard can be read
-bool mouseInit();    // false: no mouse can be read
+bool keyboardInit();    // false: no keyboard can be read
+bool mouseInit();       // false: no mouse can be read
 void keyboardRefresh(); // examines all 256 keys at once; no focus: every test is false
 void mouseRefresh();    // read but never used by the show
 // True exactly once per press: at the first test after the key went up, provided
@@ -16,12 +16,16 @@ constexpr int digit1 = 2; // digits 1 to 9 are 2 to 10
 constexpr int digit0 = 11;
 constexpr int backspace = 14;
 constexpr int enter = 28;
+constexpr int b = 48; // a remote's "blank" button sends B or '.'
+constexpr int period = 52;
 constexpr int leftControl = 29;
 constexpr int space = 57;
 constexpr int f1 = 59;
+constexpr int f5 = 63; // a remote's start button; no function
 constexpr int rightControl = 157;
 constexpr int up = 200;
 constexpr int pageUp = 201;
+constexpr int left = 203;
 constexpr int right = 205;
 constexpr int pageDown = 209;
 } // namespace key
