@@ -1,7 +1,9 @@
 #include "shell/build_variant.h"
-#include "shell/startup.h"
+#include "shell/program.h"
 
 // Unattended: advances by itself and starts again after the credits until Escape.
 extern const Build kBuild = Build::kiosk;
 
-int main() { runShow(); }
+int main(int argc, char* argv[]) {
+    return runProgram(argc, argv);
+}

@@ -1,7 +1,9 @@
 #include "shell/build_variant.h"
-#include "shell/startup.h"
+#include "shell/program.h"
 
 // The speaker advances every hold; the finale runs after the credits.
 extern const Build kBuild = Build::presenter;
 
-int main() { runShow(); }
+int main(int argc, char* argv[]) {
+    return runProgram(argc, argv);
+}

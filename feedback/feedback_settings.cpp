@@ -3,25 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "shell/user_config.h"
+
 namespace {
 constexpr const char* passwordVariable = "VELANDOR_FEEDBACK_PASSWORD";
-
-std::string trimmed(const std::string& s) {
-    size_t first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    size_t last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
-
-// A user folder after the desktop's base-directory rule: the variable when it
-// holds an absolute path, else the default under $HOME.
-std::string userFolder(const char* variable, const char* underHome) {
-    const char* value = std::getenv(variable);
-    if (value && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return "";
-    return std::string(home) + underHome;
-}
 
 void applySetting(FeedbackSettings& s, const std::string& key, const std::string& value) {
     if (key == "smtpServer") s.smtpServer = value;
@@ -33,13 +18,11 @@ void applySetting(FeedbackSettings& s, const std::string& key, const std::string
 } // namespace
 
 std::string feedbackSettingsPath() {
-    std::string dir = userFolder("XDG_CONFIG_HOME", "/.config");
-    return dir.empty() ? "" : dir + "/velandor/feedback.conf";
+    return userConfigFile("feedback.conf");
 }
 
 std::string feedbackLocalPath() {
-    std::string dir = userFolder("XDG_DATA_HOME", "/.local/share");
-    return dir.empty() ? "" : dir + "/velandor/feedback.txt";
+    return userDataFile("feedback.txt");
 }
 
 FeedbackSettings readFeedbackSettings() {
@@ -49,10 +32,10 @@ FeedbackSettings readFeedbackSettings() {
     if (!path.empty()) file.open(path);
     std::string line;
     while (file && std::getline(file, line)) {
-        std::string text = trimmed(line);
+        std::string text = trimmedText(line);
         size_t equals = text.find('=');
         if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
-        applySetting(s, trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1)));
+        applySetting(s, trimmedText(text.substr(0, equals)), trimmedText(text.substr(equals + 1)));
     }
     const char* password = std::getenv(passwordVariable);
     if (password) s.password = password;

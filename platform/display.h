@@ -6,19 +6,26 @@
 bool displayInit(); // display and 2D sprite facility; false: no display can be had
 bool displayOpen(int width, int height, int bitsPerPixel,
                  const std::string& title); // logical size in pixels; hides the pointer
-bool displayActive();                        // opened and still usable
+// The desktop rectangle the display covers when it opens next (one monitor);
+// width or height 0, the default: the whole first screen of the desktop.
+void displaySetArea(int x, int y, int width, int height);
+bool displayActive();  // opened and still usable
 void displayClose();   // restores the desktop, shows the pointer; no effect when closed
 void displayPresent(); // shows the drawn picture in step with the vertical blank
 
 // 2D drawing on the display's drawing surface, between begin and end.
 bool displayBeginDraw(); // false: nothing may be drawn now
 void displayEndDraw();
-void displaySetDrawMode(int mode);                // 0: text on an opaque box of the back colour
-void displaySetFont(int font);                    // no such font: the surface's default font
-void displaySetTextColor(int r, int g, int b);    // 0-255 each
-void displaySetBackColor(int r, int g, int b);    // 0-255 each
+void displaySetDrawMode(int mode);             // 0: text on an opaque box of the back colour
+void displaySetFont(int font);                 // no such font: the surface's default font
+void displaySetTextColor(int r, int g, int b); // 0-255 each
+void displaySetBackColor(int r, int g, int b); // 0-255 each
 void displayDrawText(int x, int y, const std::string& text); // top-left corner at (x, y), UTF-8
 
 // Text drawn between displayBeginDraw and displayEndDraw is also shown over a
 // playing movie, replacing the text of the previous drawing; this removes it.
 void displayClearText();
+
+// A black picture over the whole display, the movies and the text, while on;
+// the movies play on beneath it. Off shows them again.
+void displaySetBlack(bool black);

@@ -11,6 +11,8 @@ bool fileCopy(const std::string& from, const std::string& to);
 bool fileDelete(const std::string& path);             // a link itself, never its target
 bool fileOpenRead(int file, const std::string& path); // true only when a plain file can be read
 void fileClose(int file);
+bool fileSetWorkingDir(
+    const std::string& path); // relative paths resolve from here on; false: cannot enter
 // Appends text to a file readable by the owner only, making it and its missing
 // folders (owner only) when needed; never through a link at `path`.
 bool fileAppendPrivate(const std::string& path, const std::string& text);

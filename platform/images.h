@@ -3,7 +3,10 @@
 // Images and 2D drawing targets. Main thread only. Every call on a number
 // that names nothing does nothing; a query on it returns 0.
 bool imageCreate(int image, int width, int height); // black
-bool imageCaptureDesktop(int image);  // the whole desktop at its own size; black when it cannot be read
+bool imageCaptureDesktop(
+    int image); // the whole desktop at its own size; black when it cannot be read
+// The desktop's rectangle at (x, y) of width x height pixels, e.g. one monitor.
+bool imageCaptureDesktopArea(int image, int x, int y, int width, int height);
 int imageWidth(int image);
 int imageHeight(int image);
 

@@ -19,12 +19,16 @@ constexpr int digit1 = 2; // digits 1 to 9 are 2 to 10
 constexpr int digit0 = 11;
 constexpr int backspace = 14;
 constexpr int enter = 28;
+constexpr int b = 48; // a remote's "blank" button sends B or '.'
+constexpr int period = 52;
 constexpr int leftControl = 29;
 constexpr int space = 57;
 constexpr int f1 = 59;
+constexpr int f5 = 63; // a remote's start button; no function
 constexpr int rightControl = 157;
 constexpr int up = 200;
 constexpr int pageUp = 201;
+constexpr int left = 203;
 constexpr int right = 205;
 constexpr int pageDown = 209;
 } // namespace key

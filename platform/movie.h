@@ -1,10 +1,23 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Movie player. Main thread only. Every call on a number with no movie does
 // nothing; a query on it returns 0. Positions are frames counted from 0.
 bool movieInit(); // false: movies cannot be played here
-bool movieLoad(int movie, const std::string& path); // false: missing or unplayable; then no movie exists
+// The sound device of movies loaded from now on, by a name or description that
+// movieAudioDevices lists; "" or a name it does not list: the default device.
+void movieSelectAudioDevice(const std::string& name);
+std::vector<std::string> movieAudioDevices(); // "name (description)"; any time
+// What a file holds, read without showing anything. False: missing or no picture.
+struct MovieFacts {
+    double framesPerSecond = 0;
+    int frameCount = 0;
+    int width = 0, height = 0;
+};
+bool movieProbe(const std::string& path, MovieFacts& facts);
+bool movieLoad(int movie,
+               const std::string& path); // false: missing or unplayable; then no movie exists
 void moviePlace(int movie, int x, int y, int width, int height); // display pixels
 void movieSetAudio(int movie, int volume, int balance); // volume 0-100, balance -100 (left) to 100
 void moviePlay(int movie);   // in the display's window, from the first frame

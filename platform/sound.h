@@ -1,10 +1,17 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Sound mixer. Main thread only. When soundInit failed every call does nothing,
 // loads return 0 and queries return false. Every call on a number that names
 // no sound does nothing.
-bool soundInit(); // false: no sound device
+// The device soundInit opens, by one of the names soundDeviceNames lists; "",
+// the default: the system's default device.
+void soundSelectDevice(const std::string& name);
+bool soundInit(); // false: no sound device (also when the selected one cannot be opened)
+// Decodes a WAV or Ogg Vorbis file to learn its length; any time, also without a device.
+bool soundProbe(const std::string& path, double& seconds); // false: missing or undecodable
+std::vector<std::string> soundDeviceNames(); // output devices; any time, also before soundInit
 // Loads WAV or Ogg Vorbis whole. sound -1: the facility picks a handle (never 0,
 // never -1). Returns the sound's number, or 0 when the file cannot be loaded.
 int soundLoad(int sound, const std::string& path);

@@ -3,11 +3,13 @@
 #include <initializer_list>
 
 #include "overlay/overlay.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "playback/hold_table.h"
 #include "playback/main_movie.h"
 #include "playback/show_end.h"
+#include "shell/options.h"
 #include "shell/show_state.h"
 #include "shell/shutdown.h"
 
@@ -23,6 +25,25 @@ bool firstReleased(std::initializer_list<int> keys) {
     for (int code : keys)
         if (keyReleased(code)) return true;
     return false;
+}
+
+// Left arrow moves forward as the launcher's text promises. A presentation
+// remote sends Page Down for "next": the remote profile swaps the two keys.
+int pageKey(bool next) {
+    bool swapped = options.keys == KeyProfile::remote;
+    return next != swapped ? key::pageUp : key::pageDown;
+}
+
+void setBlack(int32_t black) {
+    show.screenBlack = black;
+    displaySetBlack(black != 0);
+}
+
+// Next and Back on a black screen only bring the picture back: the hold stands.
+bool pictureBack() {
+    if (!show.screenBlack) return false;
+    setBlack(0);
+    return true;
 }
 
 [[noreturn]] void leaveShow() {
@@ -51,8 +72,11 @@ void presenterKeysStep() {
     keyboardRefresh();
     mouseRefresh();
     if (keyReleased(key::escape)) leaveShow();
-    if (firstReleased({key::pageUp, key::right, key::up, key::enter})) show.targetHold++;
-    if (firstReleased({key::pageDown, key::backspace})) stepBack();
+    if (firstReleased({key::b, key::period})) setBlack(show.screenBlack ? 0 : 1);
+    if (firstReleased({pageKey(true), key::right, key::up, key::enter, key::left}) &&
+        !pictureBack())
+        show.targetHold++;
+    if (firstReleased({pageKey(false), key::backspace}) && !pictureBack()) stepBack();
     digitKeys();
     if (keyReleased(key::space)) show.musicLevelFactor = quietMusic;
     if (firstReleased({key::leftControl, key::rightControl})) show.musicLevelFactor = normalMusic;

@@ -15,6 +15,7 @@ struct ShowState {
     int32_t advanceDeadline = 0; // ShowClock ms after which the show moves on (exact)
     float musicLevelFactor = 1;  // multiplier of the music cue volumes (0.1 quiet, 1.0 normal)
     int32_t overlayVisible = 0;  // diagnostics overlay drawn while exactly 1
+    int32_t screenBlack = 0;     // 1: the display shows black over the show (keys B and '.')
     std::string movieStatusText; // "Status: <query>" while approaching a hold, else empty
     int32_t lowQuality = 0;      // chosen in the launcher: 800 x 600 and the smaller movie
     int32_t screenWidth = 1024;  // pixels; display and movie size, used at start-up only

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/images.h"
 #include "platform/input.h"
+#include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/sound.h"
@@ -17,8 +19,11 @@
 #include "playback/main_movie.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
+#include "shell/options.h"
+#include "shell/screens.h"
 #include "shell/show_state.h"
 #include "shell/shutdown.h"
+#include "shell/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -61,24 +66,41 @@ bool initDevices() {
     return displayInit() && mouseInit() && keyboardInit() && movieInit() && sprite3dInit();
 }
 
+// The show covers one monitor, and the finale's desktop is that monitor's part.
+// Without monitors (no RandR) it covers the first screen over the whole desktop.
+void chooseShowMonitor() {
+    std::vector<Monitor> monitors = monitorList();
+    int chosen = chooseMonitor(monitors, options.screen);
+    if (chosen < 0) {
+        imageCaptureDesktop(desktopImage);
+        return;
+    }
+    const Monitor& m = monitors[chosen];
+    displaySetArea(m.x, m.y, m.width, m.height);
+    imageCaptureDesktopArea(desktopImage, m.x, m.y, m.width, m.height);
+}
+
 void setUpDevices() {
     if (!initDevices()) deviceFailure();
+    // Music, effects and movie sound go to one device.
+    soundSelectDevice(options.audioDevice);
+    movieSelectAudioDevice(options.audioDevice);
     soundInit(); // without sound the show runs silent
     if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, displayTitle))
         deviceFailure();
 }
 
 void loadMovies() {
-    movieLoad(introMovie, "intro.mpg"); // without an intro the phase lasts until Escape
-    std::string mainPath = show.lowQuality ? "Cinematics 800600.avi" : "Cinematics.avi";
+    movieLoad(introMovie, introFile); // without an intro the phase lasts until Escape
+    std::string mainPath = show.lowQuality ? lowQualityMovieFile : mainMovieFile;
     if (!movieLoad(mainMovie, mainPath)) movieFailure(mainPath);
     moviePlace(mainMovie, 0, 0, show.screenWidth, show.screenHeight);
     moviePlace(introMovie, 0, 0, show.screenWidth, show.screenHeight);
 }
 
 void loadEffects() {
-    soundLoad(closingSound, "GFX\\ende.ogg");
-    soundLoad(explosionSound, "GFX\\explode.ogg");
+    soundLoad(closingSound, closingSoundFile);
+    soundLoad(explosionSound, explosionSoundFile);
     movieSetAudio(introMovie, introVolume, centreBalance);
     soundSetVolume(closingSound, effectVolume);
     soundSetVolume(explosionSound, effectVolume);
@@ -94,7 +116,7 @@ void playIntro() {
 void runShow() {
     processStart();
     createShowRecords();
-    imageCaptureDesktop(desktopImage);
+    chooseShowMonitor();
     runLauncher();
     setUpDevices();
     loadMovies();

@@ -96,6 +96,13 @@ void registerTalkMusicCues() {
         registerMusicCue(cue.frame, cue.path, cue.volume);
 }
 
+std::vector<std::string> talkMusicPaths() {
+    std::vector<std::string> paths;
+    for (const TalkCue& cue : talkCues)
+        paths.push_back(cue.path);
+    return paths;
+}
+
 int musicCueCount() {
     return cueCount;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Background music: cues tie a looped track to a main-movie frame; a cue that
 // fires crossfades its track in over the one before. Main thread only.
@@ -29,7 +30,8 @@ void createCueList(); // empty; crossfade idle with no tracks
 // Loads the track under a handle of the sound facility's choosing, silent, and
 // appends a cue; a track that cannot be loaded adds no cue.
 void registerMusicCue(int frame, const std::string& path, float volume);
-void registerTalkMusicCues(); // the four cues of the talk
+void registerTalkMusicCues();              // the four cues of the talk
+std::vector<std::string> talkMusicPaths(); // their tracks, in cue order
 int musicCueCount();
 const MusicCue& musicCue(int index); // registration order; outside: frame, sound and volume 0
 

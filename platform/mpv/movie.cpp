@@ -11,6 +11,7 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 // One libmpv player per movie number. Each plays in a child X window of the
@@ -48,6 +49,7 @@ struct Movie {
 };
 Movie movies[maxMovies];
 bool playerReady = false;
+std::string audioDevice; // the player's name of the selected device; "": its default
 
 Movie* findMovie(int movie) {
     if (movie < 0 || movie >= maxMovies || !movies[movie].mpv) return nullptr;
@@ -67,9 +69,10 @@ double getDouble(mpv_handle* mpv, const char* name, double fallback) {
 void showWindow(Movie& m, bool shown) {
     _XDisplay* x11 = sdlDisplayX11();
     if (!x11 || !m.window) return;
-    if (shown)
+    if (shown) {
         XMapRaised(x11, m.window);
-    else
+        sdlDisplayKeepBlackOnTop();
+    } else
         XUnmapWindow(x11, m.window);
     XFlush(x11);
 }
@@ -121,6 +124,46 @@ void setOptions(Movie& m) {
     for (auto& option : options)
         mpv_set_option_string(m.mpv, option[0], option[1]);
     if (m.window) mpv_set_option_string(m.mpv, "wid", std::to_string(m.window).c_str());
+    if (!audioDevice.empty()) mpv_set_option_string(m.mpv, "audio-device", audioDevice.c_str());
+}
+
+// A player that shows and plays nothing: for questions about files and devices.
+mpv_handle* quietPlayer() {
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* mpv = mpv_create();
+    if (!mpv) return nullptr;
+    const char* options[][2] = {{"vo", "null"},         {"ao", "null"},         {"pause", "yes"},
+                                {"config", "no"},       {"terminal", "no"},     {"idle", "yes"},
+                                {"load-scripts", "no"}, {"audio-display", "no"}};
+    for (auto& option : options)
+        mpv_set_option_string(mpv, option[0], option[1]);
+    if (mpv_initialize(mpv) >= 0) return mpv;
+    mpv_terminate_destroy(mpv);
+    return nullptr;
+}
+
+// Each entry of the player's device list as (name, description).
+std::vector<std::pair<std::string, std::string>> playerDevices() {
+    std::vector<std::pair<std::string, std::string>> devices;
+    mpv_handle* mpv = quietPlayer();
+    if (!mpv) return devices;
+    mpv_node list;
+    if (mpv_get_property(mpv, "audio-device-list", MPV_FORMAT_NODE, &list) >= 0) {
+        for (int i = 0; list.format == MPV_FORMAT_NODE_ARRAY && i < list.u.list->num; ++i) {
+            mpv_node& entry = list.u.list->values[i];
+            std::pair<std::string, std::string> device;
+            for (int k = 0; entry.format == MPV_FORMAT_NODE_MAP && k < entry.u.list->num; ++k) {
+                mpv_node& value = entry.u.list->values[k];
+                if (value.format != MPV_FORMAT_STRING) continue;
+                std::string key = entry.u.list->keys[k];
+                (key == "name" ? device.first : device.second) = value.u.string;
+            }
+            devices.push_back(device);
+        }
+        mpv_free_node_contents(&list);
+    }
+    mpv_terminate_destroy(mpv);
+    return devices;
 }
 
 // Waits for the loaded file's first frame; false when it cannot be played.
@@ -235,6 +278,41 @@ bool movieInit() {
     sdlDisplayCloseListen(releaseAll); // no movie can be shown without the display
     processOnExit(releaseAll);
     return true;
+}
+
+void movieSelectAudioDevice(const std::string& name) {
+    audioDevice.clear();
+    if (name.empty()) return;
+    for (auto& [device, description] : playerDevices())
+        if (name == device || name == description) audioDevice = device;
+    if (audioDevice.empty())
+        std::fprintf(stderr, "movie: no sound device '%s'; movies use the default\n", name.c_str());
+}
+
+std::vector<std::string> movieAudioDevices() {
+    std::vector<std::string> names;
+    for (auto& [device, description] : playerDevices())
+        names.push_back(device + " (" + description + ")");
+    return names;
+}
+
+bool movieProbe(const std::string& path, MovieFacts& facts) {
+    mpv_handle* mpv = quietPlayer();
+    if (!mpv) return false;
+    Movie probe;
+    probe.mpv = mpv;
+    std::string file = fileNativePath(path);
+    const char* command[] = {"loadfile", file.c_str(), nullptr};
+    bool ok = mpv_command(mpv, command) >= 0 && waitUntilLoaded(probe) && hasVideo(probe);
+    if (ok) {
+        readTiming(probe);
+        int64_t width = 0, height = 0;
+        mpv_get_property(mpv, "width", MPV_FORMAT_INT64, &width);
+        mpv_get_property(mpv, "height", MPV_FORMAT_INT64, &height);
+        facts = MovieFacts{probe.fps, probe.lastFrame + 1, int(width), int(height)};
+    }
+    mpv_terminate_destroy(mpv);
+    return ok;
 }
 
 bool movieLoad(int movie, const std::string& path) {

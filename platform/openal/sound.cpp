@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 // OpenAL Soft: one buffer and one source per sound. Sounds are decoded whole
@@ -31,6 +32,7 @@ struct Mixer {
     int nextHandle = firstHandle;
 };
 Mixer mixer;
+std::string deviceName; // "": the default device
 
 Sound* findSound(int sound) {
     if (!mixer.context) return nullptr;
@@ -63,10 +65,18 @@ void shutDown() {
 }
 } // namespace
 
+void soundSelectDevice(const std::string& name) {
+    deviceName = name;
+}
+
 bool soundInit() {
     if (mixer.context) return true;
-    mixer.device = alcOpenDevice(nullptr);
-    if (!mixer.device) return false;
+    mixer.device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    if (!mixer.device) {
+        if (!deviceName.empty())
+            std::fprintf(stderr, "sound: cannot open device '%s'\n", deviceName.c_str());
+        return false;
+    }
     mixer.context = alcCreateContext(mixer.device, nullptr);
     if (!mixer.context || !alcMakeContextCurrent(mixer.context)) {
         if (mixer.context) alcDestroyContext(mixer.context);

@@ -180,3 +180,7 @@ bool fileAppendPrivate(const std::string& path, const std::string& text) {
     if (close(fd) != 0) written = false;
     return written;
 }
+
+bool fileSetWorkingDir(const std::string& path) {
+    return !path.empty() && chdir(fileNativePath(path).c_str()) == 0;
+}

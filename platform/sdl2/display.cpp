@@ -22,9 +22,11 @@ struct OpenDisplay { // the open display
     int height = 0;
     _XDisplay* x11 = nullptr;
     unsigned long x11Window = 0;
+    unsigned long blackWindow = 0; // child over the movies while the display is black
 };
 OpenDisplay display;
 bool videoReady = false;
+SDL_Rect chosenArea{0, 0, 0, 0}; // desktop pixels; empty: the first screen's bounds
 
 // One line of text of a drawing, as drawn.
 struct TextLine {
@@ -95,6 +97,20 @@ void clearSurface() {
     SDL_SetRenderTarget(display.renderer, previous);
 }
 
+// Borderless at the area's size first, so that it covers the monitor even
+// where no window manager honours the full-screen request (Xvfb). A chosen
+// monitor is covered by position and size: SDL's own full screen would take
+// the whole output the monitor lies on, which may hold several monitors.
+SDL_Window* createShowWindow(const std::string& title) {
+    if (chosenArea.w > 0 && chosenArea.h > 0)
+        return SDL_CreateWindow(title.c_str(), chosenArea.x, chosenArea.y, chosenArea.w,
+                                chosenArea.h, SDL_WINDOW_BORDERLESS);
+    SDL_Rect desktop{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &desktop);
+    return SDL_CreateWindow(title.c_str(), desktop.x, desktop.y, desktop.w, desktop.h,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 // The window gets the keyboard even without a window manager (under Xvfb).
 void takeFocus() {
     SDL_RaiseWindow(display.window);
@@ -121,12 +137,7 @@ bool displayInit() {
 bool displayOpen(int width, int height, int bitsPerPixel, const std::string& title) {
     (void)bitsPerPixel; // the desktop's own depth is kept: its mode is never switched
     if (!videoReady || display.window || width <= 0 || height <= 0) return false;
-    // Borderless at the desktop's size first, so that it covers the screen even
-    // where no window manager honours the full-screen request (Xvfb).
-    SDL_Rect desktop{0, 0, width, height};
-    SDL_GetDisplayBounds(0, &desktop);
-    display.window = SDL_CreateWindow(title.c_str(), desktop.x, desktop.y, desktop.w, desktop.h,
-                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    display.window = createShowWindow(title);
     if (display.window) display.renderer = createRenderer(display.window);
     if (display.renderer)
         display.surface = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -146,6 +157,10 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     return true;
 }
 
+void displaySetArea(int x, int y, int width, int height) {
+    chosenArea = SDL_Rect{x, y, width, height};
+}
+
 bool displayActive() {
     return display.window != nullptr;
 }
@@ -153,6 +168,7 @@ bool displayActive() {
 void displayClose() {
     if (!display.window) return;
     if (closeListener) closeListener();
+    displaySetBlack(false);
     displayClearText();
     if (display.surface) SDL_DestroyTexture(display.surface);
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
@@ -180,6 +196,30 @@ void displayPresent() {
     SDL_RenderPresent(display.renderer);
     SDL_SetRenderTarget(display.renderer, previous);
     draw.shownCount = 0; // others may have drawn over the text: draw it again when asked
+}
+
+// The black is a child window above the movies' windows; a movie that maps
+// its window raises it again (sdlDisplayKeepBlackOnTop).
+void displaySetBlack(bool black) {
+    if (!display.x11 || !display.x11Window || black == (display.blackWindow != 0)) return;
+    if (black) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(display.window, &w, &h);
+        unsigned long pixel = BlackPixel(display.x11, DefaultScreen(display.x11));
+        display.blackWindow = XCreateSimpleWindow(display.x11, display.x11Window, 0, 0,
+                                                  std::max(1, w), std::max(1, h), 0, pixel, pixel);
+        XMapRaised(display.x11, display.blackWindow);
+    } else {
+        XDestroyWindow(display.x11, display.blackWindow);
+        display.blackWindow = 0;
+    }
+    XFlush(display.x11);
+}
+
+void sdlDisplayKeepBlackOnTop() {
+    if (!display.x11 || !display.blackWindow) return;
+    XRaiseWindow(display.x11, display.blackWindow);
+    XFlush(display.x11);
 }
 
 SDL_Window* sdlDisplayWindow() {

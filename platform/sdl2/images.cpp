@@ -53,10 +53,14 @@ bool imageCreate(int image, int width, int height) {
 
 // Read once at start-up, so the copy through a vector costs nothing per tick.
 bool imageCaptureDesktop(int image) {
+    return imageCaptureDesktopArea(image, 0, 0, 0, 0);
+}
+
+bool imageCaptureDesktopArea(int image, int x, int y, int areaWidth, int areaHeight) {
     if (image < 0) return false;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!x11CaptureDesktop(pixels, width, height))
+    if (!x11CaptureDesktop(x, y, areaWidth, areaHeight, pixels, width, height))
         return imageCreate(image, blackDesktopWidth, blackDesktopHeight);
     SDL_Surface* s = sdlNewOpaqueSurface(width, height);
     if (!s) return false;

@@ -23,6 +23,8 @@ unsigned long sdlDisplayX11Window();
 // process's X error handler can be Xlib's default one, which ends the process
 // (seen with the stopped intro when Escape closed the display: exit code 1).
 void sdlDisplayCloseListen(void (*listener)());
+// A movie that maps its window calls this, so a black display stays black.
+void sdlDisplayKeepBlackOnTop();
 
 // Text over the movies: the lines of the last drawing as ASS events in display
 // pixels (empty: no text). The version changes whenever the text does, and the

@@ -4,6 +4,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
+
 #include "platform/x11/x11_capture.h"
 
 namespace {
@@ -22,10 +24,16 @@ bool requestsSucceeded(Display* display) {
 
 char* const noSegment = reinterpret_cast<char*>(-1);
 
-bool attachAndGrab(Display* display, Window root, XImage* image, XShmSegmentInfo& shm) {
+// The part of the root window that is read, in root pixels.
+struct Area {
+    int x, y, width, height;
+};
+
+bool attachAndGrab(Display* display, Window root, XImage* image, XShmSegmentInfo& shm,
+                   const Area& area) {
     if (!XShmAttach(display, &shm) || !requestsSucceeded(display)) return false;
     bool grabbed =
-        XShmGetImage(display, root, image, 0, 0, AllPlanes) && requestsSucceeded(display);
+        XShmGetImage(display, root, image, area.x, area.y, AllPlanes) && requestsSucceeded(display);
     XShmDetach(display, &shm);
     XSync(display, False);
     return grabbed;
@@ -36,17 +44,17 @@ bool attachAndGrab(Display* display, Window root, XImage* image, XShmSegmentInfo
 // caller falls back to XGetImage. The segment is marked for removal at once
 // and goes when the caller detaches it.
 XImage* grabShared(Display* display, Window root, const XWindowAttributes& attributes,
-                   XShmSegmentInfo& shm) {
+                   XShmSegmentInfo& shm, const Area& area) {
     if (!XShmQueryExtension(display)) return nullptr;
     XImage* image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
-                                    &shm, attributes.width, attributes.height);
+                                    &shm, area.width, area.height);
     if (!image) return nullptr;
     shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
                        IPC_CREAT | 0600);
     shm.shmaddr = shm.shmid < 0 ? noSegment : static_cast<char*>(shmat(shm.shmid, nullptr, 0));
     shm.readOnly = False;
     image->data = shm.shmaddr;
-    bool grabbed = shm.shmaddr != noSegment && attachAndGrab(display, root, image, shm);
+    bool grabbed = shm.shmaddr != noSegment && attachAndGrab(display, root, image, shm, area);
     if (shm.shmid >= 0) shmctl(shm.shmid, IPC_RMID, nullptr);
     if (grabbed) return image;
     if (shm.shmaddr != noSegment) shmdt(shm.shmaddr);
@@ -90,17 +98,31 @@ void copyPixels(XImage* from, std::vector<uint32_t>& to) {
     }
 }
 
-bool captureFrom(Display* display, std::vector<uint32_t>& pixels, int& width, int& height) {
+// An empty area is the whole root window; any other is cut to it.
+bool areaOnRoot(const XWindowAttributes& root, Area& area) {
+    if (area.width <= 0 || area.height <= 0) area = Area{0, 0, root.width, root.height};
+    int right = std::min(area.x + area.width, root.width);
+    int bottom = std::min(area.y + area.height, root.height);
+    area.x = std::max(area.x, 0);
+    area.y = std::max(area.y, 0);
+    area.width = right - area.x;
+    area.height = bottom - area.y;
+    return area.width > 0 && area.height > 0;
+}
+
+bool captureFrom(Display* display, Area area, std::vector<uint32_t>& pixels, int& width,
+                 int& height) {
     Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, root, &attributes)) return false;
+    if (!areaOnRoot(attributes, area)) return false;
     XShmSegmentInfo shm{};
-    XImage* grabbed = grabShared(display, root, attributes, shm);
+    XImage* grabbed = grabShared(display, root, attributes, shm, area);
     const bool shared = grabbed != nullptr;
     if (!shared) {
         xRequestFailed = false;
         grabbed =
-            XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+            XGetImage(display, root, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
     }
     if (!grabbed || !requestsSucceeded(display)) return false;
     width = grabbed->width;
@@ -117,13 +139,14 @@ bool captureFrom(Display* display, std::vector<uint32_t>& pixels, int& width, in
 
 } // namespace
 
-bool x11CaptureDesktop(std::vector<uint32_t>& pixels, int& width, int& height) {
+bool x11CaptureDesktop(int x, int y, int areaWidth, int areaHeight, std::vector<uint32_t>& pixels,
+                       int& width, int& height) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     // Xlib's own handler would end the process on a failed request.
     xRequestFailed = false;
     XErrorHandler previous = XSetErrorHandler(noteXError);
-    bool captured = captureFrom(display, pixels, width, height);
+    bool captured = captureFrom(display, Area{x, y, areaWidth, areaHeight}, pixels, width, height);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return captured;

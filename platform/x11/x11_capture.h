@@ -3,5 +3,8 @@
 #include <vector>
 
 // The X server's root window as it is shown now, as 0xFFRRGGBB pixels row by
-// row. False when no X server can be reached or read; pixels are then untouched.
-bool x11CaptureDesktop(std::vector<uint32_t>& pixels, int& width, int& height);
+// row: the rectangle at (x, y) of areaWidth x areaHeight root pixels, cut to the
+// root window; an empty rectangle is the whole root window. False when no X
+// server can be reached or read; pixels are then untouched.
+bool x11CaptureDesktop(int x, int y, int areaWidth, int areaHeight, std::vector<uint32_t>& pixels,
+                       int& width, int& height);

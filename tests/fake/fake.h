@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mail.h"
+#include "platform/monitors.h"
 #include "platform/windows.h"
 
 namespace fake {
@@ -62,6 +63,7 @@ Failures& failures();
 // Every path loads (unless in failures().loads) with the default form: 25 frames
 // per second, 4000 frames. A playing movie shows frame
 // startFrame + floor((clock - startClock) * framesPerSecond / 1000).
+// movieProbe answers with the same form and a picture of 1024 x 768 pixels.
 void setMovieForm(const std::string& path, double framesPerSecond, int frameCount);
 
 enum class MovieMode { stopped, playing, paused };
@@ -99,6 +101,8 @@ struct SoundRecord {
     int stopCount = 0;
     int volumeCalls = 0;
 };
+// soundProbe answers 60 seconds for a path that loads; soundDeviceNames the one
+// device "Fake Speakers".
 const SoundRecord& sound(int number);     // a record with exists false when none
 int soundByPath(const std::string& path); // handle of the loaded path, 0 when none
 std::vector<int> soundsPlaying();         // handles, ascending
@@ -146,8 +150,14 @@ struct DisplayRecord {
     bool drawing = false;
     std::vector<std::string> lastTexts; // texts of the last finished drawing, "x y text"
     int clearTextCalls = 0;
+    bool black = false;                                      // displaySetBlack
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0; // displaySetArea
 };
 const DisplayRecord& display();
+
+// ---- Monitors ----------------------------------------------------------------
+// What monitorList answers; none at first.
+void setMonitors(const std::vector<Monitor>& monitors);
 
 // ---- Fonts -----------------------------------------------------------------
 bool fontLoaded(int font);

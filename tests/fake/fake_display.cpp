@@ -9,6 +9,7 @@ namespace {
 fake::DisplayRecord screen;
 std::vector<std::string> pendingTexts;
 std::set<int> fonts;
+std::vector<Monitor> monitors;
 
 using fake::internal::record;
 
@@ -18,11 +19,15 @@ std::string args(int a) {
 } // namespace
 
 namespace fake {
+void setMonitors(const std::vector<Monitor>& list) {
+    monitors = list;
+}
 namespace internal {
 void resetDisplay() {
     screen = DisplayRecord{};
     pendingTexts.clear();
     fonts.clear();
+    monitors.clear();
 }
 } // namespace internal
 
@@ -51,6 +56,23 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     return true;
 }
 
+void displaySetArea(int x, int y, int width, int height) {
+    record("displaySetArea" + args(x) + args(y) + args(width) + args(height));
+    screen.areaX = x;
+    screen.areaY = y;
+    screen.areaWidth = width;
+    screen.areaHeight = height;
+}
+
+void displaySetBlack(bool black) {
+    record("displaySetBlack" + args(black ? 1 : 0));
+    if (screen.active) screen.black = black;
+}
+
+std::vector<Monitor> monitorList() {
+    return monitors;
+}
+
 bool displayActive() {
     return screen.active;
 }
@@ -58,6 +80,7 @@ bool displayActive() {
 void displayClose() {
     record("displayClose");
     screen.active = false;
+    screen.black = false;
     screen.drawing = false;
 }
 

@@ -108,6 +108,11 @@ void fileClose(int file) {
     openFiles.erase(file);
 }
 
+bool fileSetWorkingDir(const std::string& path) {
+    record("fileSetWorkingDir " + path);
+    return !path.empty();
+}
+
 int threadStart(int (*procedure)(int), int argument) {
     record("threadStart " + std::to_string(argument));
     if (!procedure) return 0;

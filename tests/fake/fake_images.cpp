@@ -63,6 +63,13 @@ bool imageCaptureDesktop(int image) {
     return true;
 }
 
+bool imageCaptureDesktopArea(int image, int x, int y, int width, int height) {
+    record("imageCaptureDesktopArea" + args(image) + args(x) + args(y) + args(width) +
+           args(height));
+    images[image] = fake::ImageRecord{true, width, height, true, {}};
+    return true;
+}
+
 int imageWidth(int image) {
     return fake::image(image).width;
 }

@@ -102,6 +102,26 @@ bool movieInit() {
     return !fake::failures().movieInit;
 }
 
+void movieSelectAudioDevice(const std::string& name) {
+    record("movieSelectAudioDevice " + name);
+}
+
+std::vector<std::string> movieAudioDevices() {
+    return {"fake/speakers (Fake Speakers)"};
+}
+
+bool movieProbe(const std::string& path, MovieFacts& facts) {
+    record("movieProbe " + path);
+    if (fake::failures().loads.count(path)) return false;
+    facts = MovieFacts{25, 4000, 1024, 768};
+    auto form = forms.find(path);
+    if (form != forms.end()) {
+        facts.framesPerSecond = form->second.framesPerSecond;
+        facts.frameCount = form->second.frameCount;
+    }
+    return true;
+}
+
 bool movieLoad(int movie, const std::string& path) {
     record("movieLoad" + args(movie) + " " + path);
     movies.erase(movie);

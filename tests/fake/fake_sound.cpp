@@ -61,6 +61,21 @@ const std::vector<std::string>& systemSoundsPlayed() {
 }
 } // namespace fake
 
+void soundSelectDevice(const std::string& name) {
+    record("soundSelectDevice " + name);
+}
+
+std::vector<std::string> soundDeviceNames() {
+    return {"Fake Speakers"};
+}
+
+bool soundProbe(const std::string& path, double& seconds) {
+    record("soundProbe " + path);
+    if (fake::failures().loads.count(path)) return false;
+    seconds = 60;
+    return true;
+}
+
 bool soundInit() {
     record("soundInit");
     soundReady = !fake::failures().soundInit;

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Monitors of the desktop. Main thread only. Read afresh at each call.
+struct Monitor {
+    std::string name; // as `xrandr --listmonitors` names it
+    int x = 0, y = 0; // top-left corner on the desktop, pixels
+    int width = 0, height = 0;
+    bool primary = false;
+};
+// Real outputs and monitors defined with `xrandr --setmonitor` alike (RandR 1.5),
+// in the server's order. Empty when no desktop or no RandR 1.5 can be had.
+std::vector<Monitor> monitorList();

@@ -1,0 +1,176 @@
+#include "shell/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "shell/user_config.h"
+
+ShowOptions options;
+
+namespace {
+struct OptionRow {
+    OptionId id;
+    const char* longName;  // --name on the command line
+    const char* confKey;   // key in show.conf; null: command line only
+    const char* valueName; // null: the option takes no value
+    const char* help;
+};
+
+constexpr OptionRow optionTable[] = {
+    {OptionId::help, "help", nullptr, nullptr, "print this help and exit"},
+    {OptionId::version, "version", nullptr, nullptr, "print the version and exit"},
+    {OptionId::talk, "talk", "talk", "DIR",
+     "the talk's media folder (default: the working folder)"},
+    {OptionId::screen, "screen", "screen", "NAME|INDEX",
+     "the monitor to show on (default: the primary one, else the first)"},
+    {OptionId::audioDevice, "audio-device", "audioDevice", "NAME",
+     "the sound device for music, effects and movie sound"},
+    {OptionId::keys, "keys", "keys", "standard|remote",
+     "key profile; remote swaps Page Up and Page Down"},
+    {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
+    {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
+     "print the sound devices and exit"},
+    {OptionId::check, "check", nullptr, nullptr,
+     "check the talk's media files without opening a window; exit 0 when all is well, 1 if not"},
+};
+constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
+
+const OptionRow* rowOf(OptionId id) {
+    for (const OptionRow& row : optionTable)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+const OptionRow* rowWithConfKey(const std::string& key) {
+    for (const OptionRow& row : optionTable)
+        if (row.confKey && key == row.confKey) return &row;
+    return nullptr;
+}
+
+// getopt_long's table, built from ours; the value is the row's index.
+void buildLongOptions(option (&out)[optionCount + 1]) {
+    for (int i = 0; i < optionCount; ++i)
+        out[i] = option{optionTable[i].longName,
+                        optionTable[i].valueName ? required_argument : no_argument, nullptr, i};
+    out[optionCount] = option{nullptr, 0, nullptr, 0};
+}
+
+// The value of a row that takes one; false for a bad value.
+bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
+    if (value.empty()) return false;
+    switch (id) {
+    case OptionId::talk:
+        o.talkDir = value;
+        return true;
+    case OptionId::screen:
+        o.screen = value;
+        return true;
+    case OptionId::audioDevice:
+        o.audioDevice = value;
+        return true;
+    case OptionId::keys:
+        if (value != "standard" && value != "remote") return false;
+        o.keys = value == "remote" ? KeyProfile::remote : KeyProfile::standard;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void applyFlag(OptionId id, ShowOptions& o) {
+    if (id == OptionId::help) o.help = true;
+    if (id == OptionId::version) o.version = true;
+    if (id == OptionId::listScreens) o.listScreens = true;
+    if (id == OptionId::listAudioDevices) o.listAudioDevices = true;
+    if (id == OptionId::check) o.check = true;
+}
+
+std::string quoted(const char* text) {
+    return std::string("'") + text + "'";
+}
+} // namespace
+
+bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
+                      std::string& error) {
+    option longOptions[optionCount + 1];
+    buildLongOptions(longOptions);
+    optind = 0; // a fresh scan, also when called again
+    opterr = 0; // the message is ours
+    int index = 0;
+    for (;;) {
+        int c = getopt_long(argc, argv, "+hV", longOptions, &index);
+        if (c == -1) break;
+        if (c == 'h' || c == 'V') c = c == 'h' ? int(OptionId::help) : int(OptionId::version);
+        if (c < 0 || c >= optionCount) {
+            error = "unknown option or missing value: " + quoted(argv[optind - 1]);
+            return false;
+        }
+        given.push_back(Setting{optionTable[c].id, optarg ? optarg : ""});
+    }
+    if (optind < argc) {
+        error = "unexpected argument: " + quoted(argv[optind]);
+        return false;
+    }
+    return true;
+}
+
+bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::string t = trimmedText(line);
+        if (t.empty() || t[0] == '#') continue;
+        size_t equals = t.find('=');
+        const OptionRow* row = equals == std::string::npos
+                                   ? nullptr
+                                   : rowWithConfKey(trimmedText(t.substr(0, equals)));
+        if (!row) {
+            error = "line " + std::to_string(number) + ": not a setting: " + quoted(t.c_str());
+            return false;
+        }
+        given.push_back(Setting{row->id, trimmedText(t.substr(equals + 1))});
+        ShowOptions probe; // the value is checked here, so the message names its line
+        if (!applyValue(row->id, given.back().value, probe)) {
+            error = "line " + std::to_string(number) + ": bad value for " + row->confKey;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::string& error) {
+    for (const Setting& s : given) {
+        const OptionRow* row = rowOf(s.id);
+        if (!row) continue;
+        if (!row->valueName) {
+            applyFlag(s.id, into);
+            continue;
+        }
+        if (!applyValue(s.id, s.value, into)) {
+            error =
+                std::string("bad value for --") + row->longName + ": " + quoted(s.value.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string usageText(const std::string& program) {
+    std::string text = "Usage: " + program + " [OPTION]...\nOptions:\n";
+    for (const OptionRow& row : optionTable) {
+        std::string name = std::string("  --") + row.longName;
+        if (row.valueName) name += std::string(" ") + row.valueName;
+        name.resize(std::max<size_t>(name.size() + 2, 34), ' ');
+        text += name + row.help + "\n";
+    }
+    text += "Settings are also read from " + std::string("$XDG_CONFIG_HOME/velandor/show.conf") +
+            " (keys talk, screen, audioDevice, keys); the command line wins.\n";
+    return text;
+}
+
+std::string showConfPath() {
+    return userConfigFile("show.conf");
+}

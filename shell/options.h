@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The program's settings: the command line over $XDG_CONFIG_HOME/velandor/show.conf.
+// One plain record, written once by the program front before the show starts
+// and read by the show; defaults give the show as it always was.
+
+enum class KeyProfile { standard, remote }; // remote: Page Up and Page Down swapped
+
+struct ShowOptions {
+    std::string talkDir;     // the talk's media folder; "": the working directory
+    std::string screen;      // monitor name or index; "": the primary one, else the first
+    std::string audioDevice; // sound device for music, effects and movie sound; "": default
+    KeyProfile keys = KeyProfile::standard;
+    bool help = false;
+    bool version = false;
+    bool listScreens = false;
+    bool listAudioDevices = false;
+    bool check = false; // pre-flight check of the talk's media; no window
+};
+
+extern ShowOptions options;
+
+// Every option, in the order the usage lists them. A new option is one row
+// of the table in options.cpp and, when it carries a value, one case in
+// applySetting.
+enum class OptionId {
+    help,
+    version,
+    talk,
+    screen,
+    audioDevice,
+    keys,
+    listScreens,
+    listAudioDevices,
+    check
+};
+
+struct Setting { // one option as given, from the command line or show.conf
+    OptionId id;
+    std::string value; // "" for an option without a value
+};
+
+// getopt_long conventions; false with `error` set for an unknown option, a
+// missing value or a stray argument.
+bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
+                      std::string& error);
+// Lines "key = value" with the keys screen, audioDevice, keys and talk; "#"
+// starts a comment line. False with `error` naming the first bad line's number.
+bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::string& error);
+// Applied in order, so a later setting of the same key wins. False with
+// `error` set for a bad value (the record keeps what was applied before it).
+bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::string& error);
+
+std::string usageText(const std::string& program);
+std::string showConfPath(); // "" when neither $XDG_CONFIG_HOME nor $HOME is set

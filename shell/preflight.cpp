@@ -1,0 +1,105 @@
+#include "shell/preflight.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/movie.h"
+#include "platform/sound.h"
+#include "playback/hold_table.h"
+#include "playback/show_end.h"
+#include "shell/talk_files.h"
+#include "soundtrack/soundtrack.h"
+
+namespace {
+constexpr int probeFile = 1; // file number used to test that a file is there
+
+struct Preflight {
+    std::vector<std::string> problems;
+};
+
+bool present(const std::string& path) {
+    if (!fileOpenRead(probeFile, path)) return false;
+    fileClose(probeFile);
+    return true;
+}
+
+void report(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+}
+
+bool checkPresent(Preflight& p, const std::string& path) {
+    if (present(path)) return true;
+    report("missing  " + path);
+    p.problems.push_back(path + ": missing");
+    return false;
+}
+
+void checkSound(Preflight& p, const std::string& path) {
+    if (!checkPresent(p, path)) return;
+    double seconds = 0;
+    if (!soundProbe(path, seconds)) {
+        report("damaged  " + path + ": not a playable WAV or Ogg Vorbis sound");
+        p.problems.push_back(path + ": not playable");
+        return;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, ": sound, %.1f s", seconds);
+    report("found    " + path + line);
+}
+
+// The frames the main movie must have: every hold and the end of the show.
+int framesNeeded() {
+    createHoldTable();
+    registerTalkHoldPoints();
+    int last = endFrame + 1;
+    for (int i = 0; i < holdSlotCount; ++i)
+        if (holdSlot(i).active) last = std::max(last, holdSlot(i).frame);
+    return last + 1;
+}
+
+void checkReach(Preflight& p, const std::string& path, const MovieFacts& facts) {
+    int needed = framesNeeded();
+    std::string counts =
+        std::to_string(facts.frameCount) + " frames, " + std::to_string(needed) + " needed";
+    if (facts.frameCount >= needed) {
+        report("reaches  " + path + ": every hold and the end of the show (" + counts + ")");
+        return;
+    }
+    report("short    " + path + ": ends before the last hold or the end of the show (" + counts +
+           ")");
+    p.problems.push_back(path + ": too short (" + counts + ")");
+}
+
+void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
+    if (!checkPresent(p, path)) return;
+    MovieFacts facts;
+    if (!movieProbe(path, facts)) {
+        report("damaged  " + path + ": not a playable movie");
+        p.problems.push_back(path + ": not playable");
+        return;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, ": movie, %.3f frames/s, %d frames, %dx%d",
+                  facts.framesPerSecond, facts.frameCount, facts.width, facts.height);
+    report("found    " + path + line);
+    if (mainMovie) checkReach(p, path, facts);
+}
+} // namespace
+
+int runPreflight() {
+    Preflight p;
+    checkMovie(p, introFile, false);
+    checkMovie(p, mainMovieFile, true);
+    checkMovie(p, lowQualityMovieFile, true);
+    for (const char* path : {closingSoundFile, explosionSoundFile, startSoundFile})
+        checkSound(p, path);
+    for (const std::string& path : talkMusicPaths())
+        checkSound(p, path);
+    for (const std::string& problem : p.problems)
+        std::printf("PROBLEM: %s\n", problem.c_str());
+    std::printf(p.problems.empty() ? "all is well\n" : "%zu problem(s)\n", p.problems.size());
+    return p.problems.empty() ? 0 : 1;
+}

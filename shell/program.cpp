@@ -1,0 +1,123 @@
+#include "shell/program.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/monitors.h"
+#include "platform/movie.h"
+#include "platform/sound.h"
+#include "shell/options.h"
+#include "shell/preflight.h"
+#include "shell/screens.h"
+#include "shell/startup.h"
+#include "shell/version.h"
+
+namespace {
+constexpr int exitDone = 0;
+constexpr int exitUsage = 2;
+
+std::string programName(int argc, char* argv[]) {
+    std::string path = argc > 0 && argv[0] ? argv[0] : "velandor";
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int usageFailure(const std::string& program, const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), usageText(program).c_str());
+    return exitUsage;
+}
+
+// show.conf, when there is one; false with `error` naming the file and line.
+bool readShowConf(std::vector<Setting>& given, std::string& error) {
+    std::string path = showConfPath();
+    std::ifstream file;
+    if (!path.empty()) file.open(path);
+    if (!file) return true;
+    std::stringstream text;
+    text << file.rdbuf();
+    if (parseShowConf(text.str(), given, error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+int listScreens() {
+    std::vector<Monitor> monitors = monitorList();
+    if (monitors.empty()) std::printf("no monitors found (no X display or no RandR 1.5)\n");
+    for (int i = 0; i < int(monitors.size()); ++i)
+        std::printf("%s\n", monitorLine(i, monitors[i]).c_str());
+    return exitDone;
+}
+
+int listAudioDevices() {
+    std::printf("Music and effects (pass the name as it stands):\n");
+    for (const std::string& name : soundDeviceNames())
+        std::printf("  %s\n", name.c_str());
+    std::printf("Movie sound (pass the name before the brackets or the description):\n");
+    for (const std::string& name : movieAudioDevices())
+        std::printf("  %s\n", name.c_str());
+    return exitDone;
+}
+
+// An unknown screen is found before any window opens. Without monitors
+// (no RandR) only the default stands: the whole desktop.
+bool screenKnown(const std::string& program) {
+    if (options.screen.empty()) return true;
+    std::vector<Monitor> monitors = monitorList();
+    if (chooseMonitor(monitors, options.screen) >= 0) return true;
+    std::fprintf(stderr, "%s: no screen '%s'; the screens are:\n", program.c_str(),
+                 options.screen.c_str());
+    for (int i = 0; i < int(monitors.size()); ++i)
+        std::fprintf(stderr, "  %s\n", monitorLine(i, monitors[i]).c_str());
+    return false;
+}
+
+bool enterTalkFolder(const std::string& program) {
+    if (options.talkDir.empty() || fileSetWorkingDir(options.talkDir)) return true;
+    std::fprintf(stderr, "%s: cannot enter the talk folder '%s'\n", program.c_str(),
+                 options.talkDir.c_str());
+    return false;
+}
+
+// Command line first, for --help and --version; then show.conf under it.
+bool readSettings(int argc, char* argv[], const std::string& program, int& exitCode) {
+    std::vector<Setting> commandLine, conf;
+    std::string error;
+    ShowOptions merged;
+    bool ok = parseCommandLine(argc, argv, commandLine, error) &&
+              applySettings(commandLine, merged, error);
+    if (ok && (merged.help || merged.version)) {
+        options = merged;
+        return true;
+    }
+    ok = ok && readShowConf(conf, error);
+    merged = ShowOptions{};
+    ok = ok && applySettings(conf, merged, error) && applySettings(commandLine, merged, error);
+    if (!ok) exitCode = usageFailure(program, error);
+    options = merged;
+    return ok;
+}
+} // namespace
+
+int runProgram(int argc, char* argv[]) {
+    std::string program = programName(argc, argv);
+    int exitCode = exitDone;
+    if (!readSettings(argc, argv, program, exitCode)) return exitCode;
+    if (options.help) {
+        std::printf("%s", usageText(program).c_str());
+        return exitDone;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", program.c_str(), showVersion);
+        return exitDone;
+    }
+    if (!enterTalkFolder(program)) return exitUsage;
+    if (options.listScreens) return listScreens();
+    if (options.listAudioDevices) return listAudioDevices();
+    if (options.check) return runPreflight();
+    if (!screenKnown(program)) return exitUsage;
+    runShow();
+}
