@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/posix/release.h"
 #include "platform/sdl2/sdl_display.h"
+#include "platform/sdl2/sdl_input.h"
 
 #include <X11/Xlib.h>
 #include <mpv/client.h>
@@ -29,6 +30,8 @@ constexpr double changeTimeoutSeconds = 0.1; // a query waits at most this for a
 // keyframe distance, or MPEG-1 files (no index) land on the wrong frame.
 constexpr const char* seekDemuxerOffset = "3.0";
 
+constexpr int noReport = -2; // an examination count no report is ever fresh against
+
 enum class State { stopped, playing, paused };
 
 struct Movie {
@@ -43,7 +46,8 @@ struct Movie {
     double fps = 25;
     double firstPts = 0;
     int lastFrame = 0;
-    int lastReported = 0; // the frame the last query reported while playing
+    int lastReported = 0;      // the frame the last query reported while playing
+    int reportedAt = noReport; // keyboard examinations when lastReported was taken
     int overlayVersion = 0;
     int x = 0, y = 0, width = 0, height = 0; // placement in display pixels
 };
@@ -251,7 +255,21 @@ void stopMovie(Movie& m) {
     m.state = State::stopped;
     m.movedWhilePaused = false;
     m.lastReported = 0;
+    m.reportedAt = noReport;
     showWindow(m, false);
+}
+
+int report(Movie& m, int frame) {
+    m.reportedAt = sdlKeyboardExaminations();
+    return m.lastReported = frame;
+}
+
+// The show pauses at a hold in the tick after the one whose query reached it.
+// An older report (the show left the movie alone for a while, say with no hold
+// ahead) names a frame the movie has long passed: moving back to it would jump
+// the picture backward.
+bool reportFromPreviousTick(const Movie& m) {
+    return sdlKeyboardExaminations() - m.reportedAt <= 1;
 }
 
 int frameShown(Movie& m) {
@@ -374,6 +392,7 @@ void moviePlay(int movie) {
     m->state = State::playing;
     m->movedWhilePaused = false;
     m->lastReported = 0;
+    m->reportedAt = noReport;
     m->endReached = false;
     updateOverlay(*m);
     showWindow(*m, true);
@@ -381,13 +400,15 @@ void moviePlay(int movie) {
     m->atStart = false;
 }
 
-// Exact hold: the picture stands on the frame the last query reported, not on
-// whatever frame the player reached since.
+// Exact hold: the picture stands on the frame the query of the previous tick
+// reported, not on whatever frame the player reached since; without such a
+// report it stands where the movie is.
 void moviePause(int movie) {
     Movie* m = findMovie(movie);
     if (!m || m->state != State::playing) return;
     setFlag(*m, "pause", true);
     m->state = State::paused;
+    if (!reportFromPreviousTick(*m)) return;
     if (!m->seeking && frameShown(*m) != m->lastReported) exactSeek(*m, m->lastReported);
 }
 
@@ -414,7 +435,7 @@ void movieMoveTo(int movie, int frame) {
     frame = std::clamp(frame, 0, m->lastFrame);
     exactSeek(*m, frame);
     if (m->state == State::paused) m->movedWhilePaused = true;
-    if (m->state == State::playing) m->lastReported = frame;
+    if (m->state == State::playing) report(*m, frame);
 }
 
 int movieQuery(int movie) {
@@ -424,12 +445,12 @@ int movieQuery(int movie) {
     if (m->state == State::stopped) return 0;
     if (m->state == State::paused) return m->movedWhilePaused ? 0 : -1;
     waitForSeek(*m);
-    if (m->seeking) return m->lastReported = m->seekTarget;
+    if (m->seeking) return report(*m, m->seekTarget);
     if (m->endReached) {
         stopMovie(*m);
         return 0;
     }
-    return m->lastReported = frameShown(*m);
+    return report(*m, frameShown(*m));
 }
 
 void movieRelease(int movie) {

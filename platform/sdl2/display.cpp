@@ -1,6 +1,7 @@
 #include "platform/display.h"
 
 #include "platform/posix/release.h"
+#include "platform/sdl2/present_pace.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_fonts.h"
 
@@ -149,6 +150,7 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     }
     display.width = width;
     display.height = height;
+    presentPaceStart(display.window, display.renderer);
     clearSurface();
     readX11Handles();
     SDL_ShowCursor(SDL_DISABLE);
@@ -193,6 +195,7 @@ void displayPresent() {
     SDL_RenderClear(display.renderer);
     SDL_Rect target = sdlDisplayToWindow(0, 0, display.width, display.height);
     SDL_RenderCopy(display.renderer, display.surface, nullptr, &target);
+    presentPaceWait();
     SDL_RenderPresent(display.renderer);
     SDL_SetRenderTarget(display.renderer, previous);
     draw.shownCount = 0; // others may have drawn over the text: draw it again when asked

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include "platform/sdl2/sdl_display.h"
+#include "platform/sdl2/sdl_input.h"
 
 // Keys are read from SDL's keyboard events and state and numbered by the
 // classic PC set-1 scan codes (extended keys from 128 on).
@@ -14,6 +15,7 @@ struct Keyboard {
     bool pending[keyCount] = {}; // released after being seen held; not yet tested
 };
 Keyboard keyboard;
+int examinations = 0; // keyboardRefresh calls, with or without a keyboard
 
 struct Mapping {
     SDL_Scancode sdl;
@@ -184,7 +186,12 @@ bool mouseInit() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
+int sdlKeyboardExaminations() {
+    return examinations;
+}
+
 void keyboardRefresh() {
+    ++examinations;
     if (!keyboard.ready) return;
     SDL_Window* window = sdlDisplayWindow();
     SDL_PumpEvents();

@@ -4,6 +4,7 @@ as it was before the display opened (its top-left part in the 800 x 600 mode).""
 import contextlib
 import ctypes
 import os
+import re
 import subprocess
 import threading
 import unittest
@@ -63,10 +64,10 @@ def held_connection(xvfb):
 class Probe:
     """finale_probe under an Xvfb; its output lines are collected as they come."""
 
-    def __init__(self, xvfb, *args):
+    def __init__(self, xvfb, *args, env=None):
         self.proc = subprocess.Popen([PROBE, *map(str, args)], stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                     env=xvfb.env(), text=True)
+                                     env=xvfb.env(env), text=True)
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -77,6 +78,14 @@ class Probe:
 
     def said(self, text):
         return text in self.lines
+
+    def said_numbers(self, pattern):
+        """The numbers of the first line matching the regular expression, or None."""
+        for line in self.lines:
+            found = re.fullmatch(pattern, line)
+            if found:
+                return [int(n) for n in found.groups()]
+        return None
 
     def close(self):
         if self.proc.poll() is None:
@@ -146,6 +155,34 @@ class FinaleOnTheRealDisplay(unittest.TestCase):
         view, last = self.run_finale(800, 600, top_left, 0.03)
         share, mean = mismatch(last, view)
         self.assertLess(share, 0.03, f"mean difference {mean}")
+
+
+# A finale that ends by itself: its fade-out alone, 200 passes.
+FADE_PASSES = 200
+
+
+class FinalePace(unittest.TestCase):
+    def test_software_renderer_without_vsync_keeps_the_refresh_rate(self):
+        """Where the renderer cannot wait for the vertical blank, the passes are
+        paced to the refresh rate: 200 fade passes take 200 refresh periods.
+        Xvfb names no refresh rate, so 60 Hz is used. A small display keeps a
+        software pass well within a period on a busy machine, so that the
+        presents, not the drawing, set the pace."""
+        env = {"SDL_RENDER_DRIVER": "software"}
+        with harness.Xvfb(320, 240) as xvfb:
+            probe = Probe(xvfb, 320, 240, 0, env=env)
+            try:
+                harness.wait_until(lambda: probe.said("done"), 60, what="the end of the finale")
+                hz, vsync = probe.said_numbers(r"pace (\d+) vsync (\d)")
+                took_ms, = probe.said_numbers(r"took (\d+) ms")
+                xvfb.press("Escape", hold=0.5)
+                self.assertEqual(probe.proc.wait(20), 0)
+            finally:
+                probe.close()
+        self.assertEqual(vsync, 0, "the software renderer reported vsync")
+        rate = FADE_PASSES * 1000 / took_ms
+        print(f"{rate:.1f} passes a second at {hz} Hz", flush=True)
+        self.assertLess(abs(rate - hz), 0.1 * hz, f"{FADE_PASSES} passes took {took_ms} ms")
 
 
 if __name__ == "__main__":
