@@ -34,7 +34,7 @@ constexpr OptionRow optionTable[] = {
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
     {OptionId::check, "check", nullptr, nullptr,
-     "check the talk's media files without opening a window; exit 0 when all is well, 1 if not"},
+     "check the talk's media files, no window; exit 0 all well, 1 not"},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 

@@ -82,9 +82,10 @@ void chooseShowMonitor() {
 
 void setUpDevices() {
     if (!initDevices()) deviceFailure();
-    // Music, effects and movie sound go to one device.
-    soundSelectDevice(options.audioDevice);
-    movieSelectAudioDevice(options.audioDevice);
+    if (!options.audioDevice.empty()) { // music, effects and movie sound to one device
+        soundSelectDevice(options.audioDevice);
+        movieSelectAudioDevice(options.audioDevice);
+    }
     soundInit(); // without sound the show runs silent
     if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, displayTitle))
         deviceFailure();

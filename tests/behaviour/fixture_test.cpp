@@ -9,6 +9,7 @@
 #include "playback/hold_table.h"
 #include "playback/main_movie.h"
 #include "shell/main_loop.h"
+#include "shell/options.h"
 #include "shell/show_state.h"
 #include "soundtrack/soundtrack.h"
 
@@ -31,6 +32,7 @@ void prepareShow() {
     fake::reset();
     answerWindows();
     resetShowState();
+    options = ShowOptions{};
     createHoldTable();
     createCueList();
     frameRateCounter = FrameRateCounter{};

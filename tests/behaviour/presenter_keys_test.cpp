@@ -4,8 +4,12 @@
 
 #include "overlay/overlay.h"
 #include "platform/input.h"
+#include "platform/sound.h"
+#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
+#include "shell/options.h"
 #include "shell/show_state.h"
+#include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -51,7 +55,11 @@ const KeyCase keyCases[] = {
     {"PageDown", {key::pageDown}, 3, 3, 0.5f, 3},
     {"Backspace", {key::backspace}, 3, 3, 0.5f, 3},
     {"PageDownAndBackspaceStepBackTwiceInTwoTicks", {key::pageDown, key::backspace}, 3, 2, 0.5f, 2},
-    {"LeftAndDownArrowDoNothing", {203, 208}, 4, 4, 0.5f, 4},
+    {"LeftArrowMovesForwardAsTheLauncherSays", {key::left}, 5, 5, 0.5f, 5},
+    {"DownArrowDoesNothing", {208}, 4, 4, 0.5f, 4},
+    {"F5DoesNothing", {key::f5}, 4, 4, 0.5f, 4},
+    {"ShiftF5DoesNothing", {42, key::f5}, 4, 4, 0.5f, 4},
+    {"LeftAfterReturnActsInTheNextTick", {key::enter, key::left}, 5, 6, 0.5f, 6},
     {"KeypadEnterDoesNothing", {156}, 4, 4, 0.5f, 4},
     {"Digit1", {key::digit1}, 1, 1, 0.5f, 1},
     {"Digit9", {key::digit1 + 8}, 9, 9, 0.5f, 9},
@@ -148,5 +156,109 @@ TEST_F(ShowTest, WithoutFocusNoKeyActsAndTheKeysWorkAgainAfterwards) {
 TEST_F(ShowTest, KeyStepExaminesKeyboardThenMouseOncePerTick) {
     presenterKeysStep();
     EXPECT_EQ(fake::log(), (std::vector<std::string>{"keyboardRefresh", "mouseRefresh"}));
+}
+
+// The remote profile swaps Page Up and Page Down; every other key keeps its meaning.
+struct ProfileCase {
+    const char* name;
+    KeyProfile profile;
+    int key;
+    int targetAfter;
+    int movedTo; // frame of the Back move, -1 when the movie is not moved
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyProfileTable : public ShowTest, public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(KeyProfileTable, PageKeysFollowTheProfile) {
+    const ProfileCase& c = GetParam();
+    options.keys = c.profile;
+    show.targetHold = 5;
+    show.currentFrame = 1202;
+    fake::tapKeys({c.key});
+    presenterKeysStep();
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, c.targetAfter);
+    std::vector<std::string> moves;
+    if (c.movedTo >= 0) moves.push_back("movieMoveTo 0 " + std::to_string(c.movedTo));
+    EXPECT_EQ(fake::logStartingWith("movieMoveTo"), moves);
+}
+
+const ProfileCase profileCases[] = {
+    {"StandardPageUpIsNext", KeyProfile::standard, key::pageUp, 6, -1},
+    {"StandardPageDownIsBack", KeyProfile::standard, key::pageDown, 4, 1097},
+    {"RemotePageDownIsNext", KeyProfile::remote, key::pageDown, 6, -1},
+    {"RemotePageUpIsBack", KeyProfile::remote, key::pageUp, 4, 1097},
+    {"RemoteRightArrowStaysNext", KeyProfile::remote, key::right, 6, -1},
+    {"RemoteBackspaceStaysBack", KeyProfile::remote, key::backspace, 4, 1097},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, KeyProfileTable, ::testing::ValuesIn(profileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// B or '.' makes the display black; the same key, Next or Back bring the
+// picture back, with the hold and the movie where they were.
+struct BlackCase {
+    const char* name;
+    int blackKey;
+    int returnKey;
+};
+
+void PrintTo(const BlackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlackScreen : public ShowTest, public ::testing::WithParamInterface<BlackCase> {};
+
+TEST_P(BlackScreen, TheHoldStandsAndTheMusicPlaysOn) {
+    const BlackCase& c = GetParam();
+    show.targetHold = 4;
+    show.currentFrame = 1100;
+    fake::setMoviePaused(mainMovie, 1100);
+    int music = musicCue(0).sound;
+    soundPlay(music, true);
+    fake::tapKeys({c.blackKey});
+    for (int i = 0; i < 2; ++i)
+        tick();
+    EXPECT_EQ(show.screenBlack, 1);
+    EXPECT_TRUE(fake::display().black);
+    fake::tapKeys({c.returnKey});
+    for (int i = 0; i < 2; ++i)
+        tick();
+    EXPECT_EQ(show.screenBlack, 0);
+    EXPECT_FALSE(fake::display().black);
+    EXPECT_EQ(show.targetHold, 4);
+    EXPECT_EQ(fake::movieFrameNow(mainMovie), 1100);
+    EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
+    EXPECT_TRUE(fake::sound(music).playing);
+    EXPECT_TRUE(fake::logStartingWith("movieMoveTo").empty());
+    EXPECT_EQ(fake::logStartingWith("displaySetBlack"),
+              (std::vector<std::string>{"displaySetBlack 1", "displaySetBlack 0"}));
+}
+
+const BlackCase blackCases[] = {
+    {"BTwice", key::b, key::b},
+    {"PeriodTwice", key::period, key::period},
+    {"BThenPeriod", key::b, key::period},
+    {"BThenNext", key::b, key::pageUp},
+    {"PeriodThenBack", key::period, key::pageDown},
+    {"BThenLeftArrow", key::b, key::left},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, BlackScreen, ::testing::ValuesIn(blackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShowTest, AfterTheBlackScreenNextMovesOnAgain) {
+    show.targetHold = 4;
+    fake::tapKeys({key::b});
+    fake::tapKeys({key::pageUp});
+    fake::tapKeys({key::pageUp});
+    for (int i = 0; i < 6; ++i)
+        presenterKeysStep();
+    EXPECT_EQ(show.screenBlack, 0);
+    EXPECT_EQ(show.targetHold, 5);
 }
 } // namespace

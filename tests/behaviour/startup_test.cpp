@@ -6,6 +6,7 @@
 
 #include "platform/input.h"
 #include "playback/hold_table.h"
+#include "shell/options.h"
 #include "shell/show_state.h"
 #include "shell/startup.h"
 #include "soundtrack/soundtrack.h"
@@ -31,6 +32,7 @@ int runProgram(int limit) {
 // A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.
 void freshMachine() {
     fake::reset();
+    options = ShowOptions{};
     answerWindows();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);
@@ -54,6 +56,38 @@ std::vector<std::string> withoutTicks(const std::vector<std::string>& log) {
         kept.push_back(entry);
     }
     return kept;
+}
+
+// The chosen monitor: the display covers it and the finale's desktop is its part,
+// both settled before the launcher opens; the sound device is chosen for the
+// mixer and the movies before either starts.
+TEST(StartUp, TheChosenMonitorAndSoundDevice) {
+    struct Case {
+        const char* screen;
+        const char* area;
+        const char* capture;
+    };
+    for (Case c :
+         {Case{"", "displaySetArea 1024 0 1280 720", "imageCaptureDesktopArea 0 1024 0 1280 720"},
+          Case{"LEFT", "displaySetArea 0 0 1024 768", "imageCaptureDesktopArea 0 0 0 1024 768"}}) {
+        freshMachine();
+        fake::setMonitors({{"LEFT", 0, 0, 1024, 768, false}, {"BEAMER", 1024, 0, 1280, 720, true}});
+        options.audioDevice = "Hall PA";
+        options.screen = c.screen;
+        EXPECT_EQ(runProgram(50), loopEnded);
+        int area = fake::logIndexOf(c.area);
+        int capture = fake::logIndexOf(c.capture);
+        EXPECT_GE(area, 0) << c.screen;
+        EXPECT_GT(capture, area) << c.screen;
+        EXPECT_LT(capture, fake::logIndexOf("windowOpen 0 360 248 650 373 3D Velandor."));
+        EXPECT_EQ(fake::logIndexOf("imageCaptureDesktop 0"), -1);
+        int soundDevice = fake::logIndexOf("soundSelectDevice Hall PA");
+        int movieDevice = fake::logIndexOf("movieSelectAudioDevice Hall PA");
+        EXPECT_GE(soundDevice, 0);
+        EXPECT_LT(soundDevice, fake::logIndexOf("soundInit"));
+        EXPECT_GE(movieDevice, 0);
+        EXPECT_LT(movieDevice, fake::logIndexOf("movieLoad 1 intro.mpg"));
+    }
 }
 
 TEST(StartUp, CallsInOrderUpToTheMainLoop) {

@@ -97,9 +97,10 @@ class Xvfb:
 class Program:
     """A built program started in a working directory under an Xvfb."""
 
-    def __init__(self, xvfb, name, workdir, extra_env=None):
+    def __init__(self, xvfb, name, workdir, extra_env=None, args=()):
         self.xvfb = xvfb
         self.path = os.path.join(BUILD_DIR, "apps", name)
+        self.args = list(args)
         self.workdir = workdir
         self.extra_env = extra_env or {}
         self.proc = None
@@ -108,7 +109,7 @@ class Program:
     def __enter__(self):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([self.path], cwd=self.workdir, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([self.path, *self.args], cwd=self.workdir, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err,
                                      env=self.xvfb.env(self.extra_env))
         return self
@@ -362,6 +363,17 @@ def wait_for_still(xvfb, frame, timeout, settle=0.6):
     wait_for_frame(xvfb, frame, timeout)
     time.sleep(settle)  # a held picture must not move within this time
     return shown_frame(xvfb)
+
+
+def wait_for_still_at(xvfb, frame, timeout, monitor, settle=0.6):
+    """wait_for_still on one monitor, (name, x, y, width, height) of the screen."""
+    _, x, y, w, h = monitor
+    def code():
+        return frame_code(screen_pixels(xvfb)[y:y + h, x:x + w])
+    wait_until(lambda: code() == frame, timeout, interval=0.1,
+               what=f"frame {frame} on {monitor[0]}")
+    time.sleep(settle)  # a held picture must not move within this time
+    return code()
 
 
 # ---- sound capture ------------------------------------------------------------

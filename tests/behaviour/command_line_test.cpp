@@ -1,0 +1,164 @@
+// The command line, show.conf and the choice of monitor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/options.h"
+#include "shell/screens.h"
+
+namespace {
+// Parses and applies a command line given as words after the program's name.
+struct Parsed {
+    bool ok;
+    ShowOptions options;
+    std::string error;
+};
+
+bool commandLine(std::vector<std::string> words, std::vector<Setting>& given, std::string& error) {
+    words.insert(words.begin(), "presenter");
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return parseCommandLine(int(words.size()), argv.data(), given, error);
+}
+
+Parsed parse(const std::vector<std::string>& words) {
+    Parsed p{false, {}, ""};
+    std::vector<Setting> given;
+    p.ok = commandLine(words, given, p.error) && applySettings(given, p.options, p.error);
+    return p;
+}
+
+TEST(CommandLine, EveryOptionReachesTheRecord) {
+    Parsed p = parse({"--talk", "/talks/velandor", "--screen=BEAMER", "--audio-device",
+                      "Wave File Writer", "--keys", "remote", "--list-screens",
+                      "--list-audio-devices", "--check", "--help", "--version"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.talkDir, "/talks/velandor");
+    EXPECT_EQ(p.options.screen, "BEAMER");
+    EXPECT_EQ(p.options.audioDevice, "Wave File Writer");
+    EXPECT_EQ(p.options.keys, KeyProfile::remote);
+    EXPECT_TRUE(p.options.listScreens && p.options.listAudioDevices && p.options.check &&
+                p.options.help && p.options.version);
+}
+
+TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
+    Parsed p = parse({});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.options.talkDir, "");
+    EXPECT_EQ(p.options.screen, "");
+    EXPECT_EQ(p.options.audioDevice, "");
+    EXPECT_EQ(p.options.keys, KeyProfile::standard);
+    EXPECT_FALSE(p.options.help || p.options.version || p.options.check);
+}
+
+struct BadLine {
+    std::vector<std::string> words;
+    const char* errorPart;
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadCommandLine, IsRefusedWithTheReason) {
+    Parsed p = parse(GetParam().words);
+    EXPECT_FALSE(p.ok);
+    EXPECT_NE(p.error.find(GetParam().errorPart), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    ::testing::Values(BadLine{{"--bogus"}, "'--bogus'"}, BadLine{{"-x"}, "'-x'"},
+                      BadLine{{"--screen"}, "missing value"},
+                      BadLine{{"--keys", "clicker"}, "--keys: 'clicker'"},
+                      BadLine{{"--keys="}, "--keys"}, BadLine{{"--talk="}, "--talk"},
+                      BadLine{{"talkfolder"}, "unexpected argument: 'talkfolder'"},
+                      BadLine{{"--check=yes"}, "'--check=yes'"}));
+
+TEST(CommandLine, TheUsageNamesEveryOption) {
+    std::string usage = usageText("presenter");
+    for (const char* option : {"--help", "--version", "--talk DIR", "--screen", "--audio-device",
+                               "--keys", "--list-screens", "--list-audio-devices", "--check"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(ShowConf, SettingsAreReadAndTheCommandLineWins) {
+    std::vector<Setting> conf;
+    std::string error;
+    ASSERT_TRUE(parseShowConf("# the venue\n\n screen = BEAMER \naudioDevice = Hall PA\n"
+                              "keys = remote\ntalk = /talks/a\n",
+                              conf, error))
+        << error;
+    ShowOptions o;
+    ASSERT_TRUE(applySettings(conf, o, error));
+    EXPECT_EQ(o.screen, "BEAMER");
+    EXPECT_EQ(o.audioDevice, "Hall PA");
+    EXPECT_EQ(o.keys, KeyProfile::remote);
+    EXPECT_EQ(o.talkDir, "/talks/a");
+    std::vector<Setting> given;
+    ASSERT_TRUE(commandLine({"--screen", "1", "--keys", "standard"}, given, error));
+    ASSERT_TRUE(applySettings(given, o, error));
+    EXPECT_EQ(o.screen, "1");
+    EXPECT_EQ(o.keys, KeyProfile::standard);
+    EXPECT_EQ(o.audioDevice, "Hall PA"); // not on the command line: show.conf stands
+}
+
+struct BadConf {
+    const char* text;
+    const char* error;
+};
+
+class BadShowConf : public ::testing::TestWithParam<BadConf> {};
+
+TEST_P(BadShowConf, NamesTheLine) {
+    std::vector<Setting> conf;
+    std::string error;
+    EXPECT_FALSE(parseShowConf(GetParam().text, conf, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadShowConf,
+    ::testing::Values(BadConf{"screen = A\nkeys = clicker\n", "line 2: bad value for keys"},
+                      BadConf{"# ok\n\nscren = BEAMER\n",
+                              "line 3: not a setting: 'scren = BEAMER'"},
+                      BadConf{"screen BEAMER\n", "line 1: not a setting: 'screen BEAMER'"},
+                      BadConf{"check = yes\n", "line 1: not a setting: 'check = yes'"},
+                      BadConf{"talk =\n", "line 1: bad value for talk"}));
+
+// Two monitors as `xrandr --setmonitor` makes them, the second one primary.
+const std::vector<Monitor> twoMonitors = {{"LEFT", 0, 0, 1024, 768, false},
+                                          {"BEAMER", 1024, 0, 1280, 720, true}};
+
+struct MonitorCase {
+    std::vector<Monitor> monitors;
+    const char* wanted;
+    int chosen;
+};
+
+class MonitorChoice : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(MonitorChoice, ByNameIndexOrPrimary) {
+    EXPECT_EQ(chooseMonitor(GetParam().monitors, GetParam().wanted), GetParam().chosen);
+}
+
+const std::vector<Monitor> nonePrimary = {{"A", 0, 0, 800, 600, false},
+                                          {"B", 800, 0, 800, 600, false}};
+const std::vector<Monitor> digitName = {{"A", 0, 0, 800, 600, false},
+                                        {"0", 800, 0, 800, 600, false}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorChoice,
+    ::testing::Values(MonitorCase{twoMonitors, "", 1}, MonitorCase{nonePrimary, "", 0},
+                      MonitorCase{twoMonitors, "LEFT", 0}, MonitorCase{twoMonitors, "BEAMER", 1},
+                      MonitorCase{twoMonitors, "0", 0}, MonitorCase{twoMonitors, "1", 1},
+                      MonitorCase{twoMonitors, "2", -1}, MonitorCase{twoMonitors, "beamer", -1},
+                      MonitorCase{twoMonitors, "-1", -1}, MonitorCase{{}, "", -1},
+                      MonitorCase{{}, "0", -1}, MonitorCase{digitName, "0", 1}));
+
+TEST(MonitorChoice, ListedWithIndexNameSizeAndPosition) {
+    EXPECT_EQ(monitorLine(1, twoMonitors[1]), "1: BEAMER 1280x720+1024+0 (primary)");
+    EXPECT_EQ(monitorLine(0, twoMonitors[0]), "0: LEFT 1024x768+0+0");
+}
+} // namespace

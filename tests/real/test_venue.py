@@ -1,0 +1,209 @@
+"""The programs at a venue: the command line and show.conf, and the show on one
+of two monitors that `xrandr --setmonitor` makes of one Xvfb screen (1024 x 768
+at the left, 1280 x 720 at the right). On the chosen monitor: the frame codes,
+Left arrow, the black screen of B, F5, the remote key profile and the finale
+uncovering that monitor's part of the desktop; the other monitor stays as it was."""
+import ctypes
+import os
+import subprocess
+import unittest
+
+import numpy
+
+import harness
+
+PRESENTER = os.path.join(harness.BUILD_DIR, "apps", "presenter")
+KIOSK = os.path.join(harness.BUILD_DIR, "apps", "kiosk")
+NO_DISPLAY = {"DISPLAY": ":4711"}  # nothing listens there: a window would fail
+
+# name, x, y, width, height (millimetres only for xrandr's syntax)
+MONITORS = [("LEFT", 0, 0, 1024, 768), ("BEAMER", 1024, 0, 1280, 720)]
+SCREEN = (2304, 768)
+ROOT_RGB = (40, 110, 200)    # the desktop behind the show
+LEFT_RGB = (200, 150, 40)    # a window of another program on the left monitor
+HOLD0, HOLD1 = 749, 855
+HOLD23 = 2511
+ESCAPE_FINALE = 2610
+
+
+def run(args, env=None, cwd=None):
+    full = dict(os.environ)
+    full.update(env or {})
+    return subprocess.run(args, capture_output=True, text=True, timeout=60, env=full, cwd=cwd)
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_help_version_and_refusals(self):
+        shown = run([PRESENTER, "--help"], NO_DISPLAY)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        for option in ("--talk DIR", "--screen", "--audio-device", "--keys", "--list-screens",
+                       "--list-audio-devices", "--check"):
+            self.assertIn(option, shown.stdout)
+        version = run([KIOSK, "--version"], NO_DISPLAY)
+        self.assertEqual((version.returncode, version.stdout.strip()), (0, "kiosk 1.0.0"))
+        for args in (["--bogus"], ["--keys", "clicker"], ["--screen"], ["stray"]):
+            with self.subTest(args=args):
+                refused = run([PRESENTER, *args], NO_DISPLAY)
+                self.assertEqual(refused.returncode, 2)
+                self.assertIn("Usage: presenter", refused.stderr)
+                self.assertEqual(refused.stdout, "")
+
+    def test_show_conf_bad_line_is_named_and_the_command_line_wins(self):
+        config = harness.scratch_dir("velandor-conf-")
+        self.addCleanup(harness.remove_dir, config)
+        os.makedirs(os.path.join(config, "velandor"))
+        conf = os.path.join(config, "velandor", "show.conf")
+        with open(conf, "w") as f:
+            f.write("# venue\nscreen = BEAMER\nkeys = clicker\n")
+        bad = run([PRESENTER], dict(NO_DISPLAY, XDG_CONFIG_HOME=config))
+        self.assertEqual(bad.returncode, 2)
+        self.assertIn(conf + ": line 3: bad value for keys", bad.stderr)
+        # A talk folder from show.conf, a missing one from the command line: the latter counts.
+        with open(conf, "w") as f:
+            f.write(f"talk = {config}\n")
+        missing = run([PRESENTER, "--talk", "/nonexistent/talk", "--check"],
+                      dict(NO_DISPLAY, XDG_CONFIG_HOME=config))
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn("cannot enter the talk folder '/nonexistent/talk'", missing.stderr)
+
+
+class LeftWindow:
+    """A plain window of another program covering the left monitor, on the
+    connection that keeps the server (and its monitors) alive."""
+
+    def __init__(self, colour):
+        self.colour = colour
+
+    def __enter__(self):
+        x11, display = self.colour.x11, self.colour.display
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+            [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XLowerWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        pixel = (LEFT_RGB[0] << 16) | (LEFT_RGB[1] << 8) | LEFT_RGB[2]
+        root = x11.XDefaultRootWindow(display)
+        self.window = x11.XCreateSimpleWindow(display, root, 0, 0, 1024, 768, 0, pixel, pixel)
+        x11.XMapWindow(display, self.window)
+        x11.XLowerWindow(display, self.window)
+        x11.XSync(display, 0)
+        return self
+
+    def __exit__(self, *exc):
+        pass
+
+
+def region(shot, monitor):
+    _, x, y, w, h = monitor
+    return shot[y:y + h, x:x + w]
+
+
+def picture_area(monitor):
+    """Where the 4:3 picture lies on a monitor: scaled to fit, centred."""
+    name, x, y, w, h = monitor
+    scale = min(w / 1024, h / 768)
+    pw, ph = int(1024 * scale + 0.5), int(768 * scale + 0.5)
+    return (name, x + (w - pw) // 2, y + (h - ph) // 2, pw, ph)
+
+
+def share(shot, monitor, rgb):
+    return harness.colour_share(region(shot, monitor), rgb)
+
+
+class TwoMonitorsTest(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, self.work)
+
+    def split(self, xvfb):
+        for name, x, y, w, h in MONITORS:
+            subprocess.run(["xrandr", "--setmonitor", name, f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                            "none"], env=xvfb.env(), check=True, timeout=20)
+
+    def frame_on(self, xvfb, monitor):
+        return harness.frame_code(region(harness.screen_pixels(xvfb), picture_area(monitor)))
+
+    def untouched(self, xvfb, other, before):
+        now = region(harness.screen_pixels(xvfb), other)
+        self.assertEqual(float((now != before).any(axis=2).mean()), 0.0,
+                         f"{other[0]} was drawn on")
+
+    def still(self, xvfb, frame, timeout, monitor):
+        return harness.wait_for_still_at(xvfb, frame, timeout, picture_area(monitor))
+
+    def press_and_hold(self, xvfb, key, monitor, frame):
+        xvfb.press(key)
+        self.assertEqual(self.still(xvfb, frame, 30, monitor), frame)
+
+    def test_listing_refusal_and_the_show_on_each_monitor(self):
+        left, beamer = MONITORS
+        with harness.Xvfb(*SCREEN) as xvfb, harness.DesktopColour(xvfb, ROOT_RGB) as colour, \
+                LeftWindow(colour):
+            self.split(xvfb)
+            listed = run([PRESENTER, "--list-screens"], xvfb.env())
+            self.assertEqual(listed.returncode, 0)
+            # Xvfb's own output stays listed after the two made with --setmonitor.
+            self.assertEqual(listed.stdout.splitlines()[:2],
+                             ["0: LEFT 1024x768+0+0", "1: BEAMER 1280x720+1024+0"])
+            unknown = run([PRESENTER, "--screen", "ATTIC"], xvfb.env())
+            self.assertEqual(unknown.returncode, 2)
+            self.assertIn("no screen 'ATTIC'", unknown.stderr)
+            self.assertFalse(harness.window_exists(xvfb, harness.LAUNCHER_TITLE))
+            self.show_on_left_with_the_remote_profile(xvfb)
+            self.show_on_beamer_to_the_finale(xvfb)
+
+    def show_on_left_with_the_remote_profile(self, xvfb):
+        left, beamer = MONITORS
+        with harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"},
+                             ["--screen", "0", "--keys", "remote"]) as show:
+            harness.start_show(xvfb, show)
+            self.assertEqual(self.still(xvfb, HOLD0, 90, left), HOLD0)
+            self.assertGreater(share(harness.screen_pixels(xvfb), beamer, ROOT_RGB), 0.999)
+            self.press_and_hold(xvfb, "Next", left, HOLD1)    # Page Down: forward
+            self.press_and_hold(xvfb, "Prior", left, HOLD0)   # Page Up: back
+            xvfb.press("Escape")
+            harness.close_window(xvfb, xvfb.find_window("Feedback", 30))
+            self.assertEqual(show.wait(30), 0)
+
+    def show_on_beamer_to_the_finale(self, xvfb):
+        left, beamer = MONITORS
+        with harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"},
+                             ["--screen", "BEAMER"]) as show:
+            harness.start_show(xvfb, show)
+            self.assertEqual(self.still(xvfb, HOLD0, 90, beamer), HOLD0)
+            # The left monitor: the other program's window and the launcher, as before.
+            before = region(harness.screen_pixels(xvfb), left).copy()
+            self.assertGreater(harness.colour_share(before, LEFT_RGB), 0.5)
+            self.press_and_hold(xvfb, "Left", beamer, HOLD1)
+            xvfb.press("b")
+            harness.wait_until(lambda: share(harness.screen_pixels(xvfb), beamer, (0, 0, 0))
+                               > 0.999, 20, what="black on BEAMER")
+            self.untouched(xvfb, left, before)
+            self.press_and_hold(xvfb, "b", beamer, HOLD1)      # back, on the same frame
+            self.press_and_hold(xvfb, "F5", beamer, HOLD1)     # nothing
+            self.press_and_hold(xvfb, "0", beamer, HOLD23)
+            xvfb.press("Right")
+            harness.wait_until(lambda: (self.frame_on(xvfb, beamer) or 0) >= ESCAPE_FINALE, 30,
+                               interval=0.1, what="the credits")
+            xvfb.press("Escape")
+            self.assert_finale_uncovers(xvfb, beamer)
+            self.untouched(xvfb, left, before)
+            harness.close_window(xvfb, xvfb.find_window("Feedback", 60))
+            self.assertEqual(show.wait(30), 0)
+
+    def assert_finale_uncovers(self, xvfb, beamer):
+        """While the display is still open its picture (4:3, scaled to fit) turns
+        into the desktop of this monitor alone: no trace of the left monitor's window."""
+        def uncovered():
+            if not harness.window_exists(xvfb, harness.DISPLAY_TITLE):
+                raise AssertionError("the display closed before the desktop showed through")
+            shot = harness.screen_pixels(xvfb)
+            return share(shot, picture_area(beamer), ROOT_RGB) > 0.97 and \
+                harness.window_exists(xvfb, harness.DISPLAY_TITLE)
+        harness.wait_until(uncovered, 40, interval=0.2, what="the desktop through the finale")
+        shot = harness.screen_pixels(xvfb)
+        self.assertLess(share(shot, beamer, LEFT_RGB), 0.001)
+
+
+if __name__ == "__main__":
+    unittest.main()
