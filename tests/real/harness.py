@@ -39,9 +39,13 @@ class Xvfb:
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
+        # -noreset: by default the server resets when its last client leaves,
+        # which a program between two connections (the desktop capture closes
+        # its own before the launcher opens one) can bring about; a client that
+        # connects meanwhile (a screen grab) is then refused and fails.
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.geometry,
-             "-nolisten", "tcp", "+extension", "MIT-SHM"],
+             "-nolisten", "tcp", "+extension", "MIT-SHM", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -336,8 +340,11 @@ def code_from_levels(values):
 def screen_pixels(xvfb):
     """The whole screen as RGB (height, width, 3), read with xwd: cheaper than a
     PNG screenshot, so polls stay light on a busy machine."""
-    data = subprocess.run(["xwd", "-root", "-silent", "-display", xvfb.display],
-                          capture_output=True, timeout=20, check=True).stdout
+    grab = subprocess.run(["xwd", "-root", "-silent", "-display", xvfb.display],
+                          capture_output=True, timeout=20)
+    if grab.returncode != 0:
+        raise RuntimeError(f"xwd exited {grab.returncode}: {grab.stderr.decode(errors='replace')}")
+    data = grab.stdout
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height = fields[0], fields[4], fields[5]
     byte_order, bytes_per_line, colours = fields[7], fields[12], fields[19]

@@ -27,10 +27,16 @@ class BadInputTest(unittest.TestCase):
 
     def assert_main_movie_runs(self, xvfb, show, timeout=60):
         """The main movie is seen moving, and the program is still there."""
+        def frame():
+            # A program that ended is a failure of its own, not a missing picture.
+            if not show.running():
+                show.wait(5)
+                raise AssertionError(f"program ended: {show.proc.returncode}\n{show.stderr}")
+            return harness.shown_frame(xvfb)
         first = harness.wait_until(
-            lambda: (harness.shown_frame(xvfb) or harness.INTRO_CODES) < harness.INTRO_CODES
-            and harness.shown_frame(xvfb), timeout, interval=0.1, what="the main movie")
-        harness.wait_until(lambda: (harness.shown_frame(xvfb) or 0) > first, 20, interval=0.1,
+            lambda: (frame() or harness.INTRO_CODES) < harness.INTRO_CODES and frame(),
+            timeout, interval=0.1, what="the main movie")
+        harness.wait_until(lambda: (frame() or 0) > first, 20, interval=0.1,
                            what="the main movie moving")
         self.assertTrue(show.running(), show.stderr)
 

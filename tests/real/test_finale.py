@@ -165,9 +165,12 @@ class FinalePace(unittest.TestCase):
     def test_software_renderer_without_vsync_keeps_the_refresh_rate(self):
         """Where the renderer cannot wait for the vertical blank, the passes are
         paced to the refresh rate: 200 fade passes take 200 refresh periods.
-        Xvfb names no refresh rate, so 60 Hz is used. A small display keeps a
-        software pass well within a period on a busy machine, so that the
-        presents, not the drawing, set the pace."""
+        Xvfb names no refresh rate, so 60 Hz is used, and there SDL's software
+        renderer does not pace its presents itself (it does where a rate is
+        named). A small display keeps a software pass, a few milliseconds on an
+        idle machine, within a period, so that the presents, not the drawing,
+        set the pace; where other work leaves the pass longer than a period
+        (a load average of 10 on 2 cores did), the rate falls short of it."""
         env = {"SDL_RENDER_DRIVER": "software"}
         with harness.Xvfb(320, 240) as xvfb:
             probe = Probe(xvfb, 320, 240, 0, env=env)

@@ -4,6 +4,8 @@ show starts again from frame 0 (no intro) and holds at hold 0 again; Escape then
 ends the program through the feedback window, exit code 0, no temporary copy
 left. One long run: the whole talk plays once."""
 import os
+import subprocess
+import time
 import unittest
 
 import harness
@@ -16,15 +18,26 @@ HELD = 1.5          # a picture seen this long is a hold, not a frame of the mov
 LATE = 1.5          # how much longer than the wait a hold may stand on a busy machine
 END_FRAME = 3394    # the restart comes with the first frame past it
 WAIT = 60
+# libfaketime (Debian's faketime package) fakes the monotonic clock of one
+# process as the real time plus an offset; ShowClock is that clock in
+# milliseconds as a wrapping signed 32-bit number.
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
+WRAP_IN = 75        # seconds from the program's start to ShowClock's wrap
+MAIN_START_GAP = 2.3  # seconds from the end of the intro phase to the main movie
+FPS = 25
 
 
-class KioskTest(unittest.TestCase):
+class KioskRun(unittest.TestCase):
+    """A scratch home and a copy of the demo talk for one kiosk run."""
+
     def setUp(self):
         self.scratch = Scratch()
         self.addCleanup(self.scratch.remove)
         self.work = harness.demo_copy()
         self.addCleanup(harness.remove_dir, self.work)
 
+
+class KioskTest(KioskRun):
     def watch_until_restarted(self, xvfb, show, runs):
         """Polls the screen until, after the credits, hold 0 stands again."""
         def restarted():
@@ -78,6 +91,71 @@ class KioskTest(unittest.TestCase):
             harness.close_window(xvfb, feedback)
             self.assertEqual(show.wait(WAIT), 0, show.stderr)
         self.assertFalse(os.path.exists(self.scratch.temp_copy()), "temporary copy left")
+
+
+def clock_shift(wrap_in):
+    """A libfaketime offset in whole seconds that turns ShowClock from INT32_MAX
+    to INT32_MIN about wrap_in seconds from now, and that moment (time.time())."""
+    target_ms = time.time_ns() // 1_000_000 + wrap_in * 1000
+    offset_ms = (2**31 - target_ms) % 2**32
+    offset_s = offset_ms // 1000
+    return offset_s, (target_ms + offset_ms - offset_s * 1000) / 1000
+
+
+def faked_monotonic(env):
+    """time.monotonic() of a process started with env, and the real time then."""
+    out = subprocess.run(["/usr/bin/python3", "-c", "import time; print(time.monotonic())"],
+                         env=dict(os.environ, **env), capture_output=True, text=True,
+                         timeout=20, check=True).stdout
+    return float(out), time.time()
+
+
+class KioskClockWrapTest(KioskRun):
+    """ShowClock wraps while the kiosk waits at hold 0: the wait still lasts its
+    3.5 s and the show goes on to hold 1. Without an intro the intro phase lasts
+    until Escape, and hold 0 comes a fixed time after it (the 2.3 s gap and 749
+    frames at 25 a second), so Escape is pressed such that the hold begins about
+    half a wait before the wrap."""
+
+    def setUp(self):
+        super().setUp()
+        harness.remove_dir(self.work)
+        self.work = harness.demo_copy(remove=("intro.mpg",))
+
+    def test_wait_across_the_wrap(self):
+        offset, wrap_time = clock_shift(WRAP_IN)
+        wrap_at = wrap_time - time.time() + time.monotonic()  # as the frame runs count
+        fake = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": f"+{offset}s"}
+        monotonic, now = faked_monotonic(fake)
+        self.assertAlmostEqual(monotonic, now + offset, delta=1.0, msg="libfaketime's clock")
+        env = self.scratch.env(dict(fake, ALSOFT_DRIVERS="null"))
+        with harness.Xvfb() as xvfb, harness.Program(xvfb, "kiosk", self.work, env) as show:
+            harness.start_show(xvfb, show)
+            escape_at = wrap_at - ADVANCE_WAIT / 2 - MAIN_START_GAP - HOLD_FRAMES[0] / FPS
+            self.assertLess(time.monotonic(), escape_at, "start-up too slow for the wrap")
+            time.sleep(escape_at - time.monotonic())
+            xvfb.press("Escape")  # ends the intro phase
+            runs = harness.FrameRuns(xvfb)
+
+            def at_hold_1():
+                if not show.running():
+                    raise AssertionError(f"kiosk ended: {show.proc.returncode}")
+                runs.poll()
+                last = runs.runs[-1] if runs.runs else None
+                return last and last.frame == HOLD_FRAMES[1] and last.shortest() >= HELD
+            harness.wait_until(at_hold_1, WAIT + WRAP_IN, interval=0.1, what="hold 1")
+        # Hold 0 is the still before hold 1 (whether it stands on its exact
+        # frame is the holds test's concern, not this one's).
+        stills = [r for r in runs.runs[:-1] if r.shortest() >= HELD]
+        self.assertEqual(len(stills), 1, [(r.frame, round(r.shortest(), 2)) for r in runs.runs
+                                          if r.shortest() > 0])
+        hold = stills[0]
+        print(f"hold 0 across the wrap: {hold.shortest():.2f} to {hold.longest():.2f} s, "
+              f"first seen {hold.first_seen - wrap_at:+.2f} s from the wrap", flush=True)
+        self.assertLess(hold.first_seen, wrap_at, "the hold began after the wrap")
+        self.assertGreater(hold.last_seen, wrap_at, "the hold ended before the wrap")
+        self.assertGreaterEqual(hold.longest(), ADVANCE_WAIT, "held shorter than the wait")
+        self.assertLessEqual(hold.shortest(), ADVANCE_WAIT + LATE, "held far too long")
 
 
 if __name__ == "__main__":
