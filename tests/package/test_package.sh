@@ -26,8 +26,9 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 if command -v systemd-analyze >/dev/null; then
   # The unit names /usr/bin/velandor-kiosk: verify it against the unpacked tree.
+  # Verified as a system unit: the user manager needs a session's runtime folder.
   sed "s|/usr/bin/velandor-kiosk|$work/root/usr/bin/velandor-kiosk|" \
     "$work/root/usr/lib/systemd/user/velandor-kiosk.service" >"$work/velandor-kiosk.service"
-  systemd-analyze --user verify "$work/velandor-kiosk.service"
+  systemd-analyze verify "$work/velandor-kiosk.service"
 fi
 echo "package ok: $(basename "$deb")"
