@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, lists it, unpacks it, runs
+# both programs' --version from it and verifies the kiosk's user unit.
+# Usage: test_package.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/velandor_*.deb)
+dpkg-deb -c "$deb" | tee "$work/contents"
+for path in ./usr/bin/velandor-presenter ./usr/bin/velandor-kiosk \
+  ./usr/share/man/man1/velandor-presenter.1 ./usr/share/man/man1/velandor-kiosk.1 \
+  ./usr/share/applications/velandor-presenter.desktop ./usr/lib/systemd/user/velandor-kiosk.service; do
+  grep -q " $path\$" "$work/contents" || { echo "missing from the package: $path"; exit 1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libmpv || { echo "no library dependencies found"; exit 1; }
+dpkg-deb -x "$deb" "$work/root"
+for app in presenter kiosk; do
+  out=$(DISPLAY=:4711 "$work/root/usr/bin/velandor-$app" --version)
+  [ "$out" = "velandor-$app $(dpkg-deb -f "$deb" Version)" ] || { echo "--version: $out"; exit 1; }
+done
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$work/root/usr/share/applications/velandor-presenter.desktop"
+fi
+if command -v systemd-analyze >/dev/null; then
+  # The unit names /usr/bin/velandor-kiosk: verify it against the unpacked tree.
+  # Verified as a system unit: the user manager needs a session's runtime folder.
+  sed "s|/usr/bin/velandor-kiosk|$work/root/usr/bin/velandor-kiosk|" \
+    "$work/root/usr/lib/systemd/user/velandor-kiosk.service" >"$work/velandor-kiosk.service"
+  systemd-analyze verify "$work/velandor-kiosk.service"
+fi
+echo "package ok: $(basename "$deb")"
