@@ -32,6 +32,8 @@ struct Launcher {
     int preloadThread;
 };
 
+int preloadThreadNumber = 0; // main thread; set once by runLauncher
+
 bool openLauncherWindow() {
     if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
     playWavFile("GFX\\start.wav");
@@ -82,18 +84,24 @@ void playWavFile(const std::string& path) {
     systemSoundPlay(path);
 }
 
+int preloadThread() {
+    return preloadThreadNumber;
+}
+
 int preloadMovie(int) {
     fileCopy("Cinematics.avi", tempMoviePath());
     return 0;
 }
 
 void runLauncher() {
-    Launcher l{0, 0, false, threadStart(preloadMovie, 1)};
+    preloadThreadNumber = threadStart(preloadMovie, 1);
+    Launcher l{0, 0, false, preloadThreadNumber};
     // Without a window nobody could click the start button or close it: the
     // show starts at once, in full quality.
     if (!openLauncherWindow()) return;
     for (;;) {
         WindowEvent event = windowWaitEvent(eventWaitMs);
+        endShowIfStopped();
         progressStepOnce(l);
         if (event.kind == WindowEventKind::control && event.control == startButton) break;
         if (event.kind == WindowEventKind::close && event.window == launcherWindow)

@@ -93,6 +93,7 @@ void playIntro() {
 
 void runShow() {
     processStart();
+    endShowWhenMemoryRunsOut();
     createShowRecords();
     imageCaptureDesktop(desktopImage);
     runLauncher();
