@@ -14,9 +14,11 @@ size_t statedBytes(OggVorbis_File& file, int channels) {
     return frames > 0 ? size_t(frames) * size_t(channels) * 2 : 0;
 }
 
-bool decodeVorbis(const std::string& path, DecodedSound& pcm, size_t maxBytes) {
+// isVorbis: the file is Ogg Vorbis, whether or not it could be decoded.
+bool decodeVorbis(const std::string& path, DecodedSound& pcm, size_t maxBytes, bool& isVorbis) {
     OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0) return false;
+    isVorbis = ov_fopen(path.c_str(), &file) == 0;
+    if (!isVorbis) return false;
     vorbis_info* info = ov_info(&file, -1);
     bool ok = info && (info->channels == 1 || info->channels == 2);
     if (ok) {
@@ -74,7 +76,13 @@ bool keepWholeFrames(DecodedSound& sound) {
 } // namespace
 
 bool decodeSoundFile(const std::string& path, DecodedSound& sound, size_t maxBytes) {
-    bool ok = decodeVorbis(path, sound, maxBytes) ||
-              (sound = DecodedSound{}, decodeWav(path, sound, maxBytes));
+    // An Ogg Vorbis file refused here is not tried as a WAV: it is none, and a
+    // pipe read once cannot be read again.
+    bool isVorbis = false;
+    bool ok = decodeVorbis(path, sound, maxBytes, isVorbis);
+    if (!isVorbis) {
+        sound = DecodedSound{};
+        ok = decodeWav(path, sound, maxBytes);
+    }
     return ok && keepWholeFrames(sound);
 }
