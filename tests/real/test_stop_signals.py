@@ -13,7 +13,7 @@ import unittest
 
 import harness
 from launcher_support import LAUNCHER_TITLE, WAIT, Scratch, at_feedback_window, wait_window
-from test_bad_media import ShowRuns
+from test_bad_media import FINALE, ShowRuns
 
 SIGNALS = [("TERM", signal.SIGTERM, 0), ("INT", signal.SIGINT, 130),
            ("HUP", signal.SIGHUP, 129)]
@@ -95,8 +95,17 @@ class StopSignalTest(unittest.TestCase):
         return harness.Program(self.xvfb, name, work, env)
 
     def at_first_hold(self, program):
+        """The main movie standing still at hold 0. At 250 frames a second the
+        player may stand a frame or two past the hold's frame."""
         self.assertTrue(harness.start_show(self.xvfb, program))
-        harness.wait_for_still(self.xvfb, FIRST_HOLD, WAIT)
+
+        def still_at_the_hold():
+            frame = harness.shown_frame(self.xvfb)
+            if frame is None or not FIRST_HOLD - 2 <= frame <= FIRST_HOLD + 5:
+                return False
+            time.sleep(0.3)  # a held picture does not move within this time
+            return harness.shown_frame(self.xvfb) == frame
+        harness.wait_until(still_at_the_hold, WAIT + 30, interval=0.1, what="hold 0 standing")
 
     def test_launcher_while_the_preload_runs(self):
         for name, sig, code in SIGNALS:
@@ -128,7 +137,7 @@ class StopSignalTest(unittest.TestCase):
         for name, sig, code in SIGNALS:
             with self.subTest(name), self.show() as program:
                 self.at_first_hold(program)
-                ShowRuns.jump_to_the_end(self.xvfb)
+                ShowRuns.jump_to_the_end(self.xvfb, FINALE)  # its set-up is slow under load
                 self.stop_and_check(program, sig, code)
 
     def test_kiosk_at_a_hold(self):
