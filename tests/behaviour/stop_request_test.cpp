@@ -3,6 +3,7 @@
 // window, the movie and display released, the preload waited for and its copy
 // removed, and the request's exit code.
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
 #include "shell/show_state.h"
+#include "shell/shutdown.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -112,6 +114,33 @@ TEST_P(StopRequest, EveryPhaseEndsInOrderAtOnceWithTheRequestsExitCode) {
             << "the copy is looked for after the preload stopped writing";
         EXPECT_FALSE(fake::fileExistsNow(tempCopy));
     }
+}
+
+char* volatile allocated = nullptr;               // keeps the allocation from being left out
+volatile size_t impossibleSize = size_t(1) << 62; // bytes; read at run time
+
+// An allocation that cannot be had on the main thread shows a message and ends
+// through endShow (display closed, feedback offered, exit code 0), never by
+// aborting the process.
+TEST_F(ShowTest, FailedAllocationEndsWithAMessageInOrder) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
+#endif
+    endShowWhenMemoryRunsOut();
+    int code = -1;
+    try {
+        allocated = new char[impossibleSize];
+    } catch (const fake::ProcessExit& exit) {
+        code = exit.code;
+    }
+    std::set_new_handler(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].title, "error");
+    EXPECT_NE(fake::messageBoxes()[0].text.find("Arbeitsspeicher"), std::string::npos);
+    EXPECT_LT(fake::logIndexOf("displayClose"),
+              fake::logIndexOf("windowOpen 1 452 280 587 446 Feedback"));
+    EXPECT_GE(fake::logIndexOf("displayClose"), 0);
 }
 
 // 0 for a service manager's stop (SIGTERM), 128 + n for Ctrl-C and a closed terminal.

@@ -115,7 +115,7 @@ class ShowRuns(unittest.TestCase):
         self.assertTrue(show.running(), show.stderr)
 
     @staticmethod
-    def jump_to_the_end(xvfb, timeout=WAIT):
+    def jump_to_the_end(xvfb):
         """Digit 0 heads for hold 23, two Page Ups for hold 25, Page Down steps
         back to hold 24: the movie is moved to 3393 and plays on past 3394,
         where the show ends with the finale (the display stays, the movie's
@@ -123,7 +123,7 @@ class ShowRuns(unittest.TestCase):
         for key in ("0", "Prior", "Prior", "Next"):
             xvfb.press(key)
         harness.wait_until(lambda: harness.window_exists(xvfb, harness.DISPLAY_TITLE)
-                           and harness.shown_frame(xvfb) is None, timeout, interval=0.1,
+                           and harness.shown_frame(xvfb) is None, WAIT, interval=0.1,
                            what="the finale")
 
     @staticmethod

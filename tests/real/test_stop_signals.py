@@ -14,11 +14,11 @@ import unittest
 import harness
 from launcher_support import LAUNCHER_TITLE, WAIT, Scratch, at_feedback_window, wait_window
 from test_bad_media import FINALE, ShowRuns
+from test_kiosk import HOLD_FRAMES
 
 SIGNALS = [("TERM", signal.SIGTERM, 0), ("INT", signal.SIGINT, 130),
            ("HUP", signal.SIGHUP, 129)]
 STOP_BOUND = 2.0  # seconds from the signal to the end of the process
-FIRST_HOLD = 749
 TITLES = [LAUNCHER_TITLE, harness.DISPLAY_TITLE, "Feedback"]
 
 
@@ -94,18 +94,32 @@ class StopSignalTest(unittest.TestCase):
         env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
         return harness.Program(self.xvfb, name, work, env)
 
-    def at_first_hold(self, program):
-        """The main movie standing still at hold 0. At 250 frames a second the
-        player may stand a frame or two past the hold's frame."""
-        self.assertTrue(harness.start_show(self.xvfb, program))
-
-        def still_at_the_hold():
+    def still_near(self, hold_frame):
+        """Waits for the main movie standing still at a hold. At 250 frames a
+        second the player may stand a frame or two past the hold's frame."""
+        def still():
             frame = harness.shown_frame(self.xvfb)
-            if frame is None or not FIRST_HOLD - 2 <= frame <= FIRST_HOLD + 5:
+            if frame is None or not hold_frame - 2 <= frame <= hold_frame + 5:
                 return False
             time.sleep(0.3)  # a held picture does not move within this time
             return harness.shown_frame(self.xvfb) == frame
-        harness.wait_until(still_at_the_hold, WAIT + 30, interval=0.1, what="hold 0 standing")
+        harness.wait_until(still, WAIT + 30, interval=0.1, what=f"the hold at {hold_frame}")
+
+    def at_first_hold(self, program):
+        self.assertTrue(harness.start_show(self.xvfb, program))
+        self.still_near(HOLD_FRAMES[0])
+
+    def to_the_finale(self):
+        """Digit 0 heads for the talk's last hold; from there Page Up plays
+        the credits, past whose end the finale runs (the movie's picture
+        goes, the display stays). One key at a time: a loaded machine may
+        see two quick presses of one key as one."""
+        self.xvfb.press("0")
+        self.still_near(HOLD_FRAMES[-1])
+        self.xvfb.press("Prior")
+        harness.wait_until(lambda: harness.window_exists(self.xvfb, harness.DISPLAY_TITLE)
+                           and harness.shown_frame(self.xvfb) is None, FINALE, interval=0.1,
+                           what="the finale")
 
     def test_launcher_while_the_preload_runs(self):
         for name, sig, code in SIGNALS:
@@ -137,7 +151,7 @@ class StopSignalTest(unittest.TestCase):
         for name, sig, code in SIGNALS:
             with self.subTest(name), self.show() as program:
                 self.at_first_hold(program)
-                ShowRuns.jump_to_the_end(self.xvfb, FINALE)  # its set-up is slow under load
+                self.to_the_finale()
                 self.stop_and_check(program, sig, code)
 
     def test_kiosk_at_a_hold(self):
