@@ -1,44 +1,66 @@
 #include "feedback/feedback_delivery.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "platform/files.h"
 #include "platform/mail.h"
+#include "platform/threads.h"
 
 namespace {
-bool mailFeedback(const FeedbackMail& mail, const FeedbackSettings& settings) {
-    if (mail.smtpServer.empty()) return false;
-    MailMessage message;
-    message.server = mail.smtpServer;
-    message.login = mail.login;
-    message.password = mail.password;
-    message.sender = mail.sender;
-    message.recipient = mail.recipient;
-    message.subject = mail.subject;
-    message.body = mail.body;
-    message.caFile = settings.caFile;
-    return mailSend(message);
+// Shared with the delivery thread: `outgoing` is written by the main thread
+// before the thread starts and only read by the thread; `accepted` is written
+// by the thread before it ends and read by the main thread after that.
+MailMessage outgoing;
+std::atomic<bool> accepted{false};
+int deliveryThread = 0; // main thread
+
+int deliverOutgoing(int) {
+    accepted.store(mailSend(outgoing));
+    return 0;
 }
 
 std::string utcNow() {
     char text[32];
     std::time_t now = std::time(nullptr);
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
     return text;
-}
-
-// One entry per comment: a header line with the subject, the time and the
-// intended address, the text as typed, a blank line.
-bool keepLocally(const FeedbackMail& mail) {
-    std::string path = feedbackLocalPath();
-    if (path.empty()) return false;
-    std::string entry = "----- " + mail.subject + " | " + utcNow() + " | an <" + mail.recipient +
-                        "> -----\n" + mail.body + "\n\n";
-    return fileAppendPrivate(path, entry);
 }
 } // namespace
 
-FeedbackOutcome deliverFeedback(const FeedbackMail& mail, const FeedbackSettings& settings) {
-    if (mailFeedback(mail, settings)) return FeedbackOutcome::mailed;
-    return keepLocally(mail) ? FeedbackOutcome::keptLocally : FeedbackOutcome::lost;
+// One entry per comment: a header line with the subject, the time and the
+// intended address, the text as typed, a blank line.
+std::string keepFeedbackLocally(const FeedbackMail& mail) {
+    std::string path = feedbackLocalPath();
+    if (path.empty()) return "";
+    std::string at = utcNow();
+    std::string entry = "----- " + mail.subject + " | " + at + " | an <" + mail.recipient +
+                        "> -----\n" + mail.body + "\n\n";
+    return fileAppendPrivate(path, entry) ? at : "";
+}
+
+void markFeedbackSent(const FeedbackMail& mail, const std::string& keptAt) {
+    std::string path = feedbackLocalPath();
+    if (path.empty() || keptAt.empty()) return;
+    fileAppendPrivate(path, "----- verschickt: " + mail.subject + " | " + keptAt + " | an <" +
+                                mail.recipient + "> -----\n\n");
+}
+
+bool feedbackMailStart(const FeedbackMail& mail, const FeedbackSettings& settings) {
+    if (mail.smtpServer.empty()) return false;
+    outgoing = MailMessage{mail.smtpServer, mail.login,   mail.password, mail.sender,
+                           mail.recipient,  mail.subject, mail.body,     settings.caFile};
+    accepted.store(false);
+    deliveryThread = threadStart(deliverOutgoing, 0);
+    return deliveryThread != 0;
+}
+
+bool feedbackMailRunning() {
+    return threadRunning(deliveryThread);
+}
+
+bool feedbackMailAccepted() {
+    return !feedbackMailRunning() && accepted.load();
 }

@@ -1,12 +1,22 @@
 #pragma once
+#include <string>
+
 #include "feedback/feedback_settings.h"
 #include "feedback/feedback_window.h"
 
-// Where a submitted comment went.
-enum class FeedbackOutcome { mailed, keptLocally, lost };
+// A submitted comment goes to the local feedback file first (without any
+// credential), so that nothing typed is lost however the program ends; then
+// it is mailed on a thread of its own while the window stays responsive; once
+// the server accepted it, the local entry is marked as sent. Main thread.
 
-// Mails the comment when a server is set; when none is set or the server
-// refuses or cannot be reached, appends it (without any credential) to the
-// local feedback file, so nothing typed is lost. Blocks for at most the mail
-// facility's short time-out.
-FeedbackOutcome deliverFeedback(const FeedbackMail& mail, const FeedbackSettings& settings);
+// Appends the comment to the local feedback file; returns the entry's time
+// stamp, or "" when it could not be written (fileLastProblem says why).
+std::string keepFeedbackLocally(const FeedbackMail& mail);
+// Appends the mark that the entry kept at `keptAt` was mailed.
+void markFeedbackSent(const FeedbackMail& mail, const std::string& keptAt);
+
+// Starts mailing the comment on its own thread; false when no server is set
+// (nothing started). The mail facility gives up after its time-out.
+bool feedbackMailStart(const FeedbackMail& mail, const FeedbackSettings& settings);
+bool feedbackMailRunning();
+bool feedbackMailAccepted(); // after the thread ended: the server accepted the mail

@@ -1,9 +1,11 @@
 #include "feedback/feedback_settings.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "shell/user_config.h"
+#include "platform/process.h"
 
 namespace {
 constexpr const char* passwordVariable = "VELANDOR_FEEDBACK_PASSWORD";
@@ -14,6 +16,27 @@ void applySetting(FeedbackSettings& s, const std::string& key, const std::string
     if (key == "login") s.login = value;
     if (key == "password") s.password = value;
     if (key == "caFile") s.caFile = value;
+}
+
+FeedbackSettings readSettingsFile(const std::string& path) {
+    FeedbackSettings s;
+    std::ifstream file;
+    if (!path.empty()) file.open(path);
+    std::string line;
+    while (file && std::getline(file, line)) {
+        std::string text = trimmedText(line);
+        size_t equals = text.find('=');
+        if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
+        applySetting(s, trimmedText(text.substr(0, equals)), trimmedText(text.substr(equals + 1)));
+    }
+    return s;
+}
+
+bool readableByOthers(const std::string& path) {
+    using std::filesystem::perms;
+    std::error_code error;
+    perms mode = std::filesystem::status(path, error).permissions();
+    return !error && (mode & (perms::group_read | perms::others_read)) != perms::none;
 }
 } // namespace
 
@@ -26,18 +49,14 @@ std::string feedbackLocalPath() {
 }
 
 FeedbackSettings readFeedbackSettings() {
-    FeedbackSettings s;
     std::string path = feedbackSettingsPath();
-    std::ifstream file;
-    if (!path.empty()) file.open(path);
-    std::string line;
-    while (file && std::getline(file, line)) {
-        std::string text = trimmedText(line);
-        size_t equals = text.find('=');
-        if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
-        applySetting(s, trimmedText(text.substr(0, equals)), trimmedText(text.substr(equals + 1)));
-    }
+    FeedbackSettings s = readSettingsFile(path);
+    bool refused = !s.password.empty() && readableByOthers(path);
+    if (!s.password.empty()) processKeepSecret(); // it was in memory, if only to be refused
+    if (refused) s = FeedbackSettings{};
+    if (refused) s.refusedFile = path;
     const char* password = std::getenv(passwordVariable);
     if (password) s.password = password;
+    if (!s.password.empty()) processKeepSecret();
     return s;
 }

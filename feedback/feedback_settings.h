@@ -10,14 +10,21 @@ struct FeedbackSettings {
     std::string password;
     std::string
         caFile; // delivery only: certificates trusted for the server instead of the system's
+    // Not a setting: the settings file, when it was refused because it holds a
+    // password that group or others can read; every setting is then empty.
+    std::string refusedFile;
 };
 
 // Read at each call from $XDG_CONFIG_HOME/velandor/feedback.conf (default
 // ~/.config), lines "key = value", "#" starts a comment line; the password may
-// instead come from $VELANDOR_FEEDBACK_PASSWORD, which wins when set.
+// instead come from $VELANDOR_FEEDBACK_PASSWORD, which wins when set. A file
+// holding a password that group or others can read is refused, as ssh and
+// mail clients do. Once a password is loaded the process is kept from being
+// dumped (process.h).
 FeedbackSettings readFeedbackSettings();
 std::string feedbackSettingsPath(); // "" when neither the folder variable nor $HOME is set
 
 // The local feedback file, $XDG_DATA_HOME/velandor/feedback.txt (default
-// ~/.local/share): comments that could not be mailed are appended here.
+// ~/.local/share): every submitted comment is appended here before it is
+// mailed, and marked once the mail server accepted it.
 std::string feedbackLocalPath(); // "" when neither the folder variable nor $HOME is set

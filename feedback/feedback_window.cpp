@@ -3,6 +3,8 @@
 #include "feedback/feedback_delivery.h"
 #include "feedback/feedback_settings.h"
 #include "feedback/utf8_text.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/windows.h"
 
 namespace {
@@ -12,6 +14,10 @@ constexpr int prompt = 4;
 constexpr int sendButton = 5;
 constexpr int editor = 6;
 constexpr int eventWaitMs = 1000;
+constexpr int sendingWaitMs = 100; // while mailing, the window is looked after this often
+constexpr const char* messageTitle = "Velandor";
+constexpr const char* sendText = "Senden";
+constexpr const char* sendingText = "Wird gesendet ...";
 
 constexpr const char* promptText = "Tragen Sie hier Ihre Kritik und/oder Lobesreden ein. \nWir "
                                    "freuen uns über jeden Kommentar ;) \nIhr Quorvel von Tarnwick.";
@@ -19,7 +25,7 @@ constexpr const char* promptText = "Tragen Sie hier Ihre Kritik und/oder Lobesre
 bool openFeedbackWindow() {
     if (!windowOpen(feedbackWindow, 452, 280, 587, 446, "Feedback")) return false;
     controlLabel(feedbackWindow, prompt, 10, 20, 560, 90, promptText);
-    controlButton(feedbackWindow, sendButton, 200, 380, 190, 50, "Senden");
+    controlButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText);
     controlEditor(feedbackWindow, editor, 10, 120, 560, 250);
     return true;
 }
@@ -37,21 +43,79 @@ void composeFeedbackMail(FeedbackMail& mail, const FeedbackSettings& settings) {
     mail.password = settings.password;
 }
 
-// Waits until the window is closed (false) or a text is submitted (true, mail
-// composed). Only the exactly empty text is refused: a space is a comment.
-bool waitForComment(FeedbackMail& mail, FeedbackSettings& settings) {
+// The problem named, so the speaker can fix it while the text stays in the window.
+void reportCommentNotSaved() {
+    std::string path = feedbackLocalPath();
+    std::string where = path.empty() ? "kein Ordner für die Feedback-Datei (HOME ist nicht gesetzt)"
+                                     : path + ": " + fileLastProblem();
+    messageBox(messageTitle,
+               "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" + where +
+                   "\nDer Text bleibt im Fenster; bitte später erneut senden.",
+               MessageIcon::information);
+}
+
+void reportRefusedSettings(const std::string& file) {
+    messageBox(messageTitle,
+               "Die Einstellungsdatei " + file +
+                   " enthält ein Passwort und ist für andere lesbar; sie wird nicht verwendet.\n"
+                   "Abhilfe: chmod 600 " +
+                   file + "\nDer Kommentar wird nur lokal gespeichert.",
+               MessageIcon::information);
+}
+
+// While the mail is on its way the window is serviced and shows that it is
+// sending. The close box ends the wait only when the comment is already kept
+// (nothing is lost); a stop request always does. True: the server accepted it.
+bool mailWhileWindowWaits(bool kept) {
+    controlSetText(sendButton, sendingText);
+    while (feedbackMailRunning()) {
+        WindowEvent event = windowWaitEvent(sendingWaitMs);
+        if (processStopRequested()) return false;
+        if (kept && event.kind == WindowEventKind::close && event.window == feedbackWindow)
+            return false;
+    }
+    controlSetText(sendButton, sendText);
+    return feedbackMailAccepted();
+}
+
+// Kept locally first, then mailed. True when the comment is safe (kept or
+// mailed); false leaves the window open with the text.
+bool sendComment(const FeedbackMail& mail, const FeedbackSettings& settings) {
+    std::string keptAt = keepFeedbackLocally(mail);
+    bool kept = !keptAt.empty();
+    if (!settings.refusedFile.empty()) reportRefusedSettings(settings.refusedFile);
+    bool mailed = feedbackMailStart(mail, settings) && mailWhileWindowWaits(kept);
+    if (mailed) markFeedbackSent(mail, keptAt);
+    if (mailed || kept || processStopRequested()) return true;
+    reportCommentNotSaved();
+    return false;
+}
+
+// A stop request while the window is open: what is typed is kept, unasked.
+void keepTypedText() {
+    if (controlText(editor).empty()) return;
+    FeedbackMail mail;
+    composeFeedbackMail(mail, readFeedbackSettings());
+    keepFeedbackLocally(mail);
+}
+
+// Waits until the window is closed, a text is submitted and safe, or a stop
+// is requested. Only the exactly empty text is refused: a space is a comment.
+void waitForComment() {
     for (;;) {
         WindowEvent event = windowWaitEvent(eventWaitMs);
-        if (event.kind == WindowEventKind::close && event.window == feedbackWindow) return false;
+        if (processStopRequested()) return keepTypedText();
+        if (event.kind == WindowEventKind::close && event.window == feedbackWindow) return;
         if (event.kind != WindowEventKind::control || event.control != sendButton) continue;
         if (controlText(editor).empty()) {
-            messageBox("Velandor", "Sie können keine leeren Textnachrichten verschicken.",
+            messageBox(messageTitle, "Sie können keine leeren Textnachrichten verschicken.",
                        MessageIcon::information);
             continue;
         }
-        settings = readFeedbackSettings();
+        FeedbackMail mail;
+        FeedbackSettings settings = readFeedbackSettings();
         composeFeedbackMail(mail, settings);
-        return true;
+        if (sendComment(mail, settings)) return;
     }
 }
 } // namespace
@@ -59,8 +123,6 @@ bool waitForComment(FeedbackMail& mail, FeedbackSettings& settings) {
 int showFeedbackWindow() {
     if (windowExists(launcherWindow)) windowClose(launcherWindow);
     if (!openFeedbackWindow()) return 0;
-    FeedbackMail mail;
-    FeedbackSettings settings;
-    if (waitForComment(mail, settings)) deliverFeedback(mail, settings);
+    waitForComment();
     return 0;
 }

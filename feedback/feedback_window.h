@@ -15,6 +15,9 @@ struct FeedbackMail {
 };
 
 // The feedback window shown before the program exits; closes the launcher
-// window first. Returns 0 when the window was closed or a comment was
-// submitted (and delivered or kept), at once when it cannot open. Main thread.
+// window first. Returns 0 when the window was closed, a comment was submitted
+// and is safe (kept locally, mailed, or both) or a stop was requested (what is
+// typed is kept locally first), at once when it cannot open. A comment that
+// can be neither mailed nor kept is named in a message and stays in the
+// window. Main thread.
 int showFeedbackWindow();

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
 
@@ -96,7 +97,7 @@ bool explosionPass() {
     setVolumesWhenDue();
     if (!(finaleLevel > 0.0f)) finaleDone = 1;
     drawPass();
-    if (finaleDone == 1) return false;
+    if (finaleDone == 1 || processStopRequested()) return false; // a stop: nobody watches
     return !keyReleased(key::escape);
 }
 

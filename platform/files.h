@@ -6,7 +6,10 @@ std::string fileNativePath(const std::string& path); // "GFX\ende.ogg" -> "GFX/e
 // A folder private to the user (owner-only, checked not to be a link), with a
 // trailing separator; the same for the whole run and for later runs.
 std::string fileTempDir();
-// Replaces an existing file; a link or other non-file at `to` is replaced, never followed.
+// Copies a plain file only (false for a pipe or a device), and only when the
+// destination's file system has room for it. Replaces an existing file; a link
+// or other non-file at `to` is replaced, never followed. A copy that fails or
+// is stopped by a stop request (process.h) removes what it wrote at once.
 bool fileCopy(const std::string& from, const std::string& to);
 bool fileDelete(const std::string& path);             // a link itself, never its target
 bool fileOpenRead(int file, const std::string& path); // true only when a plain file can be read
@@ -14,5 +17,7 @@ void fileClose(int file);
 bool fileSetWorkingDir(
     const std::string& path); // relative paths resolve from here on; false: cannot enter
 // Appends text to a file readable by the owner only, making it and its missing
-// folders (owner only) when needed; never through a link at `path`.
+// folders (owner only) when needed; never through a link at `path`. The file,
+// and its own folder, found open to others are first closed to them.
 bool fileAppendPrivate(const std::string& path, const std::string& text);
+std::string fileLastProblem(); // why this thread's last failed append failed, in words

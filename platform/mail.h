@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// Mail delivery. Main thread only. Blocks for at most a short time-out.
+// Mail delivery. One call at a time, on any thread. Blocks for at most a short time-out.
 struct MailMessage {
     std::string server; // host, host:port, or smtp://host[:port] (STARTTLS) / smtps://host[:port]
     std::string login;

@@ -1,5 +1,15 @@
 #pragma once
 
-// The process. Main thread only.
+// The process. Main thread only, unless a line says otherwise.
 void processStart(); // sets up the non-device facilities (windows, files, threads, images, fonts)
 [[noreturn]] void processExit(int code); // releases every platform object and ends the process
+
+// Stop requests from outside: a service manager's stop (SIGTERM), Ctrl-C
+// (SIGINT), a closed terminal (SIGHUP), taken over by processStart. The first
+// one only raises a flag and wakes the waits of the windows and the clock; a
+// second one, while the program is ending, ends it at once.
+bool processStopRequested(); // any thread; cheap enough for every tick
+int processStopExitCode();   // 0 for SIGTERM (a clean stop) and without a request; 128 + n else
+// From now on the process is not dumpable: a secret (a password) is in memory
+// and must not reach a core file or another user's debugger. Never undone.
+void processKeepSecret();

@@ -34,6 +34,8 @@ struct Launcher {
     int preloadThread;
 };
 
+int preloadThreadNumber = 0; // main thread; set once by runLauncher
+
 bool openLauncherWindow() {
     if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
     playWavFile("GFX\\start.wav");
@@ -84,6 +86,10 @@ void playWavFile(const std::string& path) {
     systemSoundPlay(path);
 }
 
+int preloadThread() {
+    return preloadThreadNumber;
+}
+
 int preloadMovie(int) {
     fileCopy("Cinematics.avi", tempMoviePath());
     return 0;
@@ -92,12 +98,14 @@ int preloadMovie(int) {
 void runLauncher() {
     // The first step is measured from the clock at entry, not from 0, which a
     // clock that has turned negative would not pass for weeks.
-    Launcher l{0, clockNow(), false, threadStart(preloadMovie, 1)};
+    preloadThreadNumber = threadStart(preloadMovie, 1);
+    Launcher l{0, clockNow(), false, preloadThreadNumber};
     // Without a window nobody could click the start button or close it: the
     // show starts at once, in full quality.
     if (!openLauncherWindow()) return;
     for (;;) {
         WindowEvent event = windowWaitEvent(eventWaitMs);
+        endShowIfStopped();
         progressStepOnce(l);
         if (event.kind == WindowEventKind::control && event.control == startButton) break;
         if (event.kind == WindowEventKind::close && event.window == launcherWindow)

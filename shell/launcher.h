@@ -11,5 +11,9 @@ void runLauncher();
 // used; returns 0 whatever the outcome.
 int preloadMovie(int unused);
 
+// The preload thread's number (threads.h); 0 before the launcher ran or when
+// the thread could not start.
+int preloadThread();
+
 // Hands a WAV file to the system's sound player and returns at once.
 void playWavFile(const std::string& path);

@@ -11,6 +11,7 @@
 #include "playback/show_end.h"
 #include "shell/build_variant.h"
 #include "shell/show_state.h"
+#include "shell/shutdown.h"
 
 namespace {
 void startMainMovieWhenDue() {
@@ -22,6 +23,7 @@ void startMainMovieWhenDue() {
 // The intro counts as seen once it has reported a frame beyond its first; a
 // seen intro that reports 0 has stopped (the query at its end stops it).
 bool introPass(int& introSeen) {
+    endShowIfStopped();
     keyboardRefresh();
     if (movieQuery(introMovie) > 0) introSeen = 1;
     if (introSeen == 1 && movieQuery(introMovie) == 0) return false;
@@ -36,6 +38,7 @@ void runIntro() {
 }
 
 void mainLoopTick() {
+    endShowIfStopped();
     startMainMovieWhenDue();
     presenterKeysStep();
     if (kBuild == Build::kiosk) advanceTick();

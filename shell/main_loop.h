@@ -1,12 +1,13 @@
 #pragma once
 
 // The intro phase: plays until the intro has been seen playing and has
-// stopped, or until Escape is released (which only skips the intro).
+// stopped, or until Escape is released (which only skips the intro). A stop
+// request from outside ends the program in any pass (endShowIfStopped).
 void runIntro();
 
-// One pass of the main loop: start the main movie when due, the key step, the
-// kiosk advance, the hold controller. Escape and the presenter's end of show
-// leave through endShow and do not return.
+// One pass of the main loop: a stop request from outside, start the main movie
+// when due, the key step, the kiosk advance, the hold controller. Escape and the presenter's end of
+// show leave through endShow and do not return.
 void mainLoopTick();
 
 // Ticks for ever, unpaced: no wait, no sleep, no present.

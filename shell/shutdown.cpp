@@ -1,14 +1,28 @@
 #include "shell/shutdown.h"
 
+#include <new>
+#include <thread>
+
 #include "feedback/feedback_window.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/process.h"
+#include "platform/threads.h"
+#include "platform/windows.h"
+#include "shell/launcher.h"
 
 namespace {
 constexpr int mainMovie = 0;
 constexpr int copyProbeFile = 0;
+// The stopped copy ends between two steps of a few milliseconds; a read that
+// hangs (a dead network folder) is not waited for longer than this.
+constexpr int preloadStopWaitMs = 1000;
+constexpr const char* memoryErrorTitle = "error";
+constexpr const char* memoryErrorText =
+    "Nicht genug Arbeitsspeicher: die Präsentation wird beendet.";
+
+std::thread::id mainThread; // set once by endShowWhenMemoryRunsOut, read by the handler
 
 void releaseDisplay() {
     if (!displayActive()) return;
@@ -17,19 +31,44 @@ void releaseDisplay() {
 }
 
 // The copy is removed only when it can be opened for reading now: a copy the
-// preload thread is still writing may be left behind.
+// preload thread is still writing may be left behind. After a stop request the
+// preload is stopped and waited for first, so nothing is written after this.
 void removeTempCopy() {
+    if (processStopRequested()) threadWaitEnd(preloadThread(), preloadStopWaitMs);
     if (!fileOpenRead(copyProbeFile, tempMoviePath())) return;
     fileClose(copyProbeFile);
     fileDelete(tempMoviePath());
 }
+
+// Called by operator new when an allocation fails. Off the main thread (a
+// library's thread) the failure is thrown as usual. On the main thread the
+// handler takes itself out first, so a second failure while the message is
+// shown cannot come back here.
+void allocationFailed() {
+    if (std::this_thread::get_id() != mainThread) throw std::bad_alloc();
+    std::set_new_handler(nullptr);
+    releaseDisplay();
+    messageBox(memoryErrorTitle, memoryErrorText, MessageIcon::information);
+    endShow();
+}
 } // namespace
 
-std::string tempMoviePath() { return fileTempDir() + "Cinematics.avi"; }
+std::string tempMoviePath() {
+    return fileTempDir() + "Cinematics.avi";
+}
 
 void endShow() {
     releaseDisplay();
-    showFeedbackWindow();
+    if (!processStopRequested()) showFeedbackWindow();
     removeTempCopy();
-    processExit(0);
+    processExit(processStopExitCode());
+}
+
+void endShowIfStopped() {
+    if (processStopRequested()) endShow();
+}
+
+void endShowWhenMemoryRunsOut() {
+    mainThread = std::this_thread::get_id();
+    std::set_new_handler(allocationFailed);
 }

@@ -116,6 +116,7 @@ void playIntro() {
 
 void runShow() {
     processStart();
+    endShowWhenMemoryRunsOut();
     createShowRecords();
     chooseShowMonitor();
     runLauncher();

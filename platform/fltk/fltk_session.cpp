@@ -1,5 +1,8 @@
 #include "platform/fltk/fltk_session.h"
 
+#include "platform/posix/stop_wake.h"
+#include "platform/x11/x11_errors.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -29,6 +32,14 @@ void withoutMinimiseAndMaximise(Window xid) {
     XChangeProperty(fl_display, xid, property, property, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(hints), 5);
 }
+// A stop request wakes every FLTK wait: the pipe stays readable, so each
+// later wait returns at once and its loop sees the request.
+void stopRequestWakes(FL_SOCKET, void*) {}
+
+void watchStopRequests() {
+    int wake = processWakeDescriptor();
+    if (wake >= 0) Fl::add_fd(wake, FL_READ, stopRequestWakes);
+}
 } // namespace
 
 // FLTK ends the process when it cannot open the display itself; asking X
@@ -39,8 +50,10 @@ bool fltkSessionOpen() {
         session = display ? Session::open : Session::missing;
         if (display) {
             fl_open_display(display);
+            x11ErrorsNonFatal(); // in place of FLTK's own, for the whole run
             Fl::visual(FL_DOUBLE | FL_INDEX);
             Fl::get_system_colors();
+            watchStopRequests();
         }
     }
     return session == Session::open;

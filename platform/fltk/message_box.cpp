@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/fltk/fltk_session.h"
+#include "platform/process.h"
 
 namespace {
 constexpr int fontSize = 12;    // pixels, as the other controls
@@ -63,8 +64,10 @@ void messageBox(const std::string& title, const std::string& text, MessageIcon i
     dialog.show();
     fltkSessionFocus(&dialog);
     ok->take_focus();
-    while (dialog.shown())
+    // A stop request ends the box unanswered: nobody is there to answer it.
+    while (dialog.shown() && !processStopRequested())
         Fl::wait();
     // The keys go back to the window the box was shown over.
+    if (processStopRequested()) return;
     if (previous && previous->shown()) fltkSessionFocus(previous);
 }

@@ -4,6 +4,7 @@
 #include "platform/posix/release.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_input.h"
+#include "platform/x11/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <mpv/client.h>
@@ -460,6 +461,7 @@ void movieRelease(int movie) {
         return;
     }
     mpv_terminate_destroy(m->mpv);
+    x11ErrorsNonFatal(); // the closed video output may have left Xlib's fatal default
     m->mpv = nullptr;
     destroyWindow(*m);
     *m = Movie{};

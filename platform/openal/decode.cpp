@@ -4,16 +4,29 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
-bool decodeVorbis(const std::string& path, DecodedSound& pcm) {
+// The decoded size the stream's header states (all chained links), or 0 when
+// it states none (a stream that cannot seek).
+size_t statedBytes(OggVorbis_File& file, int channels) {
+    ogg_int64_t frames = ov_pcm_total(&file, -1);
+    return frames > 0 ? size_t(frames) * size_t(channels) * 2 : 0;
+}
+
+// isVorbis: the file is Ogg Vorbis, whether or not it could be decoded.
+bool decodeVorbis(const std::string& path, DecodedSound& pcm, size_t maxBytes, bool& isVorbis) {
     OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0) return false;
+    isVorbis = ov_fopen(path.c_str(), &file) == 0;
+    if (!isVorbis) return false;
     vorbis_info* info = ov_info(&file, -1);
     bool ok = info && (info->channels == 1 || info->channels == 2);
     if (ok) {
         pcm.channels = info->channels;
         pcm.rate = int(info->rate);
+        size_t stated = statedBytes(file, info->channels);
+        ok = stated <= maxBytes;
+        if (ok) pcm.bytes.reserve(stated);
     }
     char chunk[16384];
     int section = 0;
@@ -22,13 +35,14 @@ bool decodeVorbis(const std::string& path, DecodedSound& pcm) {
         if (got == 0) break;
         if (got < 0 && got != OV_HOLE) ok = false; // damaged stream
         if (got > 0) pcm.bytes.insert(pcm.bytes.end(), chunk, chunk + got);
+        if (pcm.bytes.size() > maxBytes) ok = false; // a header that understated the length
     }
     ov_clear(&file);
     return ok && !pcm.bytes.empty();
 }
 
 // Any WAV SDL reads, converted to signed 16-bit with one or two channels.
-bool decodeWav(const std::string& path, DecodedSound& pcm) {
+bool decodeWav(const std::string& path, DecodedSound& pcm, size_t maxBytes) {
     SDL_AudioSpec format;
     Uint8* data = nullptr;
     Uint32 length = 0;
@@ -36,7 +50,8 @@ bool decodeWav(const std::string& path, DecodedSound& pcm) {
     int channels = format.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
     bool ok = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS,
-                                channels, format.freq) >= 0;
+                                channels, format.freq) >= 0 &&
+              uint64_t(length) * uint64_t(std::max(1, cvt.len_mult)) <= maxBytes;
     if (ok) {
         pcm.bytes.resize(size_t(length) * std::max(1, cvt.len_mult));
         std::copy(data, data + length, pcm.bytes.begin());
@@ -60,7 +75,14 @@ bool keepWholeFrames(DecodedSound& sound) {
 }
 } // namespace
 
-bool decodeSoundFile(const std::string& path, DecodedSound& sound) {
-    bool ok = decodeVorbis(path, sound) || (sound = DecodedSound{}, decodeWav(path, sound));
+bool decodeSoundFile(const std::string& path, DecodedSound& sound, size_t maxBytes) {
+    // An Ogg Vorbis file refused here is not tried as a WAV: it is none, and a
+    // pipe read once cannot be read again.
+    bool isVorbis = false;
+    bool ok = decodeVorbis(path, sound, maxBytes, isVorbis);
+    if (!isVorbis) {
+        sound = DecodedSound{};
+        ok = decodeWav(path, sound, maxBytes);
+    }
     return ok && keepWholeFrames(sound);
 }

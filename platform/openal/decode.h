@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,14 @@ struct DecodedSound {
     int rate = 0;            // frames per second
 };
 
+// A sound whose decoded PCM would pass this many bytes (about 50 minutes of
+// CD-quality stereo) is refused like a damaged file: whole decoding of a
+// longer one would take the show's memory.
+constexpr size_t maxDecodedBytes = size_t(512) << 20;
+
 // Ogg Vorbis first, then any WAV SDL reads. false: unreadable, damaged, empty,
-// or more than two Vorbis channels; sound is then unspecified.
-bool decodeSoundFile(const std::string& path, DecodedSound& sound);
+// more than two Vorbis channels, or more than maxBytes decoded; sound is then
+// unspecified. The size is judged from the header before decoding where the
+// file states it, and counted while decoding in any case.
+bool decodeSoundFile(const std::string& path, DecodedSound& sound,
+                     size_t maxBytes = maxDecodedBytes);

@@ -1,5 +1,10 @@
 #include "platform/clock.h"
 
+#include "platform/posix/stop_wake.h"
+#include "platform/process.h"
+
+#include <poll.h>
+
 #include <cstdint>
 #include <ctime>
 
@@ -10,9 +15,13 @@ int clockNow() {
     return int32_t(uint32_t(uint64_t(ms))); // wraps like a 32-bit tick counter
 }
 
+// A stop request (process.h) cuts the sleep short: the program is ending.
 void clockSleep(int ms) {
     if (ms <= 0) return;
-    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
+    int32_t until = int32_t(uint32_t(clockNow()) + uint32_t(ms));
+    for (int left = ms; left > 0 && !processStopRequested();
+         left = int32_t(uint32_t(until) - uint32_t(clockNow()))) {
+        pollfd wake{processWakeDescriptor(), POLLIN, 0};
+        poll(&wake, 1, left);
     }
 }

@@ -3,19 +3,26 @@
 // destination: the shared /tmp would otherwise let another user redirect them.
 #include "platform/files.h"
 
+#include "platform/process.h"
+
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 constexpr int maxFiles = 8;
-int openFiles[maxFiles]; // descriptor + 1; 0: no file of that number
-constexpr size_t copyChunk = 1 << 20;
+int openFiles[maxFiles];                    // descriptor + 1; 0: no file of that number
+constexpr size_t copyChunk = 1 << 20;       // bytes per read when the kernel cannot copy
+constexpr size_t kernelCopyStep = 16 << 20; // bytes per kernel copy call: a stop is seen between
+thread_local std::string lastProblem;       // why this thread's last append failed
 
 // A folder is usable when it is a real folder (not a link), ours, and closed
 // to everybody else. One of our own folders with looser rights is tightened
@@ -90,15 +97,77 @@ int openPlainForWriting(const std::string& path, int extraFlags) {
     return fd;
 }
 
-bool copyContents(int in, int out) {
-    std::vector<char> buffer(copyChunk);
-    for (;;) {
-        ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!writeAll(out, buffer.data(), size_t(n))) return false;
+bool readWriteStep(int in, int out, ssize_t& moved) {
+    static thread_local std::vector<char> buffer(copyChunk);
+    moved = read(in, buffer.data(), buffer.size());
+    return moved >= 0 && (moved == 0 || writeAll(out, buffer.data(), size_t(moved)));
+}
+
+enum class CopyWay { copyRange, sendFile, readWrite };
+
+// One step of the copy from the descriptors' own offsets: the kernel's copy
+// (which matches cp's speed, and shares blocks where the file system can),
+// else sendfile, else read and write. A way the kernel refuses for these two
+// files is given up for the next one; bytes already moved stay moved.
+bool copyStep(int in, int out, CopyWay& way, ssize_t& moved) {
+    if (way == CopyWay::copyRange) {
+        moved = copy_file_range(in, nullptr, out, nullptr, kernelCopyStep, 0);
+        if (moved > 0 || (moved < 0 && errno == EINTR)) return true;
+        if (moved < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
+            errno != EOPNOTSUPP)
+            return false;
+        way = CopyWay::sendFile; // refused, or 0 where some file systems mean "cannot"
     }
+    if (way == CopyWay::sendFile) {
+        moved = sendfile(out, in, nullptr, kernelCopyStep);
+        if (moved >= 0 || errno == EINTR) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        way = CopyWay::readWrite;
+    }
+    return readWriteStep(in, out, moved) || errno == EINTR;
+}
+
+// Copies `size` bytes, or more if the file grew; stops (false) at a failure
+// or a stop request.
+bool copyContents(int in, int out, off_t size) {
+    posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    CopyWay way = CopyWay::copyRange;
+    off_t copied = 0;
+    for (;;) {
+        if (processStopRequested()) return false;
+        ssize_t moved = 0;
+        if (!copyStep(in, out, way, moved)) return false;
+        if (moved > 0) copied += moved;
+        if (moved == 0 && way != CopyWay::copyRange) return copied >= size;
+    }
+}
+
+// Only a plain file is copied: a pipe or a device (a link to /dev/zero) could
+// feed the copy for ever. The name is looked at first, so a pipe is never
+// opened (its open would wait for a writer).
+int openPlainSource(const std::string& path, off_t& size) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return -1;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return -1;
+    }
+    size = st.st_size;
+    return in;
+}
+
+// Free space as the file system reports it to an unprivileged writer.
+bool roomFor(int out, off_t size) {
+    struct statvfs fs {};
+    if (fstatvfs(out, &fs) != 0) return true; // unknown: the copy itself will tell
+    return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize) >= uint64_t(size);
+}
+
+bool failedBecause(const std::string& why) {
+    lastProblem = why;
+    return false;
 }
 
 bool makeFolders(const std::string& path) {
@@ -124,20 +193,17 @@ std::string fileTempDir() {
     return dir;
 }
 
-// The source is read as a stream to its end (a pipe works too); only a
-// folder is refused.
+// A copy that fails, does not fit or is stopped removes what it wrote at once.
 bool fileCopy(const std::string& from, const std::string& to) {
-    int in = open(fileNativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    off_t size = 0;
+    int in = openPlainSource(fileNativePath(from), size);
     if (in < 0) return false;
-    struct stat st {};
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(in);
-        return false;
-    }
-    int out = openPlainForWriting(fileNativePath(to), O_TRUNC);
-    bool copied = out >= 0 && copyContents(in, out);
+    std::string target = fileNativePath(to);
+    int out = processStopRequested() ? -1 : openPlainForWriting(target, O_TRUNC);
+    bool copied = out >= 0 && roomFor(out, size) && copyContents(in, out, size);
     if (out >= 0 && close(out) != 0) copied = false;
     close(in);
+    if (!copied && out >= 0) unlink(target.c_str());
     return copied;
 }
 
@@ -168,16 +234,27 @@ void fileClose(int file) {
     openFiles[file] = 0;
 }
 
+std::string fileLastProblem() {
+    return lastProblem;
+}
+
+// A file or folder of ours found open to others (made by hand, or by an older
+// version) is closed to them before anything more is written to it.
 bool fileAppendPrivate(const std::string& path, const std::string& text) {
     std::string native = fileNativePath(path);
-    if (!makeFolders(native)) return false;
+    lastProblem.clear();
+    if (!makeFolders(native)) return failedBecause(std::strerror(errno));
+    privateFolder(native.substr(0, native.rfind('/')), true);
     struct stat st {};
-    if (lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    if (lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return failedBecause("not a plain file");
     int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool written =
-        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && writeAll(fd, text.data(), text.size());
-    if (close(fd) != 0) written = false;
+    if (fd < 0) return failedBecause(std::strerror(errno));
+    bool written = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0) &&
+                   writeAll(fd, text.data(), text.size());
+    if (!written) failedBecause(std::strerror(errno));
+    if (close(fd) != 0 && written) return failedBecause(std::strerror(errno));
     return written;
 }
 

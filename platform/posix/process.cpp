@@ -1,16 +1,51 @@
 #include "platform/process.h"
 
 #include "platform/posix/release.h"
+#include "platform/posix/stop_wake.h"
+#include "platform/x11/x11_errors.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 constexpr int maxReleases = 32;
 void (*releases[maxReleases])();
 int releaseCount = 0;
+
+constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+volatile sig_atomic_t stopSignal = 0; // written by the handler only
+int wakePipe[2] = {-1, -1};
+
+int exitCodeFor(int signal) {
+    return signal == SIGTERM || signal == 0 ? 0 : 128 + signal;
+}
+
+// Only async-signal-safe work: a flag, one byte into the pipe, and on a
+// second request the immediate end.
+void onStopSignal(int signal) {
+    if (stopSignal != 0) _exit(exitCodeFor(stopSignal));
+    stopSignal = signal;
+    int saved = errno;
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = write(wakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+void takeOverStopSignals() {
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART; // the libraries' own calls go on; the pipe wakes the waits
+    for (int signal : stopSignals)
+        sigaction(signal, &action, nullptr);
+}
 } // namespace
 
 void processOnExit(void (*release)()) {
@@ -22,8 +57,26 @@ void processOnExit(void (*release)()) {
 void processStart() {
     // A reader that went away (a closed pipe on standard output) must not end the show.
     std::signal(SIGPIPE, SIG_IGN);
+    takeOverStopSignals();
+    x11ErrorsNonFatal();
     // The movie player parses numbers in its options and needs the C convention.
     std::setlocale(LC_NUMERIC, "C");
+}
+
+bool processStopRequested() {
+    return stopSignal != 0;
+}
+
+int processStopExitCode() {
+    return exitCodeFor(stopSignal);
+}
+
+int processWakeDescriptor() {
+    return wakePipe[0];
+}
+
+void processKeepSecret() {
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 // Releases in reverse order, then ends at once: threads still running (the

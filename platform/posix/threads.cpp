@@ -1,6 +1,7 @@
 #include "platform/threads.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -37,4 +38,14 @@ int threadStart(int (*procedure)(int), int argument) {
 bool threadRunning(int thread) {
     if (thread <= 0 || thread > threadCount) return false;
     return running[thread].load(std::memory_order_acquire);
+}
+
+bool threadWaitEnd(int thread, int timeoutMs) {
+    constexpr auto pollStep = std::chrono::milliseconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (threadRunning(thread)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pollStep);
+    }
+    return true;
 }

@@ -126,6 +126,9 @@ bool displayInit() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // A full-screen window that loses the focus stays where it is.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SIGTERM and SIGINT stay with the process's own stop requests (process.h);
+    // SDL would turn them into a quit event that nothing reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "display: %s\n", SDL_GetError());
         return false;

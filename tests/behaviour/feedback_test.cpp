@@ -3,6 +3,7 @@
 // environment, as the program reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,6 @@
 
 #include <unistd.h>
 
-#include "feedback/feedback_delivery.h"
 #include "feedback/feedback_settings.h"
 #include "feedback/feedback_window.h"
 #include "platform/windows.h"
@@ -50,9 +50,15 @@ class FeedbackTest : public ::testing::Test {
         unsetenv("VELANDOR_FEEDBACK_PASSWORD");
     }
 
-    void writeSettings(const std::string& text) {
-        std::ofstream(config / "velandor" / "feedback.conf") << text;
+    // Owner-only, as a file holding a password must be.
+    void writeSettings(const std::string& text,
+                       std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write) {
+        std::ofstream(settingsFile()) << text;
+        std::filesystem::permissions(settingsFile(), mode);
     }
+
+    std::filesystem::path settingsFile() const { return config / "velandor" / "feedback.conf"; }
 
     void writeFullSettings() {
         writeSettings("# feedback mail\nsmtpServer = mail.example.org:587\n"
@@ -233,7 +239,6 @@ TEST_F(FeedbackTest, MailGoesFromTheAddressToItselfWithTheFixedSubjectAndTheLogi
     EXPECT_EQ(m.login, "talks");
     EXPECT_EQ(m.password, "s3cret pw");
     EXPECT_EQ(m.caFile, "/etc/velandor/mail-ca.pem");
-    EXPECT_TRUE(fake::appendedPaths().empty()) << "a mailed comment is not kept locally";
 }
 
 TEST_F(FeedbackTest, PasswordFromTheEnvironmentWinsOverTheFile) {
@@ -282,14 +287,154 @@ INSTANTIATE_TEST_SUITE_P(
                                    false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FeedbackTest, DeliveryReportsWhereTheCommentWent) {
-    FeedbackMail mail{
-        "mail.example.org", "a@b.c", "a@b.c", "Velandor - Feedback", "hi", "", "", ""};
-    FeedbackSettings settings{"mail.example.org", "a@b.c", "", "", ""};
-    EXPECT_EQ(deliverFeedback(mail, settings), FeedbackOutcome::mailed);
+const std::string sentMark = "----- verschickt: Velandor - Feedback | ";
+
+// The comment is in the local file before the mail is tried, so a kill during
+// a long delivery loses nothing; an accepted mail marks its entry as sent.
+TEST_F(FeedbackTest, CommentIsKeptBeforeTheMailAndMarkedOnceAccepted) {
+    writeFullSettings();
+    script({typeAndSend("Gut gemacht")});
+    showFeedbackWindow();
+    int kept = fake::logIndexOf("fileAppendPrivate " + localFile);
+    int mailed = fake::logIndexOf("mailSend mail.example.org:587");
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(mailed, 0);
+    EXPECT_LT(kept, mailed);
+    std::string text = fake::appendedText(localFile);
+    size_t entry = text.find("\nGut gemacht\n");
+    size_t mark = text.find(sentMark);
+    ASSERT_NE(entry, std::string::npos) << text;
+    ASSERT_NE(mark, std::string::npos) << text;
+    EXPECT_LT(entry, mark);
+    std::string stamp = text.substr(text.find(" | ") + 3, 23); // the entry's time names it
+    EXPECT_NE(text.find(stamp, mark), std::string::npos) << text;
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+}
+
+TEST_F(FeedbackTest, RefusedMailLeavesTheEntryUnmarked) {
+    writeFullSettings();
     fake::setMailAccepts(false);
-    EXPECT_EQ(deliverFeedback(mail, settings), FeedbackOutcome::keptLocally);
+    script({typeAndSend("nicht angenommen")});
+    showFeedbackWindow();
+    EXPECT_EQ(fake::mailsSent().size(), 1u);
+    EXPECT_NE(fake::appendedText(localFile).find("\nnicht angenommen\n"), std::string::npos);
+    EXPECT_EQ(fake::appendedText(localFile).find(sentMark), std::string::npos);
+}
+
+// The mail runs on its own thread: the window is serviced meanwhile and its
+// button says that it is sending; "Senden" comes back once it is done.
+TEST_F(FeedbackTest, WindowShowsSendingWhileTheMailIsOnItsWay) {
+    writeFullSettings();
+    fake::holdThreads(true);
+    std::vector<std::string> buttonWhileWaiting;
+    fake::onWindowWait([&](int wait) {
+        if (wait == 1) typeAndSend("unterwegs")();
+        if (wait < 2) return;
+        buttonWhileWaiting.push_back(fake::controlTextOf(sendButton));
+        if (wait == 4) fake::finishThreads();
+    });
+    showFeedbackWindow();
+    EXPECT_EQ(buttonWhileWaiting, std::vector<std::string>(3, "Wird gesendet ..."));
+    EXPECT_EQ(std::count(fake::log().begin(), fake::log().end(), "windowWaitEvent 100"), 3);
+    EXPECT_EQ(fake::controlTextOf(sendButton), "Senden");
+    EXPECT_NE(fake::appendedText(localFile).find(sentMark), std::string::npos);
+}
+
+// Closing the window while the mail is on its way ends the step at once: the
+// comment is already in the local file, unmarked.
+TEST_F(FeedbackTest, CloseBoxWhileSendingEndsWithTheCommentKept) {
+    writeFullSettings();
+    fake::holdThreads(true);
+    script({typeAndSend("schnell weg"), closeBox()});
+    showFeedbackWindow();
+    EXPECT_EQ(fake::windowWaits(), 2);
+    EXPECT_NE(fake::appendedText(localFile).find("\nschnell weg\n"), std::string::npos);
+    EXPECT_EQ(fake::appendedText(localFile).find(sentMark), std::string::npos);
+}
+
+struct NotSavedCase {
+    const char* name;
+    std::string settings;
+    bool serverAccepts;
+};
+
+class FeedbackNotSaved : public FeedbackTest, public ::testing::WithParamInterface<NotSavedCase> {};
+
+// Neither mailed nor written (a read-only or full data folder): a message
+// names the file and the problem, and the window stays open with the text,
+// which a later "Senden" tries again.
+TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
+    writeSettings(GetParam().settings);
+    fake::setMailAccepts(GetParam().serverAccepts);
     fake::failAppend(true);
-    EXPECT_EQ(deliverFeedback(mail, settings), FeedbackOutcome::lost);
+    script({typeAndSend("nicht verlieren"), nullptr, [] {
+                fake::failAppend(false);
+                fake::queueWindowEvent(click(sendButton));
+            }});
+    showFeedbackWindow();
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    const std::string& text = fake::messageBoxes()[0].text;
+    EXPECT_NE(text.find(localFile + ": Read-only file system"), std::string::npos) << text;
+    EXPECT_EQ(fake::windowWaits(), 3) << "the window stayed open after the message";
+    EXPECT_EQ(fake::controlTextOf(editor), "nicht verlieren");
+    EXPECT_NE(fake::appendedText(localFile).find("\nnicht verlieren\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FeedbackNotSaved,
+    ::testing::Values(NotSavedCase{"noServer", "", true},
+                      NotSavedCase{"serverRefuses",
+                                   "smtpServer = mail.example.org\nmailAddress = a@b.c\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A password that group or others can read is refused with the file and the
+// fix named; nothing is mailed, the comment is kept locally.
+TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
+    using std::filesystem::perms;
+    for (perms loose : {perms::group_read, perms::others_read}) {
+        fake::reset();
+        writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\npassword = s3cret\n",
+                      perms::owner_read | perms::owner_write | loose);
+        script({typeAndSend("lokal bitte")});
+        showFeedbackWindow();
+        EXPECT_TRUE(fake::mailsSent().empty());
+        ASSERT_EQ(fake::messageBoxes().size(), 1u);
+        const std::string& text = fake::messageBoxes()[0].text;
+        EXPECT_NE(text.find(settingsFile().string()), std::string::npos) << text;
+        EXPECT_NE(text.find("chmod 600"), std::string::npos) << text;
+        EXPECT_NE(fake::appendedText(localFile).find("\nlokal bitte\n"), std::string::npos);
+        EXPECT_TRUE(fake::secretKept()) << "the password was in memory";
+    }
+}
+
+TEST_F(FeedbackTest, SettingsWithoutPasswordMayBeReadableByOthers) {
+    writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\n",
+                  std::filesystem::perms(0644));
+    EXPECT_EQ(readFeedbackSettings().smtpServer, "mail.example.org");
+    EXPECT_EQ(readFeedbackSettings().refusedFile, "");
+    EXPECT_FALSE(fake::secretKept());
+}
+
+TEST_F(FeedbackTest, PasswordLoadedMakesTheProcessUndumpable) {
+    writeFullSettings();
+    readFeedbackSettings();
+    EXPECT_TRUE(fake::secretKept());
+}
+
+// A stop request from outside while the window is open: what is typed is
+// kept locally, nothing is mailed, the step ends.
+TEST_F(FeedbackTest, StopRequestKeepsTheTypedText) {
+    writeFullSettings();
+    script({type("halb fertig"), [] { fake::requestStop(0); }});
+    showFeedbackWindow();
+    EXPECT_EQ(fake::windowWaits(), 2);
+    EXPECT_TRUE(fake::mailsSent().empty());
+    EXPECT_NE(fake::appendedText(localFile).find("\nhalb fertig\n"), std::string::npos);
+}
+
+TEST_F(FeedbackTest, StopRequestWithAnEmptyEditorKeepsNothing) {
+    script({[] { fake::requestStop(0); }});
+    showFeedbackWindow();
+    EXPECT_TRUE(fake::appendedPaths().empty());
 }
 } // namespace

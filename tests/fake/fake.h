@@ -170,7 +170,7 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& messageBoxes();
 // Events returned by windowWaitEvent in order; with none queued it advances the
-// clock by its time-out and returns kind none.
+// clock by its time-out (not after a stop request) and returns kind none.
 void queueWindowEvent(const WindowEvent& event);
 bool windowOpenNow(int window);
 std::string controlTextOf(int control);
@@ -187,7 +187,7 @@ void setTempDir(const std::string& dir);             // default "/tmp/fake/"
 // By default a started procedure runs to its end inside threadStart. With
 // holdThreads(true) it is kept and counts as running until finishThreads().
 void holdThreads(bool hold);
-void finishThreads();
+void finishThreads(); // threadWaitEnd runs a held thread to its end the same way
 int threadsStarted();
 
 // ---- System sound, process ------------------------------------------------------
@@ -197,6 +197,10 @@ struct ProcessExit {
     int code;
 };
 bool processStarted();
+// A stop request from outside, as a signal makes it: from now on
+// processStopRequested is true and processStopExitCode answers exitCode.
+void requestStop(int exitCode);
+bool secretKept(); // processKeepSecret was called
 
 // ---- Window scripts (launcher, feedback window) -------------------------------
 // Called at the start of every windowWaitEvent with its number (1 for the
@@ -217,7 +221,7 @@ const std::vector<MailMessage>& mailsSent();
 void setMailAccepts(bool accepts);
 // fileAppendPrivate appends to an in-memory text per path, apart from the
 // files of addFile; logged as "fileAppendPrivate <path>". failAppend(true)
-// makes every append fail.
+// makes every append fail, with fileLastProblem "Read-only file system".
 std::string appendedText(const std::string& path);
 std::vector<std::string> appendedPaths();
 void failAppend(bool fail);

@@ -11,6 +11,9 @@ int clockMs = 0;
 int autoAdvanceMs = 0;
 fake::Failures failureSwitches;
 bool started = false;
+bool stopRequested = false;
+int stopExitCode = 0;
+bool secret = false;
 } // namespace
 
 namespace fake {
@@ -25,6 +28,9 @@ void reset() {
     autoAdvanceMs = 0;
     failureSwitches = Failures{};
     started = false;
+    stopRequested = false;
+    stopExitCode = 0;
+    secret = false;
     internal::resetMovies();
     internal::resetSounds();
     internal::resetInput();
@@ -88,6 +94,13 @@ Failures& failures() {
 bool processStarted() {
     return started;
 }
+void requestStop(int exitCode) {
+    stopRequested = true;
+    stopExitCode = exitCode;
+}
+bool secretKept() {
+    return secret;
+}
 
 } // namespace fake
 
@@ -95,9 +108,9 @@ int clockNow() {
     return clockMs;
 }
 
-// Sleeping is time passing on the test's clock.
+// Sleeping is time passing on the test's clock; a stop request cuts it short.
 void clockSleep(int ms) {
-    if (ms <= 0) return;
+    if (ms <= 0 || stopRequested) return;
     fake::internal::record("clockSleep " + std::to_string(ms));
     fake::advanceClock(ms);
 }
@@ -110,4 +123,17 @@ void processStart() {
 void processExit(int code) {
     fake::internal::record("processExit " + std::to_string(code));
     throw fake::ProcessExit{code};
+}
+
+bool processStopRequested() {
+    return stopRequested;
+}
+
+int processStopExitCode() {
+    return stopExitCode;
+}
+
+void processKeepSecret() {
+    fake::internal::record("processKeepSecret");
+    secret = true;
 }

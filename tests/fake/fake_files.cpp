@@ -57,13 +57,16 @@ void holdThreads(bool hold) {
     holding = hold;
 }
 
+void finishThread(HeldThread& t) {
+    if (!t.running) return;
+    t.procedure(t.argument);
+    t.running = false;
+}
+
 // Runs every held procedure that has not yet run, in the order started.
 void finishThreads() {
-    for (HeldThread& t : threads) {
-        if (!t.running) continue;
-        t.procedure(t.argument);
-        t.running = false;
-    }
+    for (HeldThread& t : threads)
+        finishThread(t);
 }
 
 int threadsStarted() {
@@ -128,4 +131,11 @@ int threadStart(int (*procedure)(int), int argument) {
 bool threadRunning(int thread) {
     if (thread <= 0 || thread > int(threads.size())) return false;
     return threads[thread - 1].running;
+}
+
+bool threadWaitEnd(int thread, int timeoutMs) {
+    record("threadWaitEnd " + std::to_string(thread) + " " + std::to_string(timeoutMs));
+    if (thread <= 0 || thread > int(threads.size())) return true;
+    fake::finishThread(threads[thread - 1]);
+    return true;
 }

@@ -61,3 +61,7 @@ bool fileAppendPrivate(const std::string& path, const std::string& text) {
     appended[fileNativePath(path)] += text;
     return true;
 }
+
+std::string fileLastProblem() {
+    return appendFails ? "Read-only file system" : "";
+}

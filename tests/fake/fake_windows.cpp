@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "platform/process.h"
 #include "platform/windows.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_internal.h"
@@ -152,7 +153,8 @@ WindowEvent windowWaitEvent(int timeoutMs) {
     ++waits;
     if (waitHook) waitHook(waits);
     if (events.empty()) {
-        fake::advanceClock(timeoutMs > 0 ? timeoutMs : 0);
+        // A stop request wakes the wait at once, as the real one does.
+        if (!processStopRequested()) fake::advanceClock(timeoutMs > 0 ? timeoutMs : 0);
         return WindowEvent{WindowEventKind::none, 0, 0};
     }
     WindowEvent event = events.front();

@@ -242,21 +242,35 @@ class FoldersTest(ShowRuns):
         self.run_show(readonly, PLAYS)
 
     def test_full_temporary_folder(self):
-        # A 1 MiB file system for TMPDIR; the movie copy needs several times that.
+        # A 1 MiB file system for TMPDIR; the movie copy needs several times
+        # that. The free space is checked first: no copy is begun, none is
+        # left while the show plays, and the show does not depend on it.
         scratch = self.scratch()
         self.mount("-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", scratch.tmp)
         self.assertGreater(len(harness.demo_bytes(MOVIE)), 2 << 20)
-        copy_seen = []
 
-        def copy_failed(xvfb, show):
-            # The preload stops at the full disk; the show does not depend on it.
-            harness.wait_until(lambda: os.path.exists(scratch.temp_copy()), WAIT,
-                               what="the copy begun")
-            copy_seen.append(os.path.getsize(scratch.temp_copy()))
+        def no_copy(xvfb, show):
+            self.assertEqual(self.files_in(scratch.tmp), [], "a copy that cannot fit")
 
-        self.run_show(self.work_dir(), PLAYS, scratch=scratch, during=copy_failed)
-        self.assertLess(copy_seen[0], len(harness.demo_bytes(MOVIE)))
+        self.run_show(self.work_dir(), PLAYS, scratch=scratch, during=no_copy)
 
+    def test_pipe_or_device_as_the_movie_is_not_copied(self):
+        # In low quality the show plays the small movie; the big one, which the
+        # preload reads, is a pipe nobody writes to or a link to /dev/zero,
+        # either of which could feed a copy for ever.
+        for name in ("pipe", "device"):
+            with self.subTest(name):
+                work = self.work_dir(remove=(MOVIE,))
+                if name == "pipe":
+                    os.mkfifo(os.path.join(work, MOVIE))
+                else:
+                    os.symlink("/dev/zero", os.path.join(work, MOVIE))
+                scratch = self.scratch()
+
+                def no_copy(xvfb, show):
+                    self.assertEqual(self.files_in(scratch.tmp), [], "nothing is copied")
+
+                self.run_show(work, PLAYS, low_quality=True, scratch=scratch, during=no_copy)
 
 if __name__ == "__main__":
     unittest.main()

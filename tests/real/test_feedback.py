@@ -155,7 +155,9 @@ class FeedbackTest(unittest.TestCase):
         mail = email.message_from_bytes(content, policy=email.policy.default)
         self.assertEqual(mail["Subject"], "Velandor - Feedback")
         self.assertEqual(mail.get_content(), text)
-        self.assertIsNone(self.kept_locally(), "a mailed comment is not kept")
+        kept = self.kept_locally() or ""
+        self.assertIn(f"\n{text}\n", kept, "kept before the mail was tried")
+        self.assertIn("----- verschickt: Velandor - Feedback | ", kept, "marked as mailed")
         self.assert_password_nowhere(output)
 
     def test_single_space_is_the_body(self):

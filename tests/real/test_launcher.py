@@ -1,8 +1,11 @@
 """The launcher window of the real presenter under Xvfb: its controls, the
 progress bar during the movie preload, start and close, and the temporary copy
 in every way out. Working folders have no movies; the preload source is a
-named pipe the test feeds, so the test decides when the copy is done."""
+plain file the test holds a write lease on, so the preload's open waits until
+the test lets it go: the test decides when the copy is done."""
+import fcntl
 import os
+import signal
 import subprocess
 import time
 import unittest
@@ -21,12 +24,17 @@ class LauncherTest(unittest.TestCase):
         self.scratch = Scratch()
         self.addCleanup(self.scratch.remove)
 
-    def held_preload(self):
-        """Cinematics.avi as a pipe held open by the test: the preload copies
-        what the test writes and ends when the test closes it."""
+    def held_preload(self, size=4096):
+        """Cinematics.avi, `size` bytes, under a write lease of the test: the
+        preload waits in its open until the test closes the returned descriptor
+        (the kernel breaks a lease after /proc/sys/fs/lease-break-time, 45 s)."""
         path = os.path.join(self.scratch.work, "Cinematics.avi")
-        os.mkfifo(path)
-        fd = os.open(path, os.O_RDWR)
+        with open(path, "wb") as f:
+            f.write(b"m" * size)
+        previous = signal.signal(signal.SIGIO, signal.SIG_IGN)  # the lease-break notice
+        self.addCleanup(signal.signal, signal.SIGIO, previous)
+        fd = os.open(path, os.O_WRONLY)
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)
         self.addCleanup(lambda: self._close(fd))
         return fd
 
@@ -83,7 +91,6 @@ class LauncherTest(unittest.TestCase):
                                       what="launcher drawn")[0]
             self.check_controls_drawn(shot)
 
-            os.write(fd, b"m" * 4096)
             first = progress_fill(shot)
             harness.wait_until(lambda: progress_fill(xvfb.screenshot()) != first, WAIT,
                                what="the progress bar moving")
@@ -108,21 +115,20 @@ class LauncherTest(unittest.TestCase):
             self.close_feedback_and_expect_exit(xvfb, program)
 
     def test_close_while_preload_runs(self):
-        fd = self.held_preload()
+        fd = self.held_preload(1000)
         with harness.Xvfb() as xvfb, self.program(xvfb) as program:
             launcher = wait_window(xvfb, LAUNCHER_TITLE)
-            os.write(fd, b"m" * 1000)
-            harness.wait_until(lambda: self.copy_size() == 1000, WAIT, what="a partial copy")
             harness.close_window(xvfb, launcher)
             wait_window(xvfb, "Feedback")
-            self.assertEqual(self.copy_size(), 1000, "the launcher leaves a running copy alone")
+            self._close(fd)  # the preload goes on behind the feedback window
+            harness.wait_until(lambda: self.copy_size() == 1000, WAIT, what="the copy done")
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size(), "endShow removed the copy it could open")
 
     def test_start_while_preload_runs_in_low_quality(self):
         # Ticked, unticked, ticked: the state at the click counts. Only the
-        # small movie "Cinematics 800600.avi" exists; the big one is the pipe
-        # the preload is still copying, which the show in full quality would
+        # small movie "Cinematics 800600.avi" is a movie; the big one is the
+        # held file the preload is still waiting for, which the show in full quality would
         # fail to load (its message box). In low quality the show runs: no
         # intro, so Escape skips the intro phase and the next Escape ends the
         # show through endShow.
@@ -156,7 +162,7 @@ class LauncherTest(unittest.TestCase):
             harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == feedback, WAIT,
                                what="the keys going to the feedback window")
             self.assertFalse(harness.window_ids(xvfb, LAUNCHER_TITLE), "closed by the feedback")
-            self.assertTrue(os.path.exists(self.scratch.temp_copy()), "the preload still runs")
+            self.assertIsNone(self.copy_size(), "the preload still waits for its source")
             self.close_feedback_and_expect_exit(xvfb, program)
         self.assertIsNone(self.copy_size())
 
