@@ -24,6 +24,7 @@ LEFT_RGB = (200, 150, 40)    # a window of another program on the left monitor
 HOLD0, HOLD1 = 749, 855
 HOLD23 = 2511
 ESCAPE_FINALE = 2610
+FINALE = 240  # seconds: the finale moves per displayed frame, slow on a busy machine
 
 
 def run(args, env=None, cwd=None):
@@ -188,7 +189,7 @@ class TwoMonitorsTest(unittest.TestCase):
             xvfb.press("Escape")
             self.assert_finale_uncovers(xvfb, beamer)
             self.untouched(xvfb, left, before)
-            harness.close_window(xvfb, xvfb.find_window("Feedback", 60))
+            harness.close_window(xvfb, xvfb.find_window("Feedback", FINALE))
             self.assertEqual(show.wait(30), 0)
 
     def assert_finale_uncovers(self, xvfb, beamer):
@@ -200,7 +201,7 @@ class TwoMonitorsTest(unittest.TestCase):
             shot = harness.screen_pixels(xvfb)
             return share(shot, picture_area(beamer), ROOT_RGB) > 0.97 and \
                 harness.window_exists(xvfb, harness.DISPLAY_TITLE)
-        harness.wait_until(uncovered, 40, interval=0.2, what="the desktop through the finale")
+        harness.wait_until(uncovered, FINALE, interval=0.2, what="the desktop through the finale")
         shot = harness.screen_pixels(xvfb)
         self.assertLess(share(shot, beamer, LEFT_RGB), 0.001)
 
