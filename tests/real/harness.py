@@ -9,6 +9,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
 import numpy
 from PIL import Image
@@ -96,6 +97,21 @@ class Xvfb:
             f.write(out)
             f.seek(0)
             return numpy.asarray(Image.open(f).convert("RGB"))
+
+
+class SharedXvfbTest(unittest.TestCase):
+    """Cases of one class share one private X server, started before the first
+    case and ended after the last."""
+
+    xvfb = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.__exit__(None, None, None)
 
 
 class Program:

@@ -46,17 +46,9 @@ def damaged(path, kind):
     return random.Random(path).randbytes(len(data))
 
 
-class ShowRuns(unittest.TestCase):
+class ShowRuns(harness.SharedXvfbTest):
     """One Xvfb per class; each case runs the presenter in a fresh working
     folder with a private home and temporary folder."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.__exit__(None, None, None)
 
     def work_dir(self, **changes):
         work = harness.demo_copy(**changes)

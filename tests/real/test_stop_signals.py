@@ -59,16 +59,7 @@ class LeasedPreload:
         signal.signal(signal.SIGIO, self.previous)
 
 
-class StopSignalTest(unittest.TestCase):
-    xvfb = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = harness.Xvfb().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.__exit__(None, None, None)
+class StopSignalTest(harness.SharedXvfbTest):
 
     def setUp(self):
         self.scratch = Scratch()
