@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <chrono>
 
@@ -31,6 +32,45 @@ void withoutMinimiseAndMaximise(Window xid) {
     Atom property = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(fl_display, xid, property, property, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+// A window manager that follows the desktop conventions names itself on the
+// root window.
+bool windowManagerRunning() {
+    Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(fl_display, DefaultRootWindow(fl_display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && count == 1;
+}
+
+// The window manager has let go of a withdrawn window once WM_STATE is gone
+// or says Withdrawn (0).
+bool released(Window xid) {
+    Atom wmState = XInternAtom(fl_display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int status = XGetWindowProperty(fl_display, xid, wmState, 0, 1, False, wmState, &type, &format,
+                                    &count, &after, &data);
+    bool gone =
+        status != Success || count == 0 || (format == 32 && *reinterpret_cast<long*>(data) == 0);
+    if (data) XFree(data);
+    return gone && !viewable(xid);
+}
+
+template <typename Condition> bool waitFor(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mapWaitMs);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        Fl::wait(0.01);
+    }
+    return condition();
 }
 // A stop request wakes every FLTK wait: the pipe stays readable, so each
 // later wait returns at once and its loop sees the request.
@@ -63,17 +103,31 @@ bool fltkSessionOpen() {
 // program does it: typing then works at once, also right after the
 // full-screen display has gone.
 void fltkSessionFocus(Fl_Window* w) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mapWaitMs);
-    while (!viewable(fl_xid(w)) && std::chrono::steady_clock::now() < deadline) {
-        Fl::wait(0.01);
-    }
+    if (!waitFor([w] { return viewable(fl_xid(w)); })) return;
     Window xid = fl_xid(w);
-    if (!viewable(xid)) return;
-    withoutMinimiseAndMaximise(xid);
     XRaiseWindow(fl_display, xid);
     XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
     XSync(fl_display, False);
     Fl::flush();
+}
+
+// FLTK maps a window as it creates it, and window managers read the Motif
+// hints only when they take a window on: so a managed window is handed back
+// (withdrawn), given the hints, and mapped again. Without a window manager
+// the hints mean nothing and the window stays as it is.
+void fltkSessionDecorate(Fl_Window* w, int x, int y) {
+    Window xid = fl_xid(w);
+    if (!xid) return;
+    withoutMinimiseAndMaximise(xid);
+    if (!windowManagerRunning() || !waitFor([xid] { return viewable(xid); })) return;
+    XWithdrawWindow(fl_display, xid, DefaultScreen(fl_display));
+    XSync(fl_display, False);
+    waitFor([xid] { return released(xid); });
+    // Taken on again, the window lands where it now is: its corner goes back
+    // to (x, y) first, or the frame would be added to it a second time.
+    XMoveWindow(fl_display, xid, x, y);
+    XMapWindow(fl_display, xid);
+    XSync(fl_display, False);
 }
 
 // FLTK asks the window manager to keep the client area where it was put

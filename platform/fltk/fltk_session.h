@@ -5,5 +5,8 @@ class Fl_Window;
 bool fltkSessionOpen(); // connects to the X display once; false: there is none
 // Waits (bounded) until w is viewable, raises it and gives it the keys.
 void fltkSessionFocus(Fl_Window* w);
+// Asks the window manager for a title bar, a close box and a sizing border,
+// without minimise and maximise boxes; (x, y) is its outer top-left corner.
+void fltkSessionDecorate(Fl_Window* w, int x, int y);
 // Puts the outer top-left corner of the shown window w at (x, y).
 void fltkSessionPlace(Fl_Window* w, int x, int y);

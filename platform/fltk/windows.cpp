@@ -96,6 +96,7 @@ bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
     windows[window] = w;
     w->show();
     fltkSessionPlace(w, x, y);
+    fltkSessionDecorate(w, x, y);
     fltkSessionFocus(w);
     return true;
 }

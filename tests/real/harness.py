@@ -5,7 +5,6 @@ import ctypes
 import os
 import re
 import shutil
-import struct
 import subprocess
 import tempfile
 import time
@@ -353,23 +352,62 @@ def code_from_levels(values):
     return number
 
 
+class _XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_uint8)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+def _xlib():
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
 def screen_pixels(xvfb):
-    """The whole screen as RGB (height, width, 3), read with xwd: cheaper than a
-    PNG screenshot, so polls stay light on a busy machine."""
-    grab = subprocess.run(["xwd", "-root", "-silent", "-display", xvfb.display],
-                          capture_output=True, timeout=20)
-    if grab.returncode != 0:
-        raise RuntimeError(f"xwd exited {grab.returncode}: {grab.stderr.decode(errors='replace')}")
-    data = grab.stdout
-    fields = struct.unpack(">25I", data[:100])
-    header_size, width, height = fields[0], fields[4], fields[5]
-    byte_order, bytes_per_line, colours = fields[7], fields[12], fields[19]
-    if fields[11] != 32:
-        return xvfb.screenshot()
-    rows = numpy.frombuffer(data, dtype=numpy.uint8, count=height * bytes_per_line,
-                            offset=header_size + colours * 12).reshape(height, bytes_per_line)
-    pixels = rows[:, :width * 4].reshape(height, width, 4)
-    return pixels[:, :, [2, 1, 0]] if byte_order == 0 else pixels[:, :, [1, 2, 3]]
+    """The whole screen as RGB (height, width, 3): one GetImage of the root
+    window. (xwd reads window by window where windows of several visuals are
+    mapped, and fails when one of them changes meanwhile.)"""
+    x11 = _xlib()
+    display = x11.XOpenDisplay(xvfb.display.encode())
+    if not display:
+        raise RuntimeError("cannot open " + xvfb.display)
+    try:
+        screen = x11.XDefaultScreen(display)
+        width, height = x11.XDisplayWidth(display, screen), x11.XDisplayHeight(display, screen)
+        z_pixmap, all_planes = 2, 0xFFFFFFFF
+        image = x11.XGetImage(display, x11.XDefaultRootWindow(display), 0, 0, width, height,
+                              all_planes, z_pixmap)
+        if not image:
+            raise RuntimeError("GetImage of the root window failed")
+        try:
+            info = image.contents
+            if info.bits_per_pixel != 32:
+                return xvfb.screenshot()
+            raw = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+            rows = numpy.frombuffer(raw, dtype=numpy.uint8).reshape(info.height, info.bytes_per_line)
+            pixels = rows[:, :info.width * 4].reshape(info.height, info.width, 4)
+            # Least significant byte first: blue, green, red, unused.
+            return pixels[:, :, [2, 1, 0]] if info.byte_order == 0 else pixels[:, :, [1, 2, 3]]
+        finally:
+            x11.XFree(ctypes.cast(info.data, ctypes.c_void_p))
+            x11.XFree(image)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def shown_frame(xvfb):

@@ -1,8 +1,8 @@
 """The programs at a venue: the command line and show.conf, and the show on one
 of two monitors that `xrandr --setmonitor` makes of one Xvfb screen (1024 x 768
 at the left, 1280 x 720 at the right). On the chosen monitor: the frame codes,
-Left arrow, the black screen of B, F5, the remote key profile and the finale;
-the other monitor stays as it was."""
+Left arrow, the black screen of B, F5, the remote key profile and the finale
+uncovering that monitor's part of the desktop; the other monitor stays as it was."""
 import ctypes
 import os
 import subprocess
@@ -24,6 +24,7 @@ LEFT_RGB = (200, 150, 40)    # a window of another program on the left monitor
 HOLD0, HOLD1 = 749, 855
 HOLD23 = 2511
 ESCAPE_FINALE = 2610
+HALF_UNCOVERED = 0.5  # likeness of the picture to the desktop colour, 0 black to 1
 FINALE = 240  # seconds: the finale moves per displayed frame, slow on a busy machine
 
 
@@ -107,6 +108,13 @@ def picture_area(monitor):
     return (name, x + (w - pw) // 2, y + (h - ph) // 2, pw, ph)
 
 
+def likeness(shot, rgb):
+    """How far a picture has come from black towards a colour, 0.0 (black) to
+    1.0, averaged over its pixels."""
+    colour = numpy.array(rgb, numpy.float64)
+    return float((shot.reshape(-1, 3) @ colour).mean() / (colour @ colour))
+
+
 def share(shot, monitor, rgb):
     return harness.colour_share(region(shot, monitor), rgb)
 
@@ -187,9 +195,27 @@ class TwoMonitorsTest(unittest.TestCase):
             harness.wait_until(lambda: (self.frame_on(xvfb, beamer) or 0) >= ESCAPE_FINALE, 30,
                                interval=0.1, what="the credits")
             xvfb.press("Escape")
+            self.assert_finale_uncovers(xvfb, beamer)
             self.untouched(xvfb, left, before)
             harness.close_window(xvfb, xvfb.find_window("Feedback", FINALE))
             self.assertEqual(show.wait(30), 0)
+
+    def assert_finale_uncovers(self, xvfb, beamer):
+        """While the display is still open its picture (4:3, scaled to fit) turns
+        towards the desktop of this monitor alone: once it is half way there,
+        the left monitor's window, which a snapshot of the whole screen would
+        bring into the picture's left part, is nowhere in it. (Tiles still fly
+        when the display closes, so the picture never becomes the desktop whole.)"""
+        area = picture_area(beamer)
+
+        def uncovered():
+            shot = region(harness.screen_pixels(xvfb), area)
+            if not harness.window_exists(xvfb, harness.DISPLAY_TITLE):
+                raise AssertionError("the display closed before the desktop showed through")
+            return [shot] if likeness(shot, ROOT_RGB) > HALF_UNCOVERED else None
+        shot = harness.wait_until(uncovered, FINALE, interval=0.1,
+                                  what="the desktop through the finale")[0]
+        self.assertLess(harness.colour_share(shot, LEFT_RGB), 0.001)
 
 
 if __name__ == "__main__":
