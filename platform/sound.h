@@ -12,8 +12,8 @@ bool soundInit(); // false: no sound device (also when the selected one cannot b
 // Decodes a WAV or Ogg Vorbis file to learn its length; any time, also without a device.
 bool soundProbe(const std::string& path, double& seconds); // false: missing or undecodable
 std::vector<std::string> soundDeviceNames(); // output devices; any time, also before soundInit
-// Loads WAV or Ogg Vorbis whole. sound -1: the facility picks a handle (never 0,
-// never -1). Returns the sound's number, or 0 when the file cannot be loaded.
+// Loads WAV (decoded whole) or Ogg Vorbis (played from the file). sound -1: the facility picks a
+// handle (never 0, never -1). Returns the sound's number, or 0 when the file cannot be loaded.
 int soundLoad(int sound, const std::string& path);
 void soundSetVolume(int sound, int volume); // clamped to 0-100; 0 silent, 100 full
 void soundPlay(int sound, bool loop);       // from the start, also when already playing

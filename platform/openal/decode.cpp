@@ -86,3 +86,73 @@ bool decodeSoundFile(const std::string& path, DecodedSound& sound, size_t maxByt
     }
     return ok && keepWholeFrames(sound);
 }
+
+// ---- piece by piece ----------------------------------------------------------
+
+namespace {
+// Reads whole frames until out is full or the stream ends; -1: damaged.
+long readFrames(VorbisStream& stream, char* out, long frames) {
+    const long frameBytes = 2L * stream.channels;
+    long got = 0;
+    int section = 0;
+    while (got < frames) {
+        long bytes = ov_read(&stream.file, out + got * frameBytes, int((frames - got) * frameBytes),
+                             0, 2, 1, &section);
+        if (bytes == OV_HOLE) continue;
+        if (bytes < 0) return -1;
+        if (bytes == 0) {
+            stream.ended = true;
+            break;
+        }
+        got += bytes / frameBytes; // ov_read returns whole frames
+    }
+    return got;
+}
+} // namespace
+
+bool vorbisStreamOpen(VorbisStream& stream, const std::string& path) {
+    vorbisStreamClose(stream);
+    if (ov_fopen(path.c_str(), &stream.file) != 0) return false;
+    stream.open = true;
+    vorbis_info* info = ov_info(&stream.file, -1);
+    bool ok = info && (info->channels == 1 || info->channels == 2) && ov_seekable(&stream.file) &&
+              ov_pcm_total(&stream.file, -1) > 0;
+    if (!ok) {
+        vorbisStreamClose(stream);
+        return false;
+    }
+    stream.channels = info->channels;
+    stream.rate = int(info->rate);
+    stream.ended = false;
+    return true;
+}
+
+void vorbisStreamClose(VorbisStream& stream) {
+    if (stream.open) ov_clear(&stream.file);
+    stream = VorbisStream{};
+}
+
+bool vorbisStreamSeek(VorbisStream& stream, long long frame) {
+    if (!stream.open) return false;
+    stream.ended = false;
+    return ov_pcm_seek(&stream.file, frame) == 0;
+}
+
+long vorbisStreamFill(VorbisStream& stream, char* out, long frames, bool loop) {
+    if (!stream.open) return -1;
+    const long frameBytes = 2L * stream.channels;
+    long filled = 0;
+    bool wrapped = false; // back at the start and nothing read since: a stream that
+                          // yields nothing from its start would loop for ever
+    while (filled < frames) {
+        if (stream.ended) {
+            if (!loop || wrapped || !vorbisStreamSeek(stream, 0)) break;
+            wrapped = true;
+        }
+        long got = readFrames(stream, out + filled * frameBytes, frames - filled);
+        if (got < 0) return -1;
+        if (got > 0) wrapped = false;
+        filled += got;
+    }
+    return filled;
+}

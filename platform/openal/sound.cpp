@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/openal/decode.h"
+#include "platform/openal/stream.h"
 #include "platform/posix/release.h"
 
 #include <AL/al.h>
@@ -12,8 +13,9 @@
 #include <cstdio>
 #include <map>
 
-// OpenAL Soft: one buffer and one source per sound. Sounds are decoded whole
-// into 16-bit PCM when loaded (decode.h).
+// OpenAL Soft: one source per sound. Ogg Vorbis files are streamed from the
+// file through a queue of buffers (stream.h); other sounds are decoded whole
+// into 16-bit PCM when loaded (decode.h), into one buffer.
 //
 // Loudness curve, shared with the movie player's volume: volume v (0-100)
 // scales the amplitude by (v / 100)^3; 0 is silent, 100 full level.
@@ -23,6 +25,7 @@ constexpr int firstHandle = 1000; // handles the mixer picks; fixed numbers lie 
 struct Sound {
     ALuint buffer = 0;
     ALuint source = 0;
+    Stream* stream = nullptr; // null: the whole sound is in buffer
 };
 
 struct Mixer {
@@ -41,6 +44,7 @@ Sound* findSound(int sound) {
 }
 
 void deleteSound(Sound& s) {
+    streamDelete(s.stream);
     alSourceStop(s.source);
     alDeleteSources(1, &s.source);
     alDeleteBuffers(1, &s.buffer);
@@ -52,8 +56,16 @@ int pickHandle() {
     return mixer.nextHandle++;
 }
 
+void stopSound(Sound& s) {
+    if (s.stream)
+        streamStop(s.stream);
+    else
+        alSourceRewind(s.source); // stops and rewinds
+}
+
 void shutDown() {
     if (!mixer.context) return;
+    streamFeederStop();
     for (auto& [number, sound] : mixer.sounds)
         deleteSound(sound);
     mixer.sounds.clear();
@@ -88,18 +100,27 @@ bool soundInit() {
     return true;
 }
 
-int soundLoad(int sound, const std::string& path) {
-    if (!mixer.context || sound == 0 || sound < -1) return 0;
+namespace {
+// The whole sound in one buffer on the source.
+bool loadWhole(Sound& s, const std::string& nativePath) {
     DecodedSound pcm;
-    if (!decodeSoundFile(fileNativePath(path), pcm)) return 0;
+    if (!decodeSoundFile(nativePath, pcm)) return false;
     ALenum format = pcm.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    Sound s;
     alGetError();
     alGenBuffers(1, &s.buffer);
     alBufferData(s.buffer, format, pcm.bytes.data(), ALsizei(pcm.bytes.size()), pcm.rate);
-    alGenSources(1, &s.source);
     alSourcei(s.source, AL_BUFFER, ALint(s.buffer));
-    if (alGetError() != AL_NO_ERROR) {
+    return alGetError() == AL_NO_ERROR;
+}
+} // namespace
+
+int soundLoad(int sound, const std::string& path) {
+    if (!mixer.context || sound == 0 || sound < -1) return 0;
+    const std::string nativePath = fileNativePath(path);
+    Sound s;
+    alGenSources(1, &s.source);
+    s.stream = streamLoad(nativePath, s.source);
+    if (!s.stream && !loadWhole(s, nativePath)) {
         deleteSound(s);
         return 0;
     }
@@ -119,6 +140,10 @@ void soundSetVolume(int sound, int volume) {
 void soundPlay(int sound, bool loop) {
     Sound* s = findSound(sound);
     if (!s) return;
+    if (s->stream) {
+        streamPlay(s->stream, loop);
+        return;
+    }
     alSourceStop(s->source);
     alSourceRewind(s->source);
     alSourcei(s->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
@@ -132,6 +157,7 @@ bool soundExists(int sound) {
 bool soundPlaying(int sound) {
     Sound* s = findSound(sound);
     if (!s) return false;
+    if (s->stream) return streamPlaying(s->stream);
     ALint state = 0;
     alGetSourcei(s->source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -141,8 +167,8 @@ void soundStop(int sound) {
     if (!mixer.context) return;
     if (sound == -1) {
         for (auto& [number, s] : mixer.sounds)
-            alSourceRewind(s.source); // stops and rewinds
+            stopSound(s);
         return;
     }
-    if (Sound* s = findSound(sound)) alSourceRewind(s->source);
+    if (Sound* s = findSound(sound)) stopSound(*s);
 }

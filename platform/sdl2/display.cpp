@@ -4,12 +4,14 @@
 #include "platform/sdl2/present_pace.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_fonts.h"
+#include "platform/sdl2/sdl_shm.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 // The display is one SDL window, full screen on the desktop's current mode (the
 // monitor's mode is never switched), with a renderer and a persistent drawing
@@ -24,6 +26,9 @@ struct OpenDisplay { // the open display
     _XDisplay* x11 = nullptr;
     unsigned long x11Window = 0;
     unsigned long blackWindow = 0; // child over the movies while the display is black
+    bool cpuPresent = false;       // no GPU presents: the picture may go through shared memory
+    bool cpuPicture = false;       // the 3D passes have written the surface since it opened
+    SDL_Rect pending{};            // changed since the last shared-memory present; empty: w 0
 };
 OpenDisplay display;
 bool videoReady = false;
@@ -82,12 +87,49 @@ void readX11Handles() {
     }
 }
 
+// Without direct rendering (DRI) on the X server (Xvfb, a remote display) an
+// OpenGL renderer is a software rasteriser that copies the window to the
+// server as SDL's software renderer does, at the cost of loading LLVM (some
+// 50 MiB resident) and compiling its shaders at start-up. A renderer named by
+// SDL's hint is taken as it is.
+bool directRendering() {
+    int opcode = 0, event = 0, error = 0;
+    return !display.x11 || SDL_GetHint(SDL_HINT_RENDER_DRIVER) ||
+           XQueryExtension(display.x11, "DRI3", &opcode, &event, &error) ||
+           XQueryExtension(display.x11, "DRI2", &opcode, &event, &error);
+}
+
 SDL_Renderer* createRenderer(SDL_Window* window) {
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                             SDL_RENDERER_TARGETTEXTURE);
+    SDL_Renderer* r = nullptr;
+    if (directRendering())
+        r = SDL_CreateRenderer(window, -1,
+                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                   SDL_RENDERER_TARGETTEXTURE);
+    else // nor through an OpenGL texture behind the software renderer's window picture
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     return r;
+}
+
+// A software rasteriser behind OpenGL (Mesa's llvmpipe, softpipe, swrast)
+// presents by copying the whole window to the X server like SDL's software
+// renderer; neither has a vertical blank to keep step with.
+bool softwareGl() {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned glRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(glRenderer) : nullptr;
+    if (!name) return false;
+    auto text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+           std::strstr(text, "Software Rasterizer");
+}
+
+bool presentsOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strcmp(info.name, "software") == 0) return true;
+    return std::strncmp(info.name, "opengl", 6) == 0 && softwareGl();
 }
 
 void clearSurface() {
@@ -142,6 +184,7 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     (void)bitsPerPixel; // the desktop's own depth is kept: its mode is never switched
     if (!videoReady || display.window || width <= 0 || height <= 0) return false;
     display.window = createShowWindow(title);
+    if (display.window) readX11Handles(); // the server's extensions
     if (display.window) display.renderer = createRenderer(display.window);
     if (display.renderer)
         display.surface = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -155,7 +198,8 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     display.height = height;
     presentPaceStart(display.window, display.renderer);
     clearSurface();
-    readX11Handles();
+    readX11Handles(); // creating the renderer may have made the window anew
+    display.cpuPresent = presentsOnCpu(display.renderer);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_DisableScreenSaver();
     takeFocus();
@@ -175,6 +219,7 @@ void displayClose() {
     if (closeListener) closeListener();
     displaySetBlack(false);
     displayClearText();
+    shmPictureClose();
     if (display.surface) SDL_DestroyTexture(display.surface);
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
     SDL_DestroyWindow(display.window);
@@ -184,14 +229,36 @@ void displayClose() {
     SDL_EnableScreenSaver();
 }
 
-// The movies' child windows are unmapped so that the presented surface is what
-// the audience sees; a movie that is played or resumed maps its window again.
-void displayPresent() {
-    if (!display.window) return;
-    if (display.x11 && display.x11Window) {
-        XUnmapSubwindows(display.x11, display.x11Window);
-        XFlush(display.x11);
-    }
+namespace {
+// The picture reaches the window unscaled: its rows can go to the window as they are.
+bool unscaled(SDL_Rect& at) {
+    at = sdlDisplayToWindow(0, 0, display.width, display.height);
+    return at.w == display.width && at.h == display.height;
+}
+
+// The first pixels drawn on the CPU: from now on the picture may go to the
+// window through shared memory, all of it at the first present.
+void startCpuPicture(const uint32_t* pixels) {
+    display.cpuPicture = true;
+    SDL_Rect at;
+    if (!display.cpuPresent || !unscaled(at) ||
+        !shmPictureOpen(display.x11, display.x11Window, display.width, display.height))
+        return;
+    display.pending = SDL_Rect{0, 0, display.width, display.height};
+    shmPictureWrite(pixels, display.pending);
+}
+
+// Only the pixels changed since the last present are handed over.
+bool presentShm() {
+    SDL_Rect at;
+    if (!display.cpuPicture || !shmPictureReady() || !unscaled(at)) return false;
+    presentPaceWait();
+    shmPicturePut(at.x, at.y, display.pending);
+    display.pending = SDL_Rect{};
+    return true;
+}
+
+void presentRenderer() {
     SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
     SDL_SetRenderTarget(display.renderer, nullptr);
     SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
@@ -201,7 +268,36 @@ void displayPresent() {
     presentPaceWait();
     SDL_RenderPresent(display.renderer);
     SDL_SetRenderTarget(display.renderer, previous);
+}
+} // namespace
+
+// The movies' child windows are unmapped so that the presented surface is what
+// the audience sees; a movie that is played or resumed maps its window again.
+void displayPresent() {
+    if (!display.window) return;
+    if (display.x11 && display.x11Window) {
+        XUnmapSubwindows(display.x11, display.x11Window);
+        XFlush(display.x11);
+    }
+    if (!presentShm()) presentRenderer();
     draw.shownCount = 0; // others may have drawn over the text: draw it again when asked
+}
+
+// The texture gets the changed pixels at once (one upload per pass); the
+// shared picture gets them too and collects them for the next present.
+void sdlDisplayUpdate(const uint32_t* pixels, SDL_Rect changed) {
+    if (!display.window) return;
+    if (!display.cpuPicture) startCpuPicture(pixels);
+    const SDL_Rect all{0, 0, display.width, display.height};
+    if (!SDL_IntersectRect(&changed, &all, &changed)) return;
+    SDL_UpdateTexture(display.surface, &changed,
+                      pixels + size_t(changed.y) * display.width + changed.x, display.width * 4);
+    if (!shmPictureReady()) return;
+    shmPictureWrite(pixels, changed);
+    if (display.pending.w > 0)
+        SDL_UnionRect(&display.pending, &changed, &display.pending);
+    else
+        display.pending = changed;
 }
 
 // The black is a child window above the movies' windows; a movie that maps
@@ -306,6 +402,9 @@ void appendAssLine(std::string& ass, const TextLine& line) {
 void drawLineOnSurface(const TextLine& line) {
     TTF_Font* font = sdlFont(line.font);
     if (!font || line.utf8.empty()) return;
+    // Text is drawn by the renderer, which the shared picture does not see.
+    display.cpuPicture = false;
+    shmPictureClose();
     SDL_Surface* pixels = line.mode == 0
                               ? TTF_RenderUTF8_Shaded(font, line.utf8.c_str(), line.text, line.back)
                               : TTF_RenderUTF8_Blended(font, line.utf8.c_str(), line.text);

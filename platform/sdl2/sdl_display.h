@@ -8,6 +8,13 @@ SDL_Renderer* sdlDisplayRenderer(); // null while the display is closed
 // texture that is never cleared and that displayPresent shows. Whoever draws
 // sets the render target it needs; displayPresent restores the one it found.
 SDL_Texture* sdlDisplaySurface();
+// Pixels of the surface drawn on the CPU (the 3D sprite passes): pixels holds
+// the whole surface, ARGB8888, the display's logical width per row; the
+// rectangle changed (it may be empty: called once per pass). Only it is uploaded and, at the next
+// displayPresent, handed to the X server (through shared memory where the picture reaches the
+// window unscaled and no GPU presents it).
+#include <cstdint>
+void sdlDisplayUpdate(const uint32_t* pixels, SDL_Rect changed);
 
 // Where a rectangle in display (logical) pixels lies in the window, in window
 // pixels: the logical picture is scaled to fit and centred (letterboxed).

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sdl2/sdl_blend.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_images.h"
 #include "platform/sprites.h"
@@ -11,9 +12,17 @@
 // picture when the pass ends. Blending many passes at a low alpha in 8-bit
 // channels stops short of the colour blended towards (at alpha 8 the last
 // steps round away, up to 15 levels on a GPU and far more in SDL's software
-// blitter); with the extra bits the picture reaches it. It also keeps a pass
-// of 1420 sprites cheap where the GPU is emulated in software.
+// blitter); with the extra bits the picture reaches it.
+//
+// The draws of a pass are recorded and carried out when it ends, band of rows
+// by band of rows, each band running every draw in the order drawn: every
+// pixel sees the same blends in the same order as if each draw ran at once,
+// but a band stays in the processor's cache from the first draw over it to its
+// rounding, and only the rows whose rounded pixels changed go to the display.
 namespace {
+
+constexpr int planes = 3;    // red, green, blue
+constexpr int bandRows = 16; // 1024 pixels x 16 rows x 3 planes: 96 KiB of picture
 
 // A sprite is drawn into on its surface; its 3D pixels are made from the
 // surface with the transparent colour that was in force when it was made.
@@ -22,11 +31,12 @@ struct Sprite {
     SDL_Renderer* renderer = nullptr; // the display it was made on
     uint32_t key = 0;                 // transparent colour, 0xRRGGBB
     bool has3d = false;
-    bool stale = false;           // drawn into since the 3D pixels were made
-    bool opaque = false;          // no pixel of the transparent colour
-    std::vector<uint16_t> colour; // r, g, b per pixel, 8.8 fixed point
-    std::vector<uint8_t> shown;   // 0 where the pixel is of the transparent colour
-    int width = 0, height = 0;    // display size of the 3D sprite
+    bool stale = false;                  // drawn into since the 3D pixels were made
+    bool opaque = false;                 // no pixel of the transparent colour
+    bool released = false;               // released during a pass that still draws it
+    std::vector<uint8_t> colour[planes]; // levels per pixel
+    std::vector<uint8_t> shown;          // 0 where the pixel is of the transparent colour
+    int width = 0, height = 0;           // display size of the 3D sprite
 };
 
 // The display's picture while 3D passes draw into it.
@@ -34,8 +44,16 @@ struct Picture {
     SDL_Renderer* renderer = nullptr; // null: not read from the display yet
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    std::vector<uint16_t> channels; // r, g, b per pixel, 8.8 fixed point
-    std::vector<uint32_t> rounded;  // the picture as written to the display
+    std::vector<uint16_t> channel[planes]; // per pixel, 8.8 fixed point
+    std::vector<uint32_t> rounded;         // the picture as written to the display
+    std::vector<uint32_t> row;             // one row being rounded
+};
+
+// One draw of the pass, carried out when the pass ends: where the sprite's
+// top-left corner lies and the part of the picture it covers.
+struct Draw {
+    int sprite, x, y, alpha;
+    int left, top, right, bottom; // clipped to the picture; not empty
 };
 
 std::vector<Sprite> sprites; // by number
@@ -43,19 +61,27 @@ uint32_t transparentKey = 0x000000;
 int drawingSprite = -1; // the sprite whose surface is being drawn into
 bool inPass = false;
 Picture picture;
+std::vector<Draw> draws;                 // this pass's, in order; capacities kept between passes
+std::vector<std::vector<int>> bandDraws; // per band of rows: indices into draws, in order
+std::vector<int> releasedLate;           // sprites released during the pass, freed when it ends
 
 // A sprite of a display that has since closed is gone with it.
 Sprite* findSprite(int sprite) {
     if (sprite < 0 || sprite >= static_cast<int>(sprites.size())) return nullptr;
     Sprite& s = sprites[sprite];
-    if (!s.surface || s.renderer != sdlDisplayRenderer()) return nullptr;
+    if (!s.surface || s.released || s.renderer != sdlDisplayRenderer()) return nullptr;
     return &s;
+}
+
+uint8_t level(uint32_t argb, int plane) {
+    return static_cast<uint8_t>(argb >> (16 - 8 * plane));
 }
 
 // Pixels of exactly the key colour become fully transparent, all others opaque.
 void makePixels(Sprite& s) {
     const int w = s.surface->w, h = s.surface->h;
-    s.colour.resize(static_cast<size_t>(w) * h * 3);
+    for (auto& plane : s.colour)
+        plane.resize(static_cast<size_t>(w) * h);
     s.shown.resize(static_cast<size_t>(w) * h);
     s.opaque = true;
     for (int y = 0; y < h; ++y) {
@@ -65,9 +91,8 @@ void makePixels(Sprite& s) {
         size_t i = static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x, ++i) {
             uint32_t rgb = row[x] & 0xFFFFFFu;
-            s.colour[i * 3] = static_cast<uint16_t>((rgb >> 16) << 8);
-            s.colour[i * 3 + 1] = static_cast<uint16_t>(((rgb >> 8) & 0xFF) << 8);
-            s.colour[i * 3 + 2] = static_cast<uint16_t>((rgb & 0xFF) << 8);
+            for (int p = 0; p < planes; ++p)
+                s.colour[p][i] = level(rgb, p);
             s.shown[i] = rgb != s.key;
             if (rgb == s.key) s.opaque = false;
         }
@@ -85,18 +110,18 @@ bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
     picture.rounded.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+    picture.row.assign(static_cast<size_t>(w), 0);
     SDL_Texture* before = SDL_GetRenderTarget(renderer);
     if (SDL_SetRenderTarget(renderer, texture) == 0)
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.rounded.data(),
                              w * 4);
     SDL_SetRenderTarget(renderer, before);
-    picture.channels.resize(picture.rounded.size() * 3);
-    for (size_t i = 0; i < picture.rounded.size(); ++i) {
-        uint32_t p = picture.rounded[i];
-        picture.channels[i * 3] = static_cast<uint16_t>(((p >> 16) & 0xFF) << 8);
-        picture.channels[i * 3 + 1] = static_cast<uint16_t>(((p >> 8) & 0xFF) << 8);
-        picture.channels[i * 3 + 2] = static_cast<uint16_t>((p & 0xFF) << 8);
+    for (int p = 0; p < planes; ++p) {
+        picture.channel[p].resize(picture.rounded.size());
+        for (size_t i = 0; i < picture.rounded.size(); ++i)
+            picture.channel[p][i] = static_cast<uint16_t>(level(picture.rounded[i], p) << 8);
     }
+    bandDraws.resize(static_cast<size_t>((h + bandRows - 1) / bandRows));
     picture.renderer = renderer;
     picture.texture = texture;
     picture.width = w;
@@ -104,57 +129,131 @@ bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
     return true;
 }
 
-// channel + (colour - channel) * alpha / 255 on 8.8 fixed-point channels. The
-// result is cut towards the old value, so a blend stops within 1/8 of a level
-// of the colour. Written per channel so that the compiler can vectorise it.
-void blendOpaqueRow(uint16_t* out, const uint16_t* colour, int channels, float weight) {
-    for (int i = 0; i < channels; ++i) {
-        float c = out[i];
-        out[i] = static_cast<uint16_t>(c + (static_cast<float>(colour[i]) - c) * weight);
+// count pixels of the sprite from source pixel from, all shown, onto out.
+void blendRun(uint16_t* const out[planes], const Sprite& s, size_t from, int count, int alpha) {
+    for (int p = 0; p < planes; ++p) {
+        if (alpha == 255)
+            copyPlaneRun(out[p], &s.colour[p][from], count);
+        else
+            blendPlaneRun(out[p], &s.colour[p][from], count, blendWeight(alpha));
     }
 }
 
 // A scaled or partly transparent sprite: source pixel by pixel.
-void blendRow(uint16_t* out, const Sprite& s, size_t rowStart, int firstX, int count, int step16,
-              float weight) {
+void blendPixels(uint16_t* const out[planes], const Sprite& s, size_t rowStart, int firstX,
+                 int count, int step16, int alpha) {
     int sx = firstX << 16; // source column in 16.16 fixed point
-    for (int i = 0; i < count; ++i, out += 3, sx += step16) {
-        size_t p = rowStart + (sx >> 16);
-        if (s.shown[p]) blendOpaqueRow(out, &s.colour[p * 3], 3, weight);
+    for (int i = 0; i < count; ++i, sx += step16) {
+        size_t from = rowStart + (sx >> 16);
+        if (!s.shown[from]) continue;
+        uint16_t* const at[planes] = {out[0] + i, out[1] + i, out[2] + i};
+        blendRun(at, s, from, 1, alpha);
     }
 }
 
-// The sprite's pixels scaled to its display size (nearest pixel), clipped to the picture.
-void blendSprite(const Sprite& s, int x, int y, int alpha) {
-    const int sw = s.surface->w, sh = s.surface->h;
-    const int x0 = std::max(x, 0), x1 = std::min(x + s.width, picture.width);
-    const int y0 = std::max(y, 0), y1 = std::min(y + s.height, picture.height);
-    if (x0 >= x1 || y0 >= y1) return;
-    const float weight = alpha / 255.0f;
+uint16_t* const* pictureAt(int x, int y, uint16_t* out[planes]) {
+    size_t at = static_cast<size_t>(y) * picture.width + x;
+    for (int p = 0; p < planes; ++p)
+        out[p] = &picture.channel[p][at];
+    return out;
+}
+
+// The draw's rows [top, bottom): the sprite's pixels scaled to its display
+// size (nearest pixel); at its own size and opaque, whole runs of a row.
+void blendSprite(const Sprite& s, const Draw& d, int top, int bottom) {
+    const int sw = s.surface->w, sh = s.surface->h, count = d.right - d.left;
+    const bool ownSize = sw == s.width && sh == s.height;
     const int stepX = static_cast<int>((static_cast<int64_t>(sw) << 16) / s.width);
-    const int firstX = static_cast<int>(static_cast<int64_t>(x0 - x) * sw / s.width);
-    for (int py = y0; py < y1; ++py) {
-        int sy = static_cast<int>(static_cast<int64_t>(py - y) * sh / s.height);
+    const int firstX = static_cast<int>(static_cast<int64_t>(d.left - d.x) * sw / s.width);
+    uint16_t* out[planes];
+    for (int py = top; py < bottom; ++py) {
+        int sy =
+            ownSize ? py - d.y : static_cast<int>(static_cast<int64_t>(py - d.y) * sh / s.height);
         size_t rowStart = static_cast<size_t>(sy) * sw;
-        uint16_t* out =
-            picture.channels.data() + (static_cast<size_t>(py) * picture.width + x0) * 3;
-        if (s.opaque && sw == s.width)
-            blendOpaqueRow(out, &s.colour[(rowStart + firstX) * 3], (x1 - x0) * 3, weight);
+        if (ownSize && s.opaque)
+            blendRun(pictureAt(d.left, py, out), s, rowStart + firstX, count, d.alpha);
         else
-            blendRow(out, s, rowStart, firstX, x1 - x0, stepX, weight);
+            blendPixels(pictureAt(d.left, py, out), s, rowStart, firstX, count, stepX, d.alpha);
     }
 }
 
-void writePicture() {
-    const size_t count = picture.rounded.size();
-    for (size_t i = 0; i < count; ++i) {
-        const uint16_t* c = picture.channels.data() + i * 3;
-        uint32_t r = std::min((c[0] + 128u) >> 8, 255u);
-        uint32_t g = std::min((c[1] + 128u) >> 8, 255u);
-        uint32_t b = std::min((c[2] + 128u) >> 8, 255u);
-        picture.rounded[i] = 0xFF000000u | r << 16 | g << 8 | b;
+void recordDraw(const Sprite& s, int sprite, int x, int y, int alpha) {
+    Draw d{sprite,
+           x,
+           y,
+           alpha,
+           std::max(x, 0),
+           std::max(y, 0),
+           std::min(x + s.width, picture.width),
+           std::min(y + s.height, picture.height)};
+    if (d.left >= d.right || d.top >= d.bottom) return;
+    for (int band = d.top / bandRows; band * bandRows < d.bottom; ++band)
+        bandDraws[band].push_back(static_cast<int>(draws.size()));
+    draws.push_back(d);
+}
+
+// The rectangle of the picture whose rounded pixels changed in a pass.
+struct Changed {
+    int left = 0, top = 0, right = 0, bottom = 0; // empty when right <= left
+};
+
+void addPixels(Changed& c, int y, int first, int end) {
+    bool none = c.right <= c.left;
+    c.left = none ? first : std::min(c.left, first);
+    c.right = none ? end : std::max(c.right, end);
+    c.top = none ? y : std::min(c.top, y);
+    c.bottom = y + 1;
+}
+
+// Rounds row y; the rounded picture then holds it, and the pixels from the
+// first to the last that changed are added to changed.
+void roundRow(int y, Changed& changed) {
+    const size_t at = static_cast<size_t>(y) * picture.width;
+    roundPlanesRow(picture.row.data(), &picture.channel[0][at], &picture.channel[1][at],
+                   &picture.channel[2][at], picture.width);
+    const uint32_t* fresh = picture.row.data();
+    uint32_t* shown = &picture.rounded[at];
+    if (std::equal(fresh, fresh + picture.width, shown)) return; // memcmp: the usual case
+    int first = 0, end = picture.width;
+    while (first < end && fresh[first] == shown[first])
+        ++first;
+    if (first == end) return;
+    while (fresh[end - 1] == shown[end - 1])
+        --end;
+    std::copy(fresh + first, fresh + end, shown + first);
+    addPixels(changed, y, first, end);
+}
+
+// Runs the recorded draws band by band; with rounding, also rounds each band
+// while it is in the cache and collects the rows that changed.
+Changed runDraws(bool rounding) {
+    Changed changed;
+    for (int top = 0, band = 0; top < picture.height; top += bandRows, ++band) {
+        const int bottom = std::min(top + bandRows, picture.height);
+        for (int i : bandDraws[band]) {
+            const Draw& d = draws[i];
+            if (sprites[d.sprite].surface)
+                blendSprite(sprites[d.sprite], d, std::max(d.top, top), std::min(d.bottom, bottom));
+        }
+        bandDraws[band].clear();
+        for (int y = top; rounding && y < bottom; ++y)
+            roundRow(y, changed);
     }
-    SDL_UpdateTexture(picture.texture, nullptr, picture.rounded.data(), picture.width * 4);
+    draws.clear();
+    return changed;
+}
+
+// Before a sprite's 3D pixels change or go, the draws recorded with them are done.
+void finishDrawsOf(int sprite) {
+    if (std::any_of(draws.begin(), draws.end(),
+                    [sprite](const Draw& d) { return d.sprite == sprite; }))
+        runDraws(false);
+}
+
+void freeReleasedLate() {
+    for (int sprite : releasedLate)
+        destroySprite(sprites[sprite]);
+    releasedLate.clear();
 }
 
 } // namespace
@@ -177,6 +276,7 @@ bool spriteCreate(int sprite, int width, int height) {
     SDL_Renderer* renderer = sdlDisplayRenderer();
     if (sprite < 0 || !renderer) return false;
     if (sprite >= static_cast<int>(sprites.size())) sprites.resize(sprite + 1);
+    finishDrawsOf(sprite);
     destroySprite(sprites[sprite]);
     Sprite& s = sprites[sprite];
     s.surface = sdlNewOpaqueSurface(width, height);
@@ -203,14 +303,22 @@ void sdlSpriteDrawEnded(SDL_Surface* target) {
     drawingSprite = -1;
 }
 
+// A sprite drawn in the running pass keeps its pixels until the pass ends.
 void spriteRelease(int sprite) {
     Sprite* s = findSprite(sprite);
-    if (s) destroySprite(*s);
+    if (!s) return;
+    if (!inPass) {
+        destroySprite(*s);
+        return;
+    }
+    s->released = true;
+    releasedLate.push_back(sprite);
 }
 
 bool sprite3dCreate(int sprite) {
     Sprite* s = findSprite(sprite);
     if (!s) return false;
+    finishDrawsOf(sprite);
     makePixels(*s);
     s->has3d = true;
     return true;
@@ -236,14 +344,21 @@ bool sprite3dBeginPass() {
 void sprite3dDraw(int sprite, int x, int y, int alpha) {
     Sprite* s = findSprite(sprite);
     if (!inPass || !s || !s->has3d) return;
-    if (s->stale) makePixels(*s);
+    if (s->stale) {
+        finishDrawsOf(sprite);
+        makePixels(*s);
+    }
     alpha = std::clamp(alpha, 0, 255);
-    if (alpha > 0) blendSprite(*s, x, y, alpha);
+    if (alpha > 0) recordDraw(*s, sprite, x, y, alpha);
 }
 
 void sprite3dEndPass() {
     if (!inPass) return;
     inPass = false;
+    Changed changed = runDraws(true);
+    freeReleasedLate();
     if (picture.renderer == sdlDisplayRenderer() && picture.texture == sdlDisplaySurface())
-        writePicture();
+        sdlDisplayUpdate(picture.rounded.data(),
+                         SDL_Rect{changed.left, changed.top, changed.right - changed.left,
+                                  changed.bottom - changed.top});
 }

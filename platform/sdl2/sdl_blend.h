@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+// The pixel kernels of the 3D sprite passes, on planes of one colour channel.
+// Picture channels are 8.8 fixed point (uint16_t); sprite channels are whole
+// levels (uint8_t), which are exact in 8.8 as level << 8. Real platform only.
+
+// The blend's weight for alpha 1-254 (of 255), in units of 1/65536.
+uint16_t blendWeight(int alpha);
+// out = out + (colour - out) * weight, the step cut towards the old value, for
+// count channels: a channel moves at least 1/256 of a level while it lies
+// 32/256 or more (at alpha 8) from the colour, so a blend repeated stops within
+// 1/8 of a level of it and the rounded picture reaches it exactly.
+void blendPlaneRun(uint16_t* out, const uint8_t* colour, int count, uint16_t weight);
+// Alpha 255: out = colour.
+void copyPlaneRun(uint16_t* out, const uint8_t* colour, int count);
+// One row of ARGB8888 from three planes, each channel rounded to the nearest level.
+void roundPlanesRow(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b,
+                    int count);
