@@ -11,14 +11,14 @@
 struct TalkHold {
     int32_t frame = 0; // main-movie frame, counted from 0
     std::string label; // the hold's name
-    int line = 0;      // its line in talk.toml; 0 for the built-in talk
+    int line = 0;      // the line of its frame in talk.toml; 0 for the built-in talk
 };
 
 struct TalkCue {
     int32_t frame = 0;  // main-movie frame at which the track starts
     std::string file;   // the looped track, WAV or Ogg Vorbis
     int32_t volume = 0; // 0-100, before musicLevelFactor
-    int line = 0;       // its line in talk.toml; 0 for the built-in talk
+    int line = 0;       // the line of its frame in talk.toml; 0 for the built-in talk
 };
 
 struct Talk {
@@ -32,7 +32,6 @@ struct Talk {
     std::vector<TalkHold> holds; // frames strictly rising, more than 3 frames apart
     std::vector<TalkCue> music;  // frames strictly rising
     std::string source;          // the talk file as named to the user; "" built-in
-    int endFrameLine = 0;        // the line of end_frame in talk.toml; 0 built-in
 };
 
 extern Talk talk; // the built-in talk until the program front reads a talk file

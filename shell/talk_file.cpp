@@ -16,8 +16,10 @@ constexpr int32_t notGiven = -1; // frames and volumes are 0 or more once read
 
 struct Reader {
     Talk talk;
-    std::string source; // the file as named in messages
-    std::string fault;  // "" while all is well
+    std::string source;   // the file as named in messages
+    std::string fault;    // "" while all is well
+    int endFrameLine = 0; // lines of keys that later checks name
+    int zeroKeyLine = 0;
 };
 
 bool fail(Reader& r, int line, const std::string& what) {
@@ -65,11 +67,14 @@ bool readTopRow(Reader& r, const TomlRow& row) {
     if (k == "movie") return readText(r, row, t.movie);
     if (k == "movie_low") return readText(r, row, t.movieLow);
     if (k == "end_frame") {
-        t.endFrameLine = row.line;
+        r.endFrameLine = row.line;
         return readFrame(r, row, t.endFrame);
     }
     if (k == "finale_from_frame") return readFrame(r, row, t.finaleFromFrame);
-    if (k == "zero_key_hold") return readNumber(r, row, maxHolds - 1, t.zeroKeyHold);
+    if (k == "zero_key_hold") {
+        r.zeroKeyLine = row.line;
+        return readNumber(r, row, maxHolds - 1, t.zeroKeyHold);
+    }
     if (k == "hold" || k == "music")
         return fail(r, row.line, "'" + k + "' must be tables written [[" + k + "]]");
     return unknownKey(r, row);
@@ -83,7 +88,10 @@ bool readHoldRow(Reader& r, const TomlRow& row) {
         holds.push_back(TalkHold{notGiven, "", row.line});
         return true;
     }
-    if (row.key == "frame") return readFrame(r, row, holds.back().frame);
+    if (row.key == "frame") {
+        holds.back().line = row.line; // later faults of the hold name its frame's line
+        return readFrame(r, row, holds.back().frame);
+    }
     if (row.key == "label") return readText(r, row, holds.back().label);
     return unknownKey(r, row);
 }
@@ -96,7 +104,10 @@ bool readMusicRow(Reader& r, const TomlRow& row) {
         music.push_back(TalkCue{notGiven, "", notGiven, row.line});
         return true;
     }
-    if (row.key == "frame") return readFrame(r, row, music.back().frame);
+    if (row.key == "frame") {
+        music.back().line = row.line;
+        return readFrame(r, row, music.back().frame);
+    }
     if (row.key == "file") return readText(r, row, music.back().file);
     if (row.key == "volume") return readNumber(r, row, 100, music.back().volume);
     return unknownKey(r, row);
@@ -160,12 +171,12 @@ bool checkMusic(Reader& r) {
 bool checkEnd(Reader& r) {
     const Talk& t = r.talk;
     if (t.zeroKeyHold >= int(t.holds.size()))
-        return fail(r, 0,
+        return fail(r, r.zeroKeyLine,
                     "zero_key_hold " + std::to_string(t.zeroKeyHold) +
                         " names no hold (there are " + std::to_string(t.holds.size()) +
                         ", from 0)");
     if (t.holds.empty() || t.holds.back().frame <= t.endFrame)
-        return fail(r, t.endFrameLine,
+        return fail(r, r.endFrameLine,
                     "no hold lies past end_frame " + std::to_string(t.endFrame) +
                         ": the show would stand at its last hold and never end");
     return true;
@@ -188,7 +199,8 @@ std::string lineFault(const Talk& t, int line, const std::string& what) {
 
 bool readTalkFile(const std::string& shownName, Talk& into, std::string& fault) {
     if (!fileExists(talkFileName)) return true;
-    Reader r{Talk{}, shownName, ""};
+    Reader r;
+    r.source = shownName;
     std::string text;
     if (!fileReadText(talkFileName, text, maxTalkFileBytes)) {
         fault = shownName + ": cannot be read (not a plain readable file of at most 1 MB)";
