@@ -22,9 +22,13 @@ struct Reader {
     int zeroKeyLine = 0;
 };
 
+// "FILE:LINE: what", without LINE for a fault that has no line.
+std::string faultText(const std::string& source, int line, const std::string& what) {
+    return source + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+}
+
 bool fail(Reader& r, int line, const std::string& what) {
-    if (!r.fault.empty()) return false;
-    r.fault = r.source + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+    if (r.fault.empty()) r.fault = faultText(r.source, line, what);
     return false;
 }
 
@@ -191,10 +195,6 @@ bool parseTalk(Reader& r, const std::string& text) {
         if (!readRow(r, row)) return false;
     return checkGiven(r) && checkHolds(r) && checkMusic(r) && checkEnd(r);
 }
-
-std::string lineFault(const Talk& t, int line, const std::string& what) {
-    return t.source + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
-}
 } // namespace
 
 bool readTalkFile(const std::string& shownName, Talk& into, std::string& fault) {
@@ -223,9 +223,9 @@ std::string talkMovieFault(const Talk& t, const std::string& moviePath) {
         " lies past the last frame of " + moviePath + " (" + std::to_string(last) + ")";
     for (const TalkHold& h : t.holds)
         if (h.frame > last)
-            return lineFault(t, h.line, "hold frame " + std::to_string(h.frame) + past);
+            return faultText(t.source, h.line, "hold frame " + std::to_string(h.frame) + past);
     for (const TalkCue& c : t.music)
         if (c.frame > last)
-            return lineFault(t, c.line, "music frame " + std::to_string(c.frame) + past);
+            return faultText(t.source, c.line, "music frame " + std::to_string(c.frame) + past);
     return "";
 }

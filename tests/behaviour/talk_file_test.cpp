@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "playback/hold_table.h"
 #include "shell/build_variant.h"
+#include "shell/launcher.h"
 #include "shell/options.h"
 #include "shell/preflight.h"
 #include "shell/program.h"
@@ -220,6 +221,55 @@ TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
         EXPECT_EQ(code, 2);
         EXPECT_TRUE(fake::logStartingWithAny({"window", "display", "processStart"}).empty());
         talk = builtInTalk();
+    }
+}
+
+// A talk file's low-quality movie is looked at when the start button is
+// clicked with the box ticked: one the talk's frames do not fit is named and
+// the launcher stays; a fitting one starts the show in low quality.
+TEST_F(TalkFile, TheStartButtonNamesALowQualityMovieTooShort) {
+    constexpr int launcherWindow = 0, startButton = 0, lowQualityBox = 7;
+    for (int frames : {300, 346}) {
+        fake::reset();
+        resetShowState();
+        fake::addFile(talkFileName, "movie_low = \"Klein.avi\"\n" + shortTalk);
+        fake::setMovieForm("Klein.avi", 25, frames);
+        std::string fault;
+        ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
+        fake::onWindowWait([&](int wait) {
+            fake::setControlValue(lowQualityBox, wait == 1 || frames == 346 ? 1 : 0);
+            fake::queueWindowEvent({WindowEventKind::control, launcherWindow, startButton});
+        });
+        runLauncher();
+        bool fits = frames == 346;
+        EXPECT_EQ(fake::windowWaits(), fits ? 1 : 2);
+        EXPECT_EQ(show.lowQuality, fits ? 1 : 0);
+        EXPECT_EQ(show.screenWidth, fits ? 800 : 1024);
+        ASSERT_EQ(fake::messageBoxes().size(), fits ? 0u : 1u);
+        if (fits) continue;
+        EXPECT_EQ(fake::messageBoxes()[0].text,
+                  "talk.toml:29: hold frame 345 lies past the last frame of Klein.avi (299)");
+    }
+}
+
+// The built-in talk's launcher is the one it always was: no probe, and
+// without a low-quality movie the box does nothing.
+TEST_F(TalkFile, TheLowQualityBoxNeedsALowQualityMovie) {
+    for (bool builtIn : {true, false}) {
+        fake::reset();
+        resetShowState();
+        if (!builtIn) {
+            fake::addFile(talkFileName, shortTalk);
+            std::string fault;
+            ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
+        }
+        fake::onWindowWait([](int) {
+            fake::setControlValue(7, 1);
+            fake::queueWindowEvent({WindowEventKind::control, 0, 0});
+        });
+        runLauncher();
+        EXPECT_EQ(show.lowQuality, builtIn ? 1 : 0);
+        EXPECT_TRUE(fake::logStartingWith("movieProbe").empty());
     }
 }
 
