@@ -47,8 +47,10 @@ if [ "$variant" = short ]; then
     "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
       -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Kurz.avi"
   mkdir -p "$work/music"
-  tone music/anfang.ogg 330 8
-  tone music/mitte.ogg 550 8
+  # Longer than a round of the talk: no loop seam (a click heard at every
+  # pitch) falls inside a round, and the pitches lie far apart.
+  tone music/anfang.ogg 300 40
+  tone music/mitte.ogg 770 40
   effects
   "$py" "$here/demo_talk.py" short-toml >"$work/talk.toml"
   mv -f "$work/Kurz.avi" "$work/talk.toml" "$dir/"

@@ -21,7 +21,7 @@ AUDIBLE_DB = -135  # silence is exact zero in the float capture
 WINDOW = 0.25   # seconds per analysed window of the capture
 SLACK = 0.75    # seconds: screen polling and window granularity
 PAST_END = 6    # frames a poll may see past end_frame before the end takes the picture
-TONES = {"music/anfang.ogg": 330, "music/mitte.ogg": 550}  # as make-demo-talk.sh makes them
+TONES = {"music/anfang.ogg": 300, "music/mitte.ogg": 770}  # as make-demo-talk.sh makes them
 
 
 def short_talk():
