@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // Files. Any thread. Paths may use "\" as separator; the facility maps it.
@@ -14,6 +15,10 @@ bool fileCopy(const std::string& from, const std::string& to);
 bool fileDelete(const std::string& path);             // a link itself, never its target
 bool fileOpenRead(int file, const std::string& path); // true only when a plain file can be read
 void fileClose(int file);
+bool fileExists(const std::string& path); // anything at path: a file, a folder, a link
+// The whole of a plain file of at most maxBytes. False: missing, not a plain
+// file, unreadable or larger.
+bool fileReadText(const std::string& path, std::string& text, size_t maxBytes);
 bool fileSetWorkingDir(
     const std::string& path); // relative paths resolve from here on; false: cannot enter
 // Appends text to a file readable by the owner only, making it and its missing

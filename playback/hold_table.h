@@ -7,16 +7,15 @@
 struct HoldPoint {
     int16_t active = 0; // 1: a registered hold point
     int32_t frame = 0;  // main-movie frame, counted from 0
-    std::string label;  // never shown, never read
+    std::string label;  // the hold's name in the talk
 };
 
-constexpr int holdSlotCount = 101; // indices 0 to holdLimit (100)
+constexpr int holdSlotCount = 101;          // indices 0 to holdLimit (100)
+constexpr int maxHolds = holdSlotCount - 1; // registrable: indices 0 to holdLimit - 1
 
 void createHoldTable(); // every slot empty
 // 0 <= index < holdLimit: the slot gets the hold point; any other index is ignored.
 void registerHoldPoint(int index, int frame, const std::string& label);
-void registerTalkHoldPoints(); // the 26 holds of the talk, indices 0 to 25
+void registerTalkHoldPoints(); // the talk's holds (shell/talk.h), from index 0
 // The slot at index; an index outside the table reads as an empty slot.
 const HoldPoint& holdSlot(int index);
-
-constexpr int lastTalkHold = 23; // "Techniken", the last hold of the talk proper

@@ -12,10 +12,10 @@
 #include "shell/options.h"
 #include "shell/show_state.h"
 #include "shell/shutdown.h"
+#include "shell/talk.h"
 
 namespace {
-constexpr int backLeadFrames = 3; // Back lands this many frames before the lower hold
-constexpr int digitCount = 9;     // digits 1 to 9 name holds 1 to 9
+constexpr int digitCount = 9; // digits 1 to 9 name holds 1 to 9
 constexpr float quietMusic = 0.1f;
 constexpr float normalMusic = 1.0f;
 
@@ -47,7 +47,7 @@ bool pictureBack() {
 }
 
 [[noreturn]] void leaveShow() {
-    if (show.currentFrame >= escapeFinaleFrame) escapeWithFinale();
+    if (show.currentFrame >= talk.finaleFromFrame) escapeWithFinale();
     endShow();
 }
 
@@ -60,11 +60,13 @@ void stepBack() {
     movieMoveTo(mainMovie, show.currentFrame);
 }
 
-// Every digit is tested in every tick, so the last one tested wins.
+// Every digit is tested in every tick, so the last one tested wins. A digit
+// names a hold only where the talk has one; 0 names the talk's zeroKeyHold.
 void digitKeys() {
     for (int digit = 1; digit <= digitCount; ++digit)
-        if (keyReleased(key::digit1 + digit - 1)) show.targetHold = digit;
-    if (keyReleased(key::digit0)) show.targetHold = lastTalkHold;
+        if (keyReleased(key::digit1 + digit - 1) && holdSlot(digit).active == 1)
+            show.targetHold = digit;
+    if (keyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
 }
 } // namespace
 

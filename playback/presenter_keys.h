@@ -4,3 +4,5 @@
 // released keys (Escape leaves the show and does not return), then draws the
 // diagnostics overlay.
 void presenterKeysStep();
+
+constexpr int backLeadFrames = 3; // Back lands this many frames before the lower hold

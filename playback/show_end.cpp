@@ -9,6 +9,7 @@
 #include "shell/build_variant.h"
 #include "shell/show_state.h"
 #include "shell/shutdown.h"
+#include "shell/talk.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -51,7 +52,7 @@ void advanceTick() {
 }
 
 void endCheck() {
-    if (show.currentFrame <= endFrame) return;
+    if (show.currentFrame <= talk.endFrame) return;
     if (kBuild == Build::presenter) finaleWithMovieReleased();
     soundStop(everySound);
     restartShow();

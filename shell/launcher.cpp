@@ -9,6 +9,9 @@
 #include "platform/windows.h"
 #include "shell/show_state.h"
 #include "shell/shutdown.h"
+#include "shell/talk.h"
+#include "shell/talk_file.h"
+#include "shell/talk_files.h"
 
 namespace {
 constexpr int launcherWindow = 0;
@@ -20,6 +23,7 @@ constexpr int lowQualityBox = 7;
 constexpr int eventWaitMs = 1000;
 constexpr int progressStepMs = 90; // at least this long between two steps of the bar
 constexpr int progressTop = 100;
+constexpr const char* talkErrorTitle = "error";
 
 constexpr const char* instructionText =
     "Benötigt für das Anzeigen des Referates wird:\n   Der XVID-Video Codec (liegt im Ordner). "
@@ -38,7 +42,7 @@ int preloadThreadNumber = 0; // main thread; set once by runLauncher
 
 bool openLauncherWindow() {
     if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
-    playWavFile("GFX\\start.wav");
+    playWavFile(startSoundFile);
     controlButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
     controlLabel(launcherWindow, instructions, 10, 10, 630, 220, instructionText);
     controlCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
@@ -74,11 +78,21 @@ void closeLauncher(const Launcher& l) {
     endShow();
 }
 
+// A talk without a low-quality movie ignores the box.
 void readQualityChoice() {
-    show.lowQuality = controlValue(lowQualityBox);
+    show.lowQuality = talk.movieLow.empty() ? 0 : controlValue(lowQualityBox);
     if (!show.lowQuality) return;
     show.screenWidth = 800;
     show.screenHeight = 600;
+}
+// The low-quality movie of a talk file is first looked at when it is chosen:
+// one its frames do not fit is named, and the launcher stays.
+bool chosenMovieFits() {
+    if (talk.source.empty() || talk.movieLow.empty() || !controlValue(lowQualityBox)) return true;
+    std::string fault = talkMovieFault(talk, talk.movieLow);
+    if (fault.empty()) return true;
+    messageBox(talkErrorTitle, fault, MessageIcon::none);
+    return false;
 }
 } // namespace
 
@@ -90,8 +104,9 @@ int preloadThread() {
     return preloadThreadNumber;
 }
 
+// The talk record is written before this thread starts and never after.
 int preloadMovie(int) {
-    fileCopy("Cinematics.avi", tempMoviePath());
+    fileCopy(talk.movie, tempMoviePath());
     return 0;
 }
 
@@ -107,7 +122,9 @@ void runLauncher() {
         WindowEvent event = windowWaitEvent(eventWaitMs);
         endShowIfStopped();
         progressStepOnce(l);
-        if (event.kind == WindowEventKind::control && event.control == startButton) break;
+        if (event.kind == WindowEventKind::control && event.control == startButton &&
+            chosenMovieFits())
+            break;
         if (event.kind == WindowEventKind::close && event.window == launcherWindow)
             closeLauncher(l);
     }

@@ -6,7 +6,7 @@
 // window ends the program through endShow. Main thread.
 void runLauncher();
 
-// The preload thread's procedure: copies "Cinematics.avi" from the working
+// The preload thread's procedure: copies the talk's main movie from the working
 // directory to tempMoviePath(), replacing an older copy. The argument is not
 // used; returns 0 whatever the outcome.
 int preloadMovie(int unused);

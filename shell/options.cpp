@@ -35,6 +35,8 @@ constexpr OptionRow optionTable[] = {
      "print the sound devices and exit"},
     {OptionId::check, "check", nullptr, nullptr,
      "check the talk's media files, no window; exit 0 all well, 1 not"},
+    {OptionId::printTalk, "print-talk", nullptr, nullptr,
+     "print the built-in talk as a talk.toml and exit"},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 
@@ -86,6 +88,7 @@ void applyFlag(OptionId id, ShowOptions& o) {
     if (id == OptionId::listScreens) o.listScreens = true;
     if (id == OptionId::listAudioDevices) o.listAudioDevices = true;
     if (id == OptionId::check) o.check = true;
+    if (id == OptionId::printTalk) o.printTalk = true;
 }
 
 std::string quoted(const char* text) {

@@ -17,7 +17,8 @@ struct ShowOptions {
     bool version = false;
     bool listScreens = false;
     bool listAudioDevices = false;
-    bool check = false; // pre-flight check of the talk's media; no window
+    bool check = false;     // pre-flight check of the talk's media; no window
+    bool printTalk = false; // the built-in talk as talk.toml on standard output
 };
 
 extern ShowOptions options;
@@ -34,7 +35,8 @@ enum class OptionId {
     keys,
     listScreens,
     listAudioDevices,
-    check
+    check,
+    printTalk
 };
 
 struct Setting { // one option as given, from the command line or show.conf

@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
-#include "playback/hold_table.h"
-#include "playback/show_end.h"
+#include "shell/talk.h"
+#include "shell/talk_file.h"
 #include "shell/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
@@ -52,11 +52,9 @@ void checkSound(Preflight& p, const std::string& path) {
 
 // The frames the main movie must have: every hold and the end of the show.
 int framesNeeded() {
-    createHoldTable();
-    registerTalkHoldPoints();
-    int last = endFrame + 1;
-    for (int i = 0; i < holdSlotCount; ++i)
-        if (holdSlot(i).active) last = std::max(last, holdSlot(i).frame);
+    int last = talk.endFrame + 1;
+    for (const TalkHold& hold : talk.holds)
+        last = std::max(last, hold.frame);
     return last + 1;
 }
 
@@ -71,6 +69,8 @@ void checkReach(Preflight& p, const std::string& path, const MovieFacts& facts) 
     report("short    " + path + ": ends before the last hold or the end of the show (" + counts +
            ")");
     p.problems.push_back(path + ": too short (" + counts + ")");
+    std::string fault = talk.source.empty() ? "" : talkMovieFault(talk, path);
+    if (!fault.empty()) p.problems.push_back(fault);
 }
 
 void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
@@ -87,17 +87,34 @@ void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
     report("found    " + path + line);
     if (mainMovie) checkReach(p, path, facts);
 }
-} // namespace
 
-int runPreflight() {
-    Preflight p;
-    checkMovie(p, introFile, false);
-    checkMovie(p, mainMovieFile, true);
-    checkMovie(p, lowQualityMovieFile, true);
+// A talk file that cannot be read leaves no media to look for.
+void checkTalkFile(Preflight& p, const std::string& talkFault) {
+    if (!talkFault.empty()) {
+        report("bad      " + talkFault);
+        p.problems.push_back(talkFault);
+        return;
+    }
+    if (talk.source.empty()) return;
+    report("found    " + talk.source + ": " + std::to_string(talk.holds.size()) + " holds, " +
+           std::to_string(talk.music.size()) + " music cues");
+}
+
+void checkMedia(Preflight& p) {
+    if (!talk.intro.empty()) checkMovie(p, talk.intro, false);
+    checkMovie(p, talk.movie, true);
+    if (!talk.movieLow.empty()) checkMovie(p, talk.movieLow, true);
     for (const char* path : {closingSoundFile, explosionSoundFile, startSoundFile})
         checkSound(p, path);
     for (const std::string& path : talkMusicPaths())
         checkSound(p, path);
+}
+} // namespace
+
+int runPreflight(const std::string& talkFault) {
+    Preflight p;
+    checkTalkFile(p, talkFault);
+    if (talkFault.empty()) checkMedia(p);
     for (const std::string& problem : p.problems)
         std::printf("PROBLEM: %s\n", problem.c_str());
     std::printf(p.problems.empty() ? "all is well\n" : "%zu problem(s)\n", p.problems.size());

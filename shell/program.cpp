@@ -14,6 +14,8 @@
 #include "shell/preflight.h"
 #include "shell/screens.h"
 #include "shell/startup.h"
+#include "shell/talk.h"
+#include "shell/talk_file.h"
 #include "shell/version.h"
 
 namespace {
@@ -82,6 +84,24 @@ bool enterTalkFolder(const std::string& program) {
     return false;
 }
 
+// The talk file as the user should find it: in the talk folder they named.
+std::string talkFileShown() {
+    std::string dir = options.talkDir;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir.empty() ? talkFileName : dir + "/" + talkFileName;
+}
+
+// talk.toml, when the folder has one, before any window opens: a bad file, or
+// one whose frames the main movie does not reach, is named and not shown.
+bool readTalk(const std::string& program, std::string& fault) {
+    if (readTalkFile(talkFileShown(), talk, fault) && !talk.source.empty())
+        fault = talkMovieFault(talk, talk.movie);
+    if (fault.empty()) return true;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), fault.c_str());
+    return false;
+}
+
 // Command line first, for --help and --version; then show.conf under it.
 bool readSettings(int argc, char* argv[], const std::string& program, int& exitCode) {
     std::vector<Setting> commandLine, conf;
@@ -114,10 +134,19 @@ int runProgram(int argc, char* argv[]) {
         std::printf("%s %s\n", program.c_str(), showVersion);
         return exitDone;
     }
+    if (options.printTalk) {
+        std::printf("%s", talkToml(builtInTalk()).c_str());
+        return exitDone;
+    }
     if (!enterTalkFolder(program)) return exitUsage;
     if (options.listScreens) return listScreens();
     if (options.listAudioDevices) return listAudioDevices();
-    if (options.check) return runPreflight();
+    std::string talkFault;
+    if (options.check) {
+        readTalkFile(talkFileShown(), talk, talkFault);
+        return runPreflight(talkFault);
+    }
+    if (!readTalk(program, talkFault)) return exitUsage;
     if (!screenKnown(program)) return exitUsage;
     runShow();
 }

@@ -23,6 +23,7 @@
 #include "shell/screens.h"
 #include "shell/show_state.h"
 #include "shell/shutdown.h"
+#include "shell/talk.h"
 #include "shell/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
@@ -35,7 +36,6 @@ constexpr int effectVolume = 60;
 constexpr int introVolume = 100;
 constexpr int centreBalance = 0;
 constexpr int bitsPerPixel = 32;
-constexpr const char* displayTitle = "3D Velandor";
 constexpr const char* deviceErrorTitle = "error";
 constexpr const char* deviceErrorText =
     "konnte DirectX 9 nicht Initialisieren. evtl DirectX updaten.";
@@ -87,13 +87,15 @@ void setUpDevices() {
         movieSelectAudioDevice(options.audioDevice);
     }
     soundInit(); // without sound the show runs silent
-    if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, displayTitle))
+    if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, talk.title))
         deviceFailure();
 }
 
 void loadMovies() {
-    movieLoad(introMovie, introFile); // without an intro the phase lasts until Escape
-    std::string mainPath = show.lowQuality ? lowQualityMovieFile : mainMovieFile;
+    // An intro that cannot be loaded makes the phase last until Escape; a
+    // talk without an intro has no intro phase.
+    if (!talk.intro.empty()) movieLoad(introMovie, talk.intro);
+    std::string mainPath = show.lowQuality ? talk.movieLow : talk.movie;
     if (!movieLoad(mainMovie, mainPath)) movieFailure(mainPath);
     moviePlace(mainMovie, 0, 0, show.screenWidth, show.screenHeight);
     moviePlace(introMovie, 0, 0, show.screenWidth, show.screenHeight);
@@ -108,6 +110,7 @@ void loadEffects() {
 }
 
 void playIntro() {
+    if (talk.intro.empty()) return;
     moviePlay(introMovie);
     runIntro();
     movieStop(introMovie);

@@ -5,6 +5,7 @@
 
 #include "platform/sound.h"
 #include "shell/show_state.h"
+#include "shell/talk.h"
 
 Crossfade crossfade;
 
@@ -64,18 +65,6 @@ void crossfadeStep() {
         completeFade();
 }
 
-struct TalkCue {
-    int frame;
-    const char* path;
-    float volume;
-};
-
-constexpr TalkCue talkCues[] = {
-    {0, "background01.ogg", 30},
-    {495, "GFX\\background_2.ogg", 35},
-    {1138, "GFX\\background_3.ogg", 20},
-    {2593, "GFX\\background_4_lang.ogg", 40},
-};
 } // namespace
 
 void createCueList() {
@@ -92,14 +81,14 @@ void registerMusicCue(int frame, const std::string& path, float volume) {
 }
 
 void registerTalkMusicCues() {
-    for (const TalkCue& cue : talkCues)
-        registerMusicCue(cue.frame, cue.path, cue.volume);
+    for (const TalkCue& cue : talk.music)
+        registerMusicCue(cue.frame, cue.file, float(cue.volume));
 }
 
 std::vector<std::string> talkMusicPaths() {
     std::vector<std::string> paths;
-    for (const TalkCue& cue : talkCues)
-        paths.push_back(cue.path);
+    for (const TalkCue& cue : talk.music)
+        paths.push_back(cue.file);
     return paths;
 }
 

@@ -6,7 +6,9 @@ blocks 1-12 the frame number in binary (most significant first, white = 1),
 block 13 the even parity of those 12 bits. The intro's frames carry the code
 4000 + their number, so a test can tell them from the main movie's. Blocks are 64 x 64 pixels of a
 1024 x 768 frame, so the code survives XviD and MPEG-1 compression and scaling
-to 800 x 600. Usage: demo_talk.py main|intro FRAMES
+to 800 x 600. "short" draws the short demo talk's movie, with its own holds.
+"short-toml" prints that talk's talk.toml.
+Usage: demo_talk.py main|intro FRAMES | demo_talk.py short [FRAMES] | demo_talk.py short-toml
 """
 import subprocess
 import sys
@@ -27,6 +29,27 @@ HOLDS = [
     (2447, "Vorteile"), (2477, "Nachteile"), (2511, "Techniken"), (3396, "Abspann-ende"),
     (3403, "Ende.."),
 ]
+# The short demo talk (tools/make-demo-talk.sh DIR short), as its talk.toml lists them.
+SHORT_HOLDS = [(60, "Anfang"), (130, "Idee"), (200, "Beispiel"), (270, "Schluss"),
+               (345, "Abspann-ende")]
+SHORT_FRAMES = 360  # the end of the show at 335 lies between the last two holds
+SHORT_TALK = """# The short demo talk: four holds, then the credits; the show ends past frame 335.
+title = "Kurzvortrag"
+movie = "Kurz.avi"
+end_frame = 335
+finale_from_frame = 280
+zero_key_hold = 3
+
+[[music]]
+frame = 0
+file = "music/anfang.ogg"
+volume = 40
+
+[[music]]
+frame = 150
+file = "music/mitte.ogg"
+volume = 60
+"""
 CODE_BITS = 12
 BLOCK = 64
 CODE_LEFT = 64
@@ -39,28 +62,28 @@ def font_file(pattern):
                           text=True, check=True).stdout
 
 
-def segment_of(frame):
-    """Index of the hold the frame leads up to; len(HOLDS) after the last."""
-    for index, (hold_frame, _) in enumerate(HOLDS):
+def segment_of(frame, holds):
+    """Index of the hold the frame leads up to; len(holds) after the last."""
+    for index, (hold_frame, _) in enumerate(holds):
         if frame <= hold_frame:
             return index
-    return len(HOLDS)
+    return len(holds)
 
 
-def base_frames(kind):
+def base_frames(kind, holds):
     """One background picture per segment, label drawn, at 1024 x 768."""
     label_font = ImageFont.truetype(font_file("Liberation Sans:bold"), 40)
     small_font = ImageFont.truetype(font_file("Liberation Sans"), 28)
     pictures = []
-    count = 1 if kind == "intro" else len(HOLDS) + 1
+    count = 1 if kind == "intro" else len(holds) + 1
     for index in range(count):
         hue = (index * 47) % 360
         background = Image.new("HSV", (1024, 768), (int(hue * 255 / 360), 140, 90)).convert("RGB")
         draw = ImageDraw.Draw(background)
         if kind == "intro":
             title, label = "Intro", "Velandor Demo"
-        elif index < len(HOLDS):
-            title, label = f"Halt {index} (Bild {HOLDS[index][0]})", HOLDS[index][1]
+        elif index < len(holds):
+            title, label = f"Halt {index} (Bild {holds[index][0]})", holds[index][1]
         else:
             title, label = "Abspann", "Ende"
         draw.text((512, 120), title, font=small_font, fill=(230, 230, 230), anchor="mm")
@@ -100,14 +123,25 @@ def draw_frame(picture, frame, code, glyphs):
         picture[CODE_TOP:CODE_TOP + BLOCK, x:x + BLOCK] = 255 if bit else 0
 
 
+def short_toml():
+    holds = "".join(f'\n[[hold]]\nframe = {frame}\nlabel = "{label}"\n'
+                    for frame, label in SHORT_HOLDS)
+    sys.stdout.write(SHORT_TALK + holds)
+
+
 def main():
-    kind, frames = sys.argv[1], int(sys.argv[2])
-    bases = base_frames(kind)
+    if sys.argv[1] == "short-toml":
+        short_toml()
+        return
+    kind = sys.argv[1]
+    frames = int(sys.argv[2]) if len(sys.argv) > 2 else SHORT_FRAMES
+    holds = SHORT_HOLDS if kind == "short" else HOLDS
+    bases = base_frames(kind, holds)
     glyphs = digit_glyphs()
     out = sys.stdout.buffer
     picture = numpy.empty_like(bases[0])
     for frame in range(frames):
-        numpy.copyto(picture, bases[0 if kind == "intro" else segment_of(frame)])
+        numpy.copyto(picture, bases[0 if kind == "intro" else segment_of(frame, holds)])
         draw_frame(picture, frame, frame + (INTRO_CODES if kind == "intro" else 0), glyphs)
         out.write(picture.tobytes())
     out.flush()

@@ -234,6 +234,28 @@ void fileClose(int file) {
     openFiles[file] = 0;
 }
 
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return lstat(fileNativePath(path).c_str(), &st) == 0;
+}
+
+bool fileReadText(const std::string& path, std::string& text, size_t maxBytes) {
+    int fd = open(fileNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= maxBytes;
+    text.clear();
+    char chunk[4096];
+    while (ok) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        ok = got > 0 && text.size() + size_t(got) <= maxBytes;
+        if (ok) text.append(chunk, size_t(got));
+    }
+    close(fd);
+    return ok;
+}
+
 std::string fileLastProblem() {
     return lastProblem;
 }

@@ -34,14 +34,14 @@ Parsed parse(const std::vector<std::string>& words) {
 TEST(CommandLine, EveryOptionReachesTheRecord) {
     Parsed p = parse({"--talk", "/talks/velandor", "--screen=BEAMER", "--audio-device",
                       "Wave File Writer", "--keys", "remote", "--list-screens",
-                      "--list-audio-devices", "--check", "--help", "--version"});
+                      "--list-audio-devices", "--check", "--print-talk", "--help", "--version"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.talkDir, "/talks/velandor");
     EXPECT_EQ(p.options.screen, "BEAMER");
     EXPECT_EQ(p.options.audioDevice, "Wave File Writer");
     EXPECT_EQ(p.options.keys, KeyProfile::remote);
     EXPECT_TRUE(p.options.listScreens && p.options.listAudioDevices && p.options.check &&
-                p.options.help && p.options.version);
+                p.options.printTalk && p.options.help && p.options.version);
 }
 
 TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
@@ -51,7 +51,7 @@ TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
     EXPECT_EQ(p.options.screen, "");
     EXPECT_EQ(p.options.audioDevice, "");
     EXPECT_EQ(p.options.keys, KeyProfile::standard);
-    EXPECT_FALSE(p.options.help || p.options.version || p.options.check);
+    EXPECT_FALSE(p.options.help || p.options.version || p.options.check || p.options.printTalk);
 }
 
 struct BadLine {
@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, TheUsageNamesEveryOption) {
     std::string usage = usageText("presenter");
-    for (const char* option : {"--help", "--version", "--talk DIR", "--screen", "--audio-device",
-                               "--keys", "--list-screens", "--list-audio-devices", "--check"})
+    for (const char* option :
+         {"--help", "--version", "--talk DIR", "--screen", "--audio-device", "--keys",
+          "--list-screens", "--list-audio-devices", "--check", "--print-talk"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

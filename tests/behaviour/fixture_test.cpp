@@ -11,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/options.h"
 #include "shell/show_state.h"
+#include "shell/talk.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -33,6 +34,7 @@ void prepareShow() {
     answerWindows();
     resetShowState();
     options = ShowOptions{};
+    talk = builtInTalk();
     createHoldTable();
     createCueList();
     frameRateCounter = FrameRateCounter{};

@@ -1,6 +1,7 @@
 // Registering hold points: bounds and overwriting.
 #include "playback/hold_table.h"
 #include "shell/show_state.h"
+#include "shell/talk.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -24,12 +25,12 @@ TEST(HoldTable, RegistrationBoundsAndOverwrite) {
 }
 
 TEST(HoldTable, TalkFramesRiseWithGapsOverThreeFrames) {
-    resetShowState();
+    prepareShow();
     createHoldTable();
     registerTalkHoldPoints();
     for (int index = 1; index < 26; ++index)
         EXPECT_GT(holdSlot(index).frame - holdSlot(index - 1).frame, 3) << index;
-    EXPECT_EQ(holdSlot(lastTalkHold).frame, 2511);
+    EXPECT_EQ(holdSlot(talk.zeroKeyHold).frame, 2511);
     EXPECT_EQ(holdSlot(26).active, 0);
 }
 } // namespace

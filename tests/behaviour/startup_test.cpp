@@ -9,6 +9,7 @@
 #include "shell/options.h"
 #include "shell/show_state.h"
 #include "shell/startup.h"
+#include "shell/talk.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -33,6 +34,7 @@ int runProgram(int limit) {
 void freshMachine() {
     fake::reset();
     options = ShowOptions{};
+    talk = builtInTalk();
     answerWindows();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);

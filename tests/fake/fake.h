@@ -22,7 +22,8 @@ void reset(); // a fresh machine: clock 0, no objects, no failures, empty log
 // call's name and its arguments separated by single spaces, texts verbatim,
 // e.g. "movieLoad 0 Cinematics.avi", "soundSetVolume 100 3", "movieQuery 0 = -1".
 // Not logged: clockNow, keyReleased (see releasesReported), the pure queries
-// displayActive, soundExists, soundPlaying, windowExists, controlText, controlValue.
+// displayActive, soundExists, soundPlaying, windowExists, controlText, controlValue,
+// fileExists, and the TOML reader (a pure function, the real one).
 const std::vector<std::string>& log();
 void clearLog();
 // The entries whose text starts with prefix, in order.

@@ -111,6 +111,19 @@ void fileClose(int file) {
     openFiles.erase(file);
 }
 
+bool fileExists(const std::string& path) {
+    return files.count(fileNativePath(path)) > 0;
+}
+
+bool fileReadText(const std::string& path, std::string& text, size_t maxBytes) {
+    record("fileReadText " + path);
+    auto file = files.find(fileNativePath(path));
+    if (file == files.end() || locked.count(file->first) || file->second.size() > maxBytes)
+        return false;
+    text = file->second;
+    return true;
+}
+
 bool fileSetWorkingDir(const std::string& path) {
     record("fileSetWorkingDir " + path);
     return !path.empty();

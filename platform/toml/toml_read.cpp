@@ -1,0 +1,88 @@
+// TOML through toml++. The library reports a syntax error by throwing; the
+// throw ends here and becomes the document's error.
+#include "platform/toml.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+namespace {
+TomlKind kindOf(const toml::node& node) {
+    switch (node.type()) {
+    case toml::node_type::string:
+        return TomlKind::text;
+    case toml::node_type::integer:
+        return TomlKind::integer;
+    case toml::node_type::floating_point:
+        return TomlKind::number;
+    case toml::node_type::boolean:
+        return TomlKind::boolean;
+    case toml::node_type::table:
+        return TomlKind::table;
+    case toml::node_type::array:
+        return TomlKind::array;
+    default:
+        return TomlKind::other;
+    }
+}
+
+TomlRow rowOf(const std::string& table, int index, const toml::key& key, const toml::node& node) {
+    TomlRow row;
+    row.table = table;
+    row.index = index;
+    row.key = std::string(key.str());
+    row.kind = kindOf(node);
+    if (const auto* text = node.as_string()) row.text = text->get();
+    if (const auto* number = node.as_integer()) row.integer = number->get();
+    row.line = int(key.source().begin.line);
+    return row;
+}
+
+bool isArrayOfTables(const toml::node& node) {
+    const toml::array* array = node.as_array();
+    return array && !array->empty() && array->is_array_of_tables();
+}
+
+void addArrayOfTables(const toml::key& name, const toml::array& array, TomlDocument& doc) {
+    std::string table(name.str());
+    for (int i = 0; i < int(array.size()); ++i) {
+        const toml::table& element = *array[size_t(i)].as_table();
+        TomlRow opening;
+        opening.table = table;
+        opening.index = i;
+        opening.kind = TomlKind::table;
+        opening.line = int(element.source().begin.line);
+        doc.rows.push_back(opening);
+        for (auto&& [key, node] : element)
+            doc.rows.push_back(rowOf(table, i, key, node));
+    }
+}
+} // namespace
+
+bool tomlRead(const std::string& text, TomlDocument& doc) {
+    doc = TomlDocument{};
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        doc.error = std::string(error.description());
+        doc.errorLine = int(error.source().begin.line);
+        return false;
+    }
+    for (auto&& [key, node] : root) {
+        if (isArrayOfTables(node))
+            addArrayOfTables(key, *node.as_array(), doc);
+        else
+            doc.rows.push_back(rowOf("", -1, key, node));
+    }
+    std::stable_sort(doc.rows.begin(), doc.rows.end(),
+                     [](const TomlRow& a, const TomlRow& b) { return a.line < b.line; });
+    return true;
+}
+
+std::string tomlQuoted(const std::string& text) {
+    std::ostringstream out;
+    out << toml::value<std::string>(text);
+    return out.str();
+}

@@ -1,0 +1,63 @@
+#include "shell/talk.h"
+
+#include <iterator>
+
+namespace {
+// Frames rise strictly with the index. The last two lie past the end frame:
+// they are never held, but make the controller play the closing credits.
+const TalkHold builtInHolds[] = {
+    {749, "Gliederung"},
+    {855, "Gliederung2"},
+    {941, "Atomhüllemodell"},
+    {1021, "Welt ohne Götter?"},
+    {1100, "4 Elemente (Plasma fest flüssig gas"},
+    {1202, "Statistik Energieressourcen"},
+    {1609, "Kernfusion simulation knapp vorher"},
+    {1658, "Kernfusion simulaton"},
+    {1696, "Massendeffekt simmulation knapp vorher"},
+    {1770, "massendeffekt sim."},
+    {1889, "Sonnendaten"},
+    {2015, "Reaktor obenansicht"},
+    {2087, "Tokamak innen"},
+    {2148, "Stellarator-plakat1"},
+    {2184, "Trägheitseinschluss bilder"},
+    {2227, "Trägheitseinschluss Hallen-gebäude"},
+    {2305, "Pendrauk Sonolumineszenz"},
+    {2330, "Gesamtbild Sonolumineszenz"},
+    {2359, "Sonolum. 1 u. 2 (auf gr. plakat..)"},
+    {2379, "Sonolum 3456 (auf gr. Plakat)."},
+    {2403, "Sonolum Groß-mittebild. (auf gr. Plakat)"},
+    {2447, "Vorteile"},
+    {2477, "Nachteile"},
+    {2511, "Techniken"},
+    {3396, "Abspann-ende"},
+    {3403, "Ende.."},
+};
+
+const TalkCue builtInCues[] = {
+    {0, "background01.ogg", 30},
+    {495, "GFX\\background_2.ogg", 35},
+    {1138, "GFX\\background_3.ogg", 20},
+    {2593, "GFX\\background_4_lang.ogg", 40},
+};
+
+constexpr int builtInEndFrame = 3394;        // between hold 23 (2511) and hold 24 (3396)
+constexpr int builtInFinaleFromFrame = 2610; // 99 frames past the last hold of the talk
+constexpr int builtInZeroKeyHold = 23;       // "Techniken", the last hold of the talk proper
+} // namespace
+
+Talk talk = builtInTalk();
+
+Talk builtInTalk() {
+    Talk t;
+    t.title = "3D Velandor";
+    t.intro = "intro.mpg";
+    t.movie = "Cinematics.avi";
+    t.movieLow = "Cinematics 800600.avi";
+    t.endFrame = builtInEndFrame;
+    t.finaleFromFrame = builtInFinaleFromFrame;
+    t.zeroKeyHold = builtInZeroKeyHold;
+    t.holds.assign(std::begin(builtInHolds), std::end(builtInHolds));
+    t.music.assign(std::begin(builtInCues), std::end(builtInCues));
+    return t;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The talk the show plays: its media, its hold points and music cues, where
+// it ends. One plain record, written once by the program front before the
+// show starts (the built-in talk, or the talk folder's talk.toml) and read by
+// the show. File names are relative to the talk folder ("\" or "/").
+
+struct TalkHold {
+    int32_t frame = 0; // main-movie frame, counted from 0
+    std::string label; // the hold's name
+    int line = 0;      // the line of its frame in talk.toml; 0 for the built-in talk
+};
+
+struct TalkCue {
+    int32_t frame = 0;  // main-movie frame at which the track starts
+    std::string file;   // the looped track, WAV or Ogg Vorbis
+    int32_t volume = 0; // 0-100, before musicLevelFactor
+    int line = 0;       // the line of its frame in talk.toml; 0 for the built-in talk
+};
+
+struct Talk {
+    std::string title;           // the display window's title
+    std::string intro;           // "": no intro, the main movie starts after the gap
+    std::string movie;           // the main movie
+    std::string movieLow;        // low-quality main movie; "": the launcher's box does nothing
+    int32_t endFrame = 0;        // the end check fires when currentFrame > endFrame
+    int32_t finaleFromFrame = 0; // Escape from this frame on plays the finale first
+    int32_t zeroKeyHold = -1;    // hold index the 0 key jumps to; -1: the key does nothing
+    std::vector<TalkHold> holds; // frames strictly rising, more than 3 frames apart
+    std::vector<TalkCue> music;  // frames strictly rising
+    std::string source;          // the talk file as named to the user; "" built-in
+};
+
+extern Talk talk; // the built-in talk until the program front reads a talk file
+
+Talk builtInTalk(); // the talk compiled in: 26 holds, four music cues

@@ -1,0 +1,39 @@
+// A talk written as talk.toml, for --print-talk: a speaker starts from it.
+#include <string>
+
+#include "platform/toml.h"
+#include "shell/talk_file.h"
+
+namespace {
+std::string textLine(const char* key, const std::string& value) {
+    return std::string(key) + " = " + tomlQuoted(value) + "\n";
+}
+
+std::string numberLine(const char* key, int value) {
+    return std::string(key) + " = " + std::to_string(value) + "\n";
+}
+
+std::string head(const Talk& t) {
+    std::string out = textLine("title", t.title);
+    if (!t.intro.empty()) out += textLine("intro", t.intro);
+    out += textLine("movie", t.movie);
+    if (!t.movieLow.empty()) out += textLine("movie_low", t.movieLow);
+    out += numberLine("end_frame", t.endFrame);
+    out += numberLine("finale_from_frame", t.finaleFromFrame);
+    if (t.zeroKeyHold >= 0) out += numberLine("zero_key_hold", t.zeroKeyHold);
+    return out;
+}
+} // namespace
+
+std::string talkToml(const Talk& t) {
+    std::string out =
+        "# A talk for velandor: put it into the talk folder as talk.toml.\n" + head(t);
+    for (const TalkHold& h : t.holds) {
+        out += "\n[[hold]]\n" + numberLine("frame", h.frame);
+        if (!h.label.empty()) out += textLine("label", h.label);
+    }
+    for (const TalkCue& c : t.music)
+        out += "\n[[music]]\n" + numberLine("frame", c.frame) + textLine("file", c.file) +
+               numberLine("volume", c.volume);
+    return out;
+}
