@@ -25,3 +25,10 @@ void clockSleep(int ms) {
         poll(&wake, 1, left);
     }
 }
+
+int clockTimeOfDay() {
+    time_t now = time(nullptr);
+    tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
