@@ -20,10 +20,10 @@ namespace {
 constexpr float normalMusicLevel = 1.0f;
 
 ConsoleMotion motionNow() {
-    if (show.mainStarted == 0) return waiting;
+    if (show.mainStarted == 0) return ConsoleMotion::waiting;
     const HoldPoint& hold = holdSlot(show.activeHold);
-    if (hold.active != 1) return idle;
-    return show.currentFrame >= hold.frame ? held : moving;
+    if (hold.active != 1) return ConsoleMotion::idle;
+    return show.currentFrame >= hold.frame ? ConsoleMotion::held : ConsoleMotion::moving;
 }
 
 int32_t secondsSinceMainStart() {

@@ -6,11 +6,15 @@
 // time since the main movie started, the wall clock, the music level and the
 // black screen. Only with --console (or `console` in show.conf).
 
+// How the movie stands to the current hold: before the main movie, on an empty
+// slot, running towards the hold, standing at it.
+enum class ConsoleMotion : int32_t { waiting, idle, moving, held };
+
 // What one drawing showed; the console is drawn again only when this changes,
 // so a tick in which nothing changed costs one comparison.
 struct ConsoleView {
-    int32_t hold = -1;          // activeHold
-    int32_t motion = 0;         // ConsoleMotion
+    int32_t hold = -1; // activeHold
+    ConsoleMotion motion = ConsoleMotion::waiting;
     int32_t black = 0;          // screenBlack
     int32_t quiet = 0;          // 1: musicLevelFactor below normal
     int32_t elapsedSeconds = 0; // since the main movie started; 0 before
@@ -18,8 +22,6 @@ struct ConsoleView {
     int32_t stillReady = 0;     // the next hold's still can be drawn
     bool operator==(const ConsoleView&) const = default;
 };
-
-enum ConsoleMotion : int32_t { waiting = 0, idle = 1, moving = 2, held = 3 };
 
 // Main thread only. Set at start-up, lives to the end of the program.
 struct PresenterConsole {

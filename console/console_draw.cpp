@@ -45,15 +45,15 @@ void fill(int x, int y, int w, int h, Rgb c) {
     consoleFillRect(x, y, w, h, c.r, c.g, c.b);
 }
 
-void drawMotion(int32_t motion) {
+void drawMotion(ConsoleMotion motion) {
     switch (motion) {
-    case held:
+    case ConsoleMotion::held:
         text(margin, motionY, consoleMediumFont, heldColour, consoleHeldText);
         return;
-    case moving:
+    case ConsoleMotion::moving:
         text(margin, motionY, consoleMediumFont, movingColour, consoleMovingText);
         return;
-    case idle:
+    case ConsoleMotion::idle:
         text(margin, motionY, consoleMediumFont, dimColour, consoleIdleText);
         return;
     default:
