@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -70,22 +71,11 @@ mpv_handle* createPlayer() {
     mpv_handle* mpv = mpv_create();
     if (!mpv) return nullptr;
     const char* options[][2] = {
-        {"vo", "null"},
-        {"ao", "null"},
-        {"aid", "no"},
-        {"sid", "no"},
-        {"pause", "yes"},
-        {"idle", "yes"},
-        {"keep-open", "yes"},
-        {"config", "no"},
-        {"terminal", "no"},
-        {"load-scripts", "no"},
-        {"hwdec", "no"},
-        {"hr-seek", "yes"},
-        {"vf", stillScale},
-        {"vd-lavc-threads", "1"},
-        {"input-default-bindings", "no"},
-        {"hr-seek-demuxer-offset", "3.0"}, // as the shown movies: MPEG-1 has no index
+        {"vo", "null"},         {"ao", "null"},           {"aid", "no"},
+        {"sid", "no"},          {"pause", "yes"},         {"idle", "yes"},
+        {"keep-open", "yes"},   {"config", "no"},         {"terminal", "no"},
+        {"load-scripts", "no"}, {"hwdec", "no"},          {"hr-seek", "yes"},
+        {"vf", stillScale},     {"vd-lavc-threads", "1"}, {"input-default-bindings", "no"},
     };
     for (auto& option : options)
         mpv_set_option_string(mpv, option[0], option[1]);
@@ -106,13 +96,14 @@ struct Timing {
     double firstPts = 0;
 };
 
-// Frames count as the movie player counts them: round((pts - first pts) * fps).
 double seekTarget(const Timing& timing, double frame) {
     double frameSeconds = 1 / timing.fps;
     double margin = std::min(toleranceMarginSeconds, frameSeconds / 2);
     return timing.firstPts + frame * frameSeconds + seekToleranceSeconds - margin;
 }
 
+// Frames count as the movie player counts them: round((pts - first pts) * fps);
+// a landing elsewhere is corrected by the difference.
 bool seekToFrame(mpv_handle* mpv, const Timing& timing, int frame) {
     double aim = frame;
     for (int attempt = 0; attempt < seekTries; ++attempt) {
@@ -187,8 +178,14 @@ void makeAll(mpv_handle* mpv) {
 void workerMain() {
     setpriority(PRIO_PROCESS, gettid(), lowestPriority); // before the player's threads exist
     mpv_handle* mpv = createPlayer();
-    if (!mpv) return;
-    if (loadMovie(mpv)) makeAll(mpv);
+    if (!mpv) {
+        std::fprintf(stderr, "stills: no player could be made\n");
+        return;
+    }
+    if (loadMovie(mpv))
+        makeAll(mpv);
+    else if (!stopWanted.load())
+        std::fprintf(stderr, "stills: cannot read %s\n", moviePath.c_str());
     mpv_terminate_destroy(mpv);
 }
 } // namespace

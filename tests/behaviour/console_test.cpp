@@ -310,6 +310,23 @@ TEST_F(ConsoleTest, ClosedWithTheDisplayOnEscape) {
     EXPECT_FALSE(fake::console().active);
 }
 
+TEST(ConsoleWithoutWindow, TriedOnceThenTheShowGoesOnWithoutIt) {
+    prepareShow();
+    fake::failConsoleOpen(true);
+    fake::setMonitors(twoMonitors);
+    options.console = "LEFT";
+    chooseConsoleMonitor();
+    fake::setAutoAdvance(10);
+    fake::setMoviePlaying(mainMovie, 100);
+    for (int i = 0; i < 20; ++i)
+        tick();
+    EXPECT_EQ(fake::logStartingWith("consoleOpen"),
+              std::vector<std::string>{"consoleOpen 0 0 1024 768"});
+    EXPECT_TRUE(fake::logStartingWith("stillsMake").empty());
+    EXPECT_EQ(fake::console().drawings, 0);
+    EXPECT_GT(show.currentFrame, 100); // the show itself runs on
+}
+
 // ---- start-up -----------------------------------------------------------------
 
 int runShowUntil(int examinations) {
