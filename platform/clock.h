@@ -25,3 +25,6 @@ inline bool clockReached(int32_t moment) { // now at or after moment
 inline bool clockPassed(int32_t moment) { // now strictly after moment
     return clockSince(clockNow(), moment) > 0;
 }
+
+// The wall clock: seconds since local midnight, 0 to 86399. Main thread.
+int clockTimeOfDay();

@@ -1,5 +1,6 @@
 #include "playback/show_end.h"
 
+#include "console/console.h"
 #include "finale/finale.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -21,7 +22,9 @@ void deleteTempCopy() {
     fileDelete(tempMoviePath());
 }
 
+// The console goes first: the finale and the feedback window belong to the audience's monitor.
 [[noreturn]] void finaleWithMovieReleased() {
+    closeConsole();
     setUpTileExplosion();
     movieStop(mainMovie);
     movieRelease(mainMovie);
@@ -32,6 +35,7 @@ void deleteTempCopy() {
 
 // Movie 0 stays loaded, and plays on if it was playing, until endShow frees it.
 [[noreturn]] void finaleWithMovieKept() {
+    closeConsole();
     setUpTileExplosion();
     deleteTempCopy();
     runExplosion(finaleDurationMs);

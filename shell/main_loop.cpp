@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/movie.h"
@@ -26,6 +27,7 @@ bool introPass(int& introSeen) {
     endShowIfStopped();
     keyboardRefresh();
     if (movieQuery(introMovie) > 0) introSeen = 1;
+    if (introSeen == 1) openConsoleWhenDue();
     if (introSeen == 1 && movieQuery(introMovie) == 0) return false;
     return !keyReleased(key::escape);
 }
@@ -43,6 +45,7 @@ void mainLoopTick() {
     presenterKeysStep();
     if (kBuild == Build::kiosk) advanceTick();
     holdControllerStep();
+    consoleStep();
 }
 
 void runMainLoop() {

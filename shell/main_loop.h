@@ -6,8 +6,9 @@
 void runIntro();
 
 // One pass of the main loop: a stop request from outside, start the main movie
-// when due, the key step, the kiosk advance, the hold controller. Escape and the presenter's end of
-// show leave through endShow and do not return.
+// when due, the key step, the kiosk advance, the hold controller, the presenter
+// console (last, so it shows what this tick's keys and controller made). Escape
+// and the presenter's end of show leave through endShow and do not return.
 void mainLoopTick();
 
 // Ticks for ever, unpaced: no wait, no sleep, no present.

@@ -26,6 +26,8 @@ constexpr OptionRow optionTable[] = {
      "the talk's media folder (default: the working folder)"},
     {OptionId::screen, "screen", "screen", "NAME|INDEX",
      "the monitor to show on (default: the primary one, else the first)"},
+    {OptionId::console, "console", "console", "NAME|INDEX",
+     "a presenter console on this monitor (not the show's)"},
     {OptionId::audioDevice, "audio-device", "audioDevice", "NAME",
      "the sound device for music, effects and movie sound"},
     {OptionId::keys, "keys", "keys", "standard|remote",
@@ -69,6 +71,9 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
         return true;
     case OptionId::screen:
         o.screen = value;
+        return true;
+    case OptionId::console:
+        o.console = value;
         return true;
     case OptionId::audioDevice:
         o.audioDevice = value;
@@ -170,7 +175,7 @@ std::string usageText(const std::string& program) {
         text += name + row.help + "\n";
     }
     text += "Settings are also read from " + std::string("$XDG_CONFIG_HOME/velandor/show.conf") +
-            " (keys talk, screen, audioDevice, keys); the command line wins.\n";
+            " (keys talk, screen, console, audioDevice, keys); the command line wins.\n";
     return text;
 }
 

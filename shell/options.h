@@ -12,6 +12,7 @@ struct ShowOptions {
     std::string talkDir;     // the talk's media folder; "": the working directory
     std::string screen;      // monitor name or index; "": the primary one, else the first
     std::string audioDevice; // sound device for music, effects and movie sound; "": default
+    std::string console;     // monitor name or index of the presenter console; "": none
     KeyProfile keys = KeyProfile::standard;
     bool help = false;
     bool version = false;
@@ -31,6 +32,7 @@ enum class OptionId {
     version,
     talk,
     screen,
+    console,
     audioDevice,
     keys,
     listScreens,
@@ -48,7 +50,7 @@ struct Setting { // one option as given, from the command line or show.conf
 // missing value or a stray argument.
 bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
                       std::string& error);
-// Lines "key = value" with the keys screen, audioDevice, keys and talk; "#"
+// Lines "key = value" with the keys screen, console, audioDevice, keys and talk; "#"
 // starts a comment line. False with `error` naming the first bad line's number.
 bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::string& error);
 // Applied in order, so a later setting of the same key wins. False with

@@ -77,6 +77,24 @@ bool screenKnown(const std::string& program) {
     return false;
 }
 
+// The console needs a monitor of its own: one that exists and is not the show's.
+bool consoleKnown(const std::string& program) {
+    if (options.console.empty()) return true;
+    std::vector<Monitor> monitors = monitorList();
+    int console = chooseMonitor(monitors, options.console);
+    if (console >= 0 && console == chooseMonitor(monitors, options.screen)) {
+        std::fprintf(stderr, "%s: the console needs another screen than the show's ('%s')\n",
+                     program.c_str(), options.console.c_str());
+        return false;
+    }
+    if (console >= 0) return true;
+    std::fprintf(stderr, "%s: no screen '%s' for the console; the screens are:\n", program.c_str(),
+                 options.console.c_str());
+    for (int i = 0; i < int(monitors.size()); ++i)
+        std::fprintf(stderr, "  %s\n", monitorLine(i, monitors[i]).c_str());
+    return false;
+}
+
 bool enterTalkFolder(const std::string& program) {
     if (options.talkDir.empty() || fileSetWorkingDir(options.talkDir)) return true;
     std::fprintf(stderr, "%s: cannot enter the talk folder '%s'\n", program.c_str(),
@@ -147,6 +165,6 @@ int runProgram(int argc, char* argv[]) {
         return runPreflight(talkFault);
     }
     if (!readTalk(program, talkFault)) return exitUsage;
-    if (!screenKnown(program)) return exitUsage;
+    if (!screenKnown(program) || !consoleKnown(program)) return exitUsage;
     runShow();
 }

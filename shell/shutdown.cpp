@@ -3,6 +3,7 @@
 #include <new>
 #include <thread>
 
+#include "console/console.h"
 #include "feedback/feedback_window.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -25,6 +26,7 @@ constexpr const char* memoryErrorText =
 std::thread::id mainThread; // set once by endShowWhenMemoryRunsOut, read by the handler
 
 void releaseDisplay() {
+    closeConsole();
     if (!displayActive()) return;
     movieRelease(mainMovie);
     displayClose();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
@@ -122,6 +123,7 @@ void runShow() {
     endShowWhenMemoryRunsOut();
     createShowRecords();
     chooseShowMonitor();
+    chooseConsoleMonitor();
     runLauncher();
     setUpDevices();
     loadMovies();

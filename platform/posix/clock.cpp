@@ -25,3 +25,16 @@ void clockSleep(int ms) {
         poll(&wake, 1, left);
     }
 }
+
+// Asked every tick: the local time is worked out once a second, time() is cheap.
+int clockTimeOfDay() {
+    static time_t lastSecond = -1;
+    static int lastValue = 0;
+    time_t now = time(nullptr);
+    if (now == lastSecond) return lastValue;
+    tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    lastSecond = now;
+    lastValue = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return lastValue;
+}

@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include "platform/sdl2/sdl_console.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_input.h"
 
@@ -195,7 +196,9 @@ void keyboardRefresh() {
     if (!keyboard.ready) return;
     SDL_Window* window = sdlDisplayWindow();
     SDL_PumpEvents();
-    bool focused = window && SDL_GetKeyboardFocus() == window;
+    // The speaker may have clicked the console: its keys drive the show as well.
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    bool focused = window && focus && (focus == window || focus == sdlConsoleWindow());
     if (!focused) {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (keyboard.focused) forgetKeys(); // keys seen without the focus never count

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "shell/build_variant.h"
-#include "shell/startup.h"
+#include "shell/program.h"
 
 #include <sys/resource.h>
 
@@ -175,6 +175,7 @@ void __wrap__Z11processExiti(int code) {
 }
 }
 
-int main() {
-    runShow();
+// The command line as the presenter's (--screen, --console, ...).
+int main(int argc, char* argv[]) {
+    return runProgram(argc, argv);
 }

@@ -37,6 +37,7 @@ int logIndexOf(const std::string& entry);
 void setClock(int ms);
 void advanceClock(int ms);
 int clock();
+void setTimeOfDay(int seconds); // what clockTimeOfDay answers; 0 at first
 // Added to the clock at every keyboard examination (keyboardRefresh), so that
 // loops that never wait still see time pass. 0 (the default) switches it off.
 void setAutoAdvance(int msPerExamination);
@@ -159,6 +160,23 @@ const DisplayRecord& display();
 // ---- Monitors ----------------------------------------------------------------
 // What monitorList answers; none at first.
 void setMonitors(const std::vector<Monitor>& monitors);
+
+// ---- Presenter console and stills ----------------------------------------------
+// consoleOpen and consoleClose are logged ("consoleOpen 1024 0 1280 720"), the
+// drawing calls are not: the last finished drawing is kept instead. stillsMake
+// is logged as "stillsMake <path> <frames, space-separated>", stillsRelease too.
+struct ConsoleRecord {
+    bool active = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    int drawings = 0;                    // finished drawings since it opened
+    std::vector<std::string> lastTexts;  // "x y font text" of the last drawing, in order
+    std::vector<std::string> lastStills; // "still x y width height", ready stills only
+    std::vector<std::string> lastFills;  // "x y width height r g b"
+};
+const ConsoleRecord& console();
+void failConsoleOpen(bool fail);
+void setStillReady(int still, bool ready); // none is ready at first
+std::vector<int> stillFrames();            // the frames stillsMake was given, [] before
 
 // ---- Fonts -----------------------------------------------------------------
 bool fontLoaded(int font);

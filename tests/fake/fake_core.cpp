@@ -8,6 +8,7 @@
 namespace {
 std::vector<std::string> callLog;
 int clockMs = 0;
+int timeOfDaySeconds = 0;
 int autoAdvanceMs = 0;
 fake::Failures failureSwitches;
 bool started = false;
@@ -25,6 +26,7 @@ void internal::record(const std::string& entry) {
 void reset() {
     callLog.clear();
     clockMs = 0;
+    timeOfDaySeconds = 0;
     autoAdvanceMs = 0;
     failureSwitches = Failures{};
     started = false;
@@ -40,6 +42,7 @@ void reset() {
     internal::resetImages();
     internal::resetSprites();
     internal::resetMail();
+    internal::resetConsole();
 }
 
 const std::vector<std::string>& log() {
@@ -78,6 +81,10 @@ void setClock(int ms) {
 void advanceClock(int ms) {
     clockMs = int32_t(uint32_t(clockMs) + uint32_t(ms));
 }
+void setTimeOfDay(int seconds) {
+    timeOfDaySeconds = seconds;
+}
+
 int clock() {
     return clockMs;
 }
@@ -106,6 +113,10 @@ bool secretKept() {
 
 int clockNow() {
     return clockMs;
+}
+
+int clockTimeOfDay() {
+    return timeOfDaySeconds;
 }
 
 // Sleeping is time passing on the test's clock; a stop request cuts it short.

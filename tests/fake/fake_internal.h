@@ -16,4 +16,5 @@ void resetImages();
 void resetSprites();
 void beginDrawInto(std::vector<std::string>* drawn); // images: draw calls go to this list
 void resetMail();
+void resetConsole();
 } // namespace fake::internal

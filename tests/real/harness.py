@@ -281,6 +281,15 @@ def demo_copy(replace=None, remove=(), variant="normal"):
     return work
 
 
+def split_screen(xvfb, monitors):
+    """Makes monitors of one Xvfb screen with `xrandr --setmonitor`, each
+    (name, x, y, width, height) in pixels (millimetres only for xrandr's syntax).
+    They last as long as the server (which runs with -noreset)."""
+    for name, x, y, w, h in monitors:
+        subprocess.run(["xrandr", "--setmonitor", name, f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                        "none"], env=xvfb.env(), check=True, timeout=20)
+
+
 def window_exists(xvfb, name):
     return bool(xvfb.xdotool("search", "--name", f"^{name}$", check=False).split())
 

@@ -16,7 +16,7 @@ PRESENTER = os.path.join(harness.BUILD_DIR, "apps", "presenter")
 KIOSK = os.path.join(harness.BUILD_DIR, "apps", "kiosk")
 NO_DISPLAY = {"DISPLAY": ":4711"}  # nothing listens there: a window would fail
 
-# name, x, y, width, height (millimetres only for xrandr's syntax)
+# name, x, y, width, height
 MONITORS = [("LEFT", 0, 0, 1024, 768), ("BEAMER", 1024, 0, 1280, 720)]
 SCREEN = (2304, 768)
 ROOT_RGB = (40, 110, 200)    # the desktop behind the show
@@ -124,11 +124,6 @@ class TwoMonitorsTest(unittest.TestCase):
         self.work = harness.demo_copy()
         self.addCleanup(harness.remove_dir, self.work)
 
-    def split(self, xvfb):
-        for name, x, y, w, h in MONITORS:
-            subprocess.run(["xrandr", "--setmonitor", name, f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
-                            "none"], env=xvfb.env(), check=True, timeout=20)
-
     def frame_on(self, xvfb, monitor):
         return harness.frame_code(region(harness.screen_pixels(xvfb), picture_area(monitor)))
 
@@ -148,7 +143,7 @@ class TwoMonitorsTest(unittest.TestCase):
         left, beamer = MONITORS
         with harness.Xvfb(*SCREEN) as xvfb, harness.DesktopColour(xvfb, ROOT_RGB) as colour, \
                 LeftWindow(colour):
-            self.split(xvfb)
+            harness.split_screen(xvfb, MONITORS)
             listed = run([PRESENTER, "--list-screens"], xvfb.env())
             self.assertEqual(listed.returncode, 0)
             # Xvfb's own output stays listed after the two made with --setmonitor.

@@ -1,0 +1,95 @@
+#include "console/console.h"
+
+#include <vector>
+
+#include "console/console_draw.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fonts.h"
+#include "platform/monitors.h"
+#include "platform/stills.h"
+#include "playback/hold_table.h"
+#include "shell/options.h"
+#include "shell/screens.h"
+#include "shell/show_state.h"
+#include "shell/talk.h"
+
+PresenterConsole presenterConsole;
+
+namespace {
+constexpr float normalMusicLevel = 1.0f;
+
+ConsoleMotion motionNow() {
+    if (show.mainStarted == 0) return ConsoleMotion::waiting;
+    const HoldPoint& hold = holdSlot(show.activeHold);
+    if (hold.active != 1) return ConsoleMotion::idle;
+    return show.currentFrame >= hold.frame ? ConsoleMotion::held : ConsoleMotion::moving;
+}
+
+int32_t secondsSinceMainStart() {
+    if (show.mainStarted == 0) return 0;
+    int32_t ms = clockSince(clockNow(), show.mainStartAt);
+    return ms > 0 ? ms / 1000 : 0;
+}
+
+ConsoleView viewNow() {
+    ConsoleView view;
+    view.hold = show.activeHold;
+    view.motion = motionNow();
+    view.black = show.screenBlack != 0 ? 1 : 0;
+    view.quiet = show.musicLevelFactor < normalMusicLevel ? 1 : 0;
+    view.elapsedSeconds = secondsSinceMainStart();
+    view.timeOfDay = clockTimeOfDay();
+    view.stillReady = stillReady(show.activeHold + 1) ? 1 : 0;
+    return view;
+}
+
+// Still i is hold i's frame; an empty slot makes none.
+void startStills() {
+    if (presenterConsole.stillsStarted != 0 || show.mainStarted == 0) return;
+    presenterConsole.stillsStarted = 1;
+    std::vector<int> frames(holdSlotCount, -1);
+    for (int i = 0; i < holdSlotCount; ++i)
+        if (holdSlot(i).active == 1) frames[i] = holdSlot(i).frame;
+    stillsMake(show.lowQuality ? talk.movieLow : talk.movie, frames);
+}
+} // namespace
+
+void chooseConsoleMonitor() {
+    presenterConsole = PresenterConsole{};
+    if (options.console.empty()) return;
+    std::vector<Monitor> monitors = monitorList();
+    int chosen = chooseMonitor(monitors, options.console);
+    if (chosen < 0) return; // refused before start-up; a monitor gone since: no console
+    const Monitor& m = monitors[chosen];
+    presenterConsole.wanted = 1;
+    presenterConsole.x = m.x;
+    presenterConsole.y = m.y;
+    presenterConsole.width = m.width;
+    presenterConsole.height = m.height;
+    loadConsoleFonts();
+}
+
+void openConsoleWhenDue() {
+    if (presenterConsole.wanted == 0 || presenterConsole.openTried != 0) return;
+    presenterConsole.openTried = 1;
+    consoleOpen(presenterConsole.x, presenterConsole.y, presenterConsole.width,
+                presenterConsole.height);
+}
+
+void consoleStep() {
+    openConsoleWhenDue();
+    if (!consoleActive()) return;
+    startStills();
+    ConsoleView view = viewNow();
+    if (presenterConsole.drawn != 0 && view == presenterConsole.shown) return;
+    drawConsole(view);
+    presenterConsole.shown = view;
+    presenterConsole.drawn = 1;
+}
+
+void closeConsole() {
+    if (presenterConsole.openTried == 0) return;
+    stillsRelease();
+    if (consoleActive()) consoleClose();
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+// The presenter console: the speaker's own window on another monitor, with the
+// current and the next hold, the next hold's still, a strip of all holds, the
+// time since the main movie started, the wall clock, the music level and the
+// black screen. Only with --console (or `console` in show.conf).
+
+// How the movie stands to the current hold: before the main movie, on an empty
+// slot, running towards the hold, standing at it.
+enum class ConsoleMotion : int32_t { waiting, idle, moving, held };
+
+// What one drawing showed; the console is drawn again only when this changes,
+// so a tick in which nothing changed costs one comparison.
+struct ConsoleView {
+    int32_t hold = -1; // activeHold
+    ConsoleMotion motion = ConsoleMotion::waiting;
+    int32_t black = 0;          // screenBlack
+    int32_t quiet = 0;          // 1: musicLevelFactor below normal
+    int32_t elapsedSeconds = 0; // since the main movie started; 0 before
+    int32_t timeOfDay = 0;      // seconds since local midnight
+    int32_t stillReady = 0;     // the next hold's still can be drawn
+    bool operator==(const ConsoleView&) const = default;
+};
+
+// Main thread only. Set at start-up, lives to the end of the program.
+struct PresenterConsole {
+    int32_t wanted = 0;                          // 1: a monitor was named; the area below is set
+    int32_t x = 0, y = 0, width = 0, height = 0; // that monitor, desktop pixels
+    int32_t openTried = 0;     // 1 once consoleOpen was called (it is called once)
+    int32_t stillsStarted = 0; // 1 once stillsMake was called
+    int32_t drawn = 0;         // 1 once a drawing was made; `shown` is valid
+    ConsoleView shown;         // what the last drawing showed
+};
+extern PresenterConsole presenterConsole;
+
+// Start-up, before the launcher: remembers the monitor options.console names
+// and loads the console's fonts. Without the option nothing happens.
+void chooseConsoleMonitor();
+// Opens the console once, when it is wanted: from the intro's first frame on
+// (so that the intro starts as without it), else in the first tick.
+void openConsoleWhenDue();
+// Once per tick, last: opens when due, starts the stills once the main movie
+// has started, and draws what changed since the last drawing.
+void consoleStep();
+// Before the finale and with the display: the stills stop, the window goes.
+void closeConsole();
+
+// Texts of the console, for its drawing and its tests.
+constexpr const char* consoleHeldText = "steht";
+constexpr const char* consoleMovingText = "läuft";
+constexpr const char* consoleWaitingText = "Film beginnt gleich";
+constexpr const char* consoleIdleText = "kein Halt";
+constexpr const char* consoleQuietText = "Musik leise";
+constexpr const char* consoleNormalText = "Musik normal";
+constexpr const char* consoleBlackText = "Bildschirm schwarz";
+constexpr const char* consoleNoNextText = "Kein weiterer Halt";

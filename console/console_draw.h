@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "console/console.h"
+
+// The console's fonts, loaded once at start-up when a console is wanted.
+constexpr int consoleLargeFont = 1;
+constexpr int consoleMediumFont = 2;
+constexpr int consoleSmallFont = 3;
+void loadConsoleFonts();
+
+// One drawing of the console as the view says, on its 1280 x 720 canvas.
+void drawConsole(const ConsoleView& view);
+
+// Lines of the drawing, for the tests too: "Halt 4: 4 Elemente ...",
+// "Nächster Halt 5: ...", "Seit Filmstart 02:15", "Uhrzeit 16:42:07".
+std::string holdLine(const char* lead, int hold);
+std::string elapsedText(int seconds);   // "mm:ss", from an hour on "h:mm:ss"
+std::string timeOfDayText(int seconds); // "hh:mm:ss"

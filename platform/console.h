@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+// Presenter console: a window of its own for the speaker, on another monitor
+// than the display's. Main thread only. While it is closed every call does
+// nothing and every query returns false. It never takes the keyboard focus by
+// itself; keys given to it count as keys given to the display (input.h).
+bool consoleOpen(int x, int y, int width, int height); // desktop pixels; false: no window
+bool consoleActive();
+void consoleClose();
+
+// One picture, drawn between begin and end on a canvas of consoleWidth x
+// consoleHeight pixels that is scaled to fit the window and centred; the end
+// shows it at once, without waiting for the vertical blank.
+constexpr int consoleWidth = 1280;
+constexpr int consoleHeight = 720;
+bool consoleBeginDraw(); // false: nothing may be drawn now; the canvas starts black
+void consoleEndDraw();
+void consoleFillRect(int x, int y, int width, int height, int r, int g, int b); // 0-255 each
+// Top-left corner at (x, y), in a font of fonts.h (no such font: the default face), UTF-8.
+void consoleDrawText(int x, int y, int font, int r, int g, int b, const std::string& text);
+// The still of that number (stills.h) scaled into the rectangle; nothing when not ready.
+void consoleDrawStill(int still, int x, int y, int width, int height);

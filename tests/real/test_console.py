@@ -1,0 +1,60 @@
+"""The presenter console on a second monitor of one Xvfb screen split by
+`xrandr --setmonitor`: the console covers that monitor and nothing of the
+show's; after Next, Back and a digit its still of the next hold carries exactly
+that hold's frame code, also with the keys given to the console's window; it is
+gone before the feedback window comes. The demo talk at 25 frames a second:
+its holds are shown exactly (at 250 a second the shown movie's moves land a
+frame early, which is the movie player's matter, not the console's)."""
+import unittest
+
+import harness
+
+# name, x, y, width, height: the show on LEFT, the console on PULT.
+LEFT = ("LEFT", 0, 0, 1024, 768)
+PULT = ("PULT", 1024, 0, 1280, 720)
+SCREEN = (2304, 768)
+CONSOLE_TITLE = "Velandor Konsole"
+# The next hold's still on the console's 1280 x 720 canvas, which PULT shows 1:1.
+STILL = ("still", PULT[1] + 20, PULT[2] + 180, 640, 480)
+HOLDS = {0: 749, 1: 855, 2: 941, 4: 1100, 5: 1202, 6: 1609}
+
+
+class ConsoleTest(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, self.work)
+
+    def console_still(self, xvfb, frame, timeout=60):
+        """Waits until the console's still shows frame, then checks it stays."""
+        return harness.wait_for_still_at(xvfb, frame, timeout, STILL)
+
+    def show_and_console(self, xvfb, hold):
+        self.assertEqual(harness.wait_for_still_at(xvfb, HOLDS[hold], 60, LEFT), HOLDS[hold])
+        self.assertEqual(self.console_still(xvfb, HOLDS[hold + 1]), HOLDS[hold + 1])
+
+    def test_console_follows_the_keys_with_the_next_holds_still(self):
+        with harness.Xvfb(*SCREEN) as xvfb:
+            harness.split_screen(xvfb, [LEFT, PULT])
+            with harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"},
+                                 ["--screen", "LEFT", "--console", "PULT"]) as show:
+                harness.start_show(xvfb, show)
+                console = xvfb.find_window(CONSOLE_TITLE, 60)
+                self.assertEqual(harness.window_geometry(xvfb, console), PULT[1:])
+                self.show_and_console(xvfb, 0)  # about 30 s: the intro, the gap, 749 frames
+                for key, hold in (("Right", 1), ("BackSpace", 0), ("5", 5)):
+                    with self.subTest(key=key):
+                        xvfb.press(key)
+                        self.show_and_console(xvfb, hold)
+                # The speaker clicked the console: the keys still drive the show.
+                xvfb.xdotool("windowfocus", "--sync", console)
+                xvfb.press("BackSpace")
+                self.show_and_console(xvfb, 4)
+                xvfb.press("Escape")
+                feedback = xvfb.find_window("Feedback", 60)
+                self.assertFalse(harness.window_exists(xvfb, CONSOLE_TITLE))
+                harness.close_window(xvfb, feedback)
+                self.assertEqual(show.wait(30), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
