@@ -361,17 +361,23 @@ def code_from_levels(values):
     return number
 
 
-class _XImage(ctypes.Structure):
+class XImage(ctypes.Structure):
     """The leading fields of Xlib's XImage."""
     _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_uint8)),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
                 ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
                 ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
                 ("bits_per_pixel", ctypes.c_int)]
 
 
-def _xlib():
+ZPIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+
+
+def xlib():
+    """libX11 with the calls that read the screen typed: opening a display,
+    its root window and size, XGetImage and freeing its image."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -379,10 +385,10 @@ def _xlib():
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
     x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
     x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     return x11
 
@@ -391,16 +397,15 @@ def screen_pixels(xvfb):
     """The whole screen as RGB (height, width, 3): one GetImage of the root
     window. (xwd reads window by window where windows of several visuals are
     mapped, and fails when one of them changes meanwhile.)"""
-    x11 = _xlib()
+    x11 = xlib()
     display = x11.XOpenDisplay(xvfb.display.encode())
     if not display:
         raise RuntimeError("cannot open " + xvfb.display)
     try:
         screen = x11.XDefaultScreen(display)
         width, height = x11.XDisplayWidth(display, screen), x11.XDisplayHeight(display, screen)
-        z_pixmap, all_planes = 2, 0xFFFFFFFF
         image = x11.XGetImage(display, x11.XDefaultRootWindow(display), 0, 0, width, height,
-                              all_planes, z_pixmap)
+                              ALL_PLANES, ZPIXMAP)
         if not image:
             raise RuntimeError("GetImage of the root window failed")
         try:
@@ -413,8 +418,7 @@ def screen_pixels(xvfb):
             # Least significant byte first: blue, green, red, unused.
             return pixels[:, :, [2, 1, 0]] if info.byte_order == 0 else pixels[:, :, [1, 2, 3]]
         finally:
-            x11.XFree(ctypes.cast(info.data, ctypes.c_void_p))
-            x11.XFree(image)
+            x11.XDestroyImage(image)
     finally:
         x11.XCloseDisplay(display)
 
