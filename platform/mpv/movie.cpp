@@ -1,6 +1,7 @@
 #include "platform/movie.h"
 
 #include "platform/files.h"
+#include "platform/mpv/mpv_seek.h"
 #include "platform/posix/release.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_input.h"
@@ -198,7 +199,7 @@ bool hasVideo(Movie& m) {
 }
 
 void exactSeek(Movie& m, int frame) {
-    std::string seconds = std::to_string(m.firstPts + frame / m.fps);
+    std::string seconds = std::to_string(mpvExactSeekSeconds(m.firstPts, m.fps, frame));
     const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
     if (mpv_command(m.mpv, command) < 0) return;
     m.seeking = true;

@@ -1,6 +1,7 @@
 #include "platform/stills.h"
 
 #include "platform/files.h"
+#include "platform/mpv/mpv_seek.h"
 #include "platform/mpv/mpv_stills.h"
 #include "platform/posix/release.h"
 
@@ -22,13 +23,6 @@
 namespace {
 constexpr int maxStills = 128;
 constexpr const char* stillScale = "scale=640:-2"; // 1.2 MB a 4:3 still
-// An exact seek shows the first frame whose time is no more than the player's
-// tolerance (5 ms) before the target: at rates above 200 frames a second that is
-// the frame before the one aimed at when the target is its start time. A target
-// in the last millisecond of that tolerance past the frame's start lands on it
-// at any rate; every landing is still checked.
-constexpr double seekToleranceSeconds = 0.005;
-constexpr double toleranceMarginSeconds = 0.001;
 constexpr int seekTries = 3;
 // Exact seeks decode from the keyframe before the target, which a file with an
 // index (AVI) finds; one without needs a start this many seconds earlier.
@@ -97,9 +91,7 @@ struct Timing {
 };
 
 double seekTarget(const Timing& timing, double frame) {
-    double frameSeconds = 1 / timing.fps;
-    double margin = std::min(toleranceMarginSeconds, frameSeconds / 2);
-    return timing.firstPts + frame * frameSeconds + seekToleranceSeconds - margin;
+    return mpvExactSeekSeconds(timing.firstPts, timing.fps, frame);
 }
 
 // Frames count as the movie player counts them: round((pts - first pts) * fps);

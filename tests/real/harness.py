@@ -156,6 +156,27 @@ class Program:
             self.proc.kill()
             self.proc.wait()
         self._collect()
+        self.out.close()
+        self.err.close()
+
+
+class BusyCores:
+    """Processes that keep every core busy while the block runs, as other work on
+    a speaker's laptop would; each is a spinning interpreter at normal priority."""
+
+    def __init__(self, count=None):
+        self.count = count or os.cpu_count() or 2
+        self.procs = []
+
+    def __enter__(self):
+        for _ in range(self.count):
+            self.procs.append(subprocess.Popen(["/usr/bin/python3", "-c", "while True: pass"]))
+        return self
+
+    def __exit__(self, *exc):
+        for proc in self.procs:
+            proc.kill()
+            proc.wait()
 
 
 def scratch_dir(prefix="velandor-test-"):

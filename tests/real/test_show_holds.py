@@ -1,5 +1,6 @@
 """The show on the demo talk under Xvfb: each hold stands exactly on its frame,
-and the keys move between holds, in both display modes."""
+and the keys move between holds, in both display modes, while other processes
+keep every core busy."""
 import os
 import unittest
 
@@ -20,7 +21,7 @@ class HoldsTest(unittest.TestCase):
         self.addCleanup(harness.remove_dir, self.work)
 
     def run_holds(self, low_quality):
-        with harness.Xvfb() as xvfb, \
+        with harness.BusyCores(), harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"}) as show:
             if not harness.start_show(xvfb, show, low_quality):
                 self.skipTest("no launcher to choose low quality in")
