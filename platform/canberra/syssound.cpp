@@ -1,11 +1,16 @@
 // System sound player through libcanberra, the desktop's event-sound service.
 // Opening the sound device can wait on a busy or slow driver, so each request
 // runs on a short-lived thread of its own: the caller never waits.
+//
+// One context serves every request and is never destroyed: destroying a
+// context unloads its output driver while the driver's own playing thread may
+// still be closing the device, and that thread then runs in unmapped code (a
+// crash seen whenever a sound server made the device close slowly). A sound
+// plays to its end on the context's driver thread.
 #include "platform/syssound.h"
 
 #include <canberra.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <thread>
@@ -13,22 +18,11 @@
 #include "platform/files.h"
 
 namespace {
-constexpr int pollMs = 50;
-constexpr int longestSoundMs = 30000; // a start sound is short; the thread never lingers
+ca_context* context = nullptr; // made by the main thread on the first request
 
-void playToEnd(std::string path) {
-    ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS) return;
-    constexpr uint32_t id = 1;
-    int result = ca_context_play(context, id, CA_PROP_MEDIA_FILENAME, path.c_str(),
-                                 CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
-    // The sound stops when its context is destroyed: keep it until it ends.
-    for (int waited = 0; result == CA_SUCCESS && waited < longestSoundMs; waited += pollMs) {
-        int playing = 0;
-        if (ca_context_playing(context, id, &playing) != CA_SUCCESS || !playing) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    }
-    ca_context_destroy(context);
+void play(std::string path) {
+    ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, path.c_str(),
+                    CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
 }
 } // namespace
 
@@ -37,8 +31,12 @@ void playToEnd(std::string path) {
 void systemSoundPlay(const std::string& wavPath) {
     char full[PATH_MAX];
     if (!realpath(fileNativePath(wavPath).c_str(), full)) return;
+    if (!context && ca_context_create(&context) != CA_SUCCESS) {
+        context = nullptr;
+        return;
+    }
     try {
-        std::thread(playToEnd, std::string(full)).detach();
+        std::thread(play, std::string(full)).detach();
     } catch (...) { // no thread to be had: silence, as with a busy driver
     }
 }

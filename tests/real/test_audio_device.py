@@ -1,0 +1,109 @@
+"""Sound routed by name: a private sound server with two sinks, "Other" the
+default and "Venue" the one named on the command line. The presenter started
+with `--audio-device Venue` sends the music (the sound mixer) and the intro's
+sound (the movie player) to Venue; nothing reaches the default sink."""
+import os
+import shutil
+import subprocess
+import unittest
+
+import numpy
+
+import harness
+
+RATE = 44100
+MUSIC_HZ, MOVIE_HZ = 220, 600  # background01.ogg and the intro's tone, as make-demo-talk.sh makes them
+# The music plays quietly under the talk: about -66 dB in these bins at its full
+# level, the intro's tone about -30 dB; silence is exact zero (-300 dB).
+AUDIBLE_DB = -80
+INTRO_CODES = 4000  # the intro's frame codes start here
+WAIT = 60
+PLAYED_INTO_MAIN = 150  # a main movie frame 6 s in: the intro and the gap with the music are past
+
+
+class SoundServer:
+    """A sound server of its own in a scratch folder, with null sinks "Venue" and
+    "Other" (the default), each recorded from its monitor to a raw file."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.socket = os.path.join(folder, "native")
+        self.env = {"PULSE_SERVER": f"unix:{self.socket}", "HOME": folder,
+                    "XDG_RUNTIME_DIR": folder}
+        self.procs = []
+
+    def start(self, args, **kwargs):
+        env = dict(os.environ, **self.env)
+        proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def __enter__(self):
+        sinks = [f"module-null-sink sink_name={name} sink_properties=device.description={desc}"
+                 for name, desc in (("venue", "Venue"), ("other", "Other"))]
+        loads = [f"module-native-protocol-unix socket={self.socket} auth-anonymous=1", *sinks]
+        log = open(os.path.join(self.folder, "server.log"), "w")
+        self.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                    "--log-target=stderr", *sum((["-L", m] for m in loads), [])],
+                   stdout=log, stderr=log)
+        log.close()
+        harness.wait_until(self.ready, 20, interval=0.1, what="the sound server")
+        subprocess.run(["pactl", "set-default-sink", "other"], env=dict(os.environ, **self.env),
+                       check=True, timeout=20)
+        self.recordings = {name: self.record(name) for name in ("venue", "other")}
+        return self
+
+    def ready(self):
+        probe = subprocess.run(["pactl", "info"], env=dict(os.environ, **self.env),
+                               capture_output=True, timeout=20)
+        return probe.returncode == 0
+
+    def record(self, sink):
+        path = os.path.join(self.folder, f"{sink}.raw")
+        with open(path, "wb") as out:
+            self.start(["parec", "-d", f"{sink}.monitor", "--raw", "--format=s16le",
+                        f"--rate={RATE}", "--channels=1"], stdout=out)
+        return path
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def levels(self, sink):
+        """Levels of the two tones per window, from the second window on: the
+        recorder may click as it starts, before any program plays."""
+        samples = numpy.fromfile(self.recordings[sink], dtype="<i2").astype(numpy.float64) / 32768
+        return harness.tone_levels(samples, RATE, [MUSIC_HZ, MOVIE_HZ])[1:]
+
+
+@unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "no sound server")
+class AudioDeviceTest(unittest.TestCase):
+    def test_music_and_movie_sound_reach_the_named_device_only(self):
+        folder = harness.scratch_dir("velandor-sound-")
+        self.addCleanup(harness.remove_dir, folder)
+        work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, work)
+        with SoundServer(folder) as server, harness.Xvfb() as xvfb:
+            with harness.Program(xvfb, "presenter", work, server.env,
+                                 ["--audio-device", "Venue"]) as show:
+                harness.start_show(xvfb, show)
+                harness.wait_until(lambda: PLAYED_INTO_MAIN <= (harness.shown_frame(xvfb) or 0)
+                                   < INTRO_CODES, WAIT, interval=0.1, what="the main movie playing")
+                self.assertTrue(show.running(), show.stderr)
+            self.assertNotIn("no sound device", show.stderr)
+        venue, other = server.levels("venue"), server.levels("other")
+        loudest = {name: [round(float(v), 1) for v in levels.max(axis=0)]
+                   for name, levels in (("venue", venue), ("other", other))}
+        print(f"\nloudest (dB) of {MUSIC_HZ} Hz, {MOVIE_HZ} Hz: {loudest}", flush=True)
+        self.assertGreater(venue[:, 0].max(), AUDIBLE_DB, "the music never reached Venue")
+        self.assertGreater(venue[:, 1].max(), AUDIBLE_DB, "the intro's sound never reached Venue")
+        self.assertLess(other.max(), AUDIBLE_DB, "sound reached the default device")
+
+
+if __name__ == "__main__":
+    unittest.main()
