@@ -28,8 +28,9 @@ class ConsoleTest(unittest.TestCase):
         return harness.wait_for_still_at(xvfb, frame, timeout, STILL)
 
     def show_and_console(self, xvfb, hold):
-        self.assertEqual(harness.wait_for_still_at(xvfb, HOLD_FRAMES[hold], 60, LEFT), HOLD_FRAMES[hold])
-        self.assertEqual(self.console_still(xvfb, HOLD_FRAMES[hold + 1]), HOLD_FRAMES[hold + 1])
+        shown, next_hold = HOLD_FRAMES[hold], HOLD_FRAMES[hold + 1]
+        self.assertEqual(harness.wait_for_still_at(xvfb, shown, 60, LEFT), shown)
+        self.assertEqual(self.console_still(xvfb, next_hold), next_hold)
 
     def test_console_follows_the_keys_with_the_next_holds_still(self):
         with harness.Xvfb(*SCREEN) as xvfb:
