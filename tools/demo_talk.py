@@ -1,14 +1,13 @@
 """Draws the frames of the demo talk's movies as raw RGB on standard output.
 
 Every frame shows its number large, the label of the hold it leads up to, and
-a frame code: a row of 14 square blocks near the bottom, block 0 always white,
-blocks 1-12 the frame number in binary (most significant first, white = 1),
-block 13 the even parity of those 12 bits. The intro's frames carry the code
-4000 + their number, so a test can tell them from the main movie's. Blocks are 64 x 64 pixels of a
-1024 x 768 frame, so the code survives XviD and MPEG-1 compression and scaling
-to 800 x 600. "short" draws the short demo talk's movie, with its own holds.
-"short-toml" prints that talk's talk.toml.
-Usage: demo_talk.py main|intro FRAMES | demo_talk.py short [FRAMES] | demo_talk.py short-toml
+a frame code near the bottom (laid out in show_facts.py, where the tests read
+it too): the intro's frames carry the code INTRO_CODES + their number, so a
+test can tell them from the main movie's. The blocks are large enough for the
+code to survive XviD and MPEG-1 compression and scaling to 800 x 600. The main
+movie is drawn for the built-in talk's holds. "short" draws the short demo
+talk's movie, with its own holds. "short-toml" prints that talk's talk.toml.
+Usage: demo_talk.py main|intro|short [FRAMES] | demo_talk.py short-toml
 """
 import subprocess
 import sys
@@ -16,23 +15,14 @@ import sys
 import numpy
 from PIL import Image, ImageDraw, ImageFont
 
-HOLDS = [
-    (749, "Gliederung"), (855, "Gliederung2"), (941, "Atomhüllemodell"),
-    (1021, "Welt ohne Götter?"), (1100, "4 Elemente (Plasma fest flüssig gas"),
-    (1202, "Statistik Energieressourcen"), (1609, "Kernfusion simulation knapp vorher"),
-    (1658, "Kernfusion simulaton"), (1696, "Massendeffekt simmulation knapp vorher"),
-    (1770, "massendeffekt sim."), (1889, "Sonnendaten"), (2015, "Reaktor obenansicht"),
-    (2087, "Tokamak innen"), (2148, "Stellarator-plakat1"), (2184, "Trägheitseinschluss bilder"),
-    (2227, "Trägheitseinschluss Hallen-gebäude"), (2305, "Pendrauk Sonolumineszenz"),
-    (2330, "Gesamtbild Sonolumineszenz"), (2359, "Sonolum. 1 u. 2 (auf gr. plakat..)"),
-    (2379, "Sonolum 3456 (auf gr. Plakat)."), (2403, "Sonolum Groß-mittebild. (auf gr. Plakat)"),
-    (2447, "Vorteile"), (2477, "Nachteile"), (2511, "Techniken"), (3396, "Abspann-ende"),
-    (3403, "Ende.."),
-]
+from show_facts import (BLOCK, CODE_BITS, CODE_BLOCKS, CODE_LEFT, CODE_TOP, HOLDS, INTRO_CODES,
+                        INTRO_FRAMES, MAIN_FRAMES)
+
 # The short demo talk (tools/make-demo-talk.sh DIR short), as its talk.toml lists them.
 SHORT_HOLDS = [(60, "Anfang"), (130, "Idee"), (200, "Beispiel"), (270, "Schluss"),
                (345, "Abspann-ende")]
 SHORT_FRAMES = 360  # the end of the show at 335 lies between the last two holds
+DEFAULT_FRAMES = {"main": MAIN_FRAMES, "intro": INTRO_FRAMES, "short": SHORT_FRAMES}
 SHORT_TALK = """# The short demo talk: four holds, then the credits; the show ends past frame 335.
 title = "Kurzvortrag"
 movie = "Kurz.avi"
@@ -50,11 +40,6 @@ frame = 150
 file = "music/mitte.ogg"
 volume = 60
 """
-CODE_BITS = 12
-BLOCK = 64
-CODE_LEFT = 64
-CODE_TOP = 656
-INTRO_CODES = 4000
 
 
 def font_file(pattern):
@@ -88,7 +73,7 @@ def base_frames(kind, holds):
             title, label = "Abspann", "Ende"
         draw.text((512, 120), title, font=small_font, fill=(230, 230, 230), anchor="mm")
         draw.text((512, 180), label, font=label_font, fill=(255, 255, 255), anchor="mm")
-        draw.rectangle((CODE_LEFT - 16, CODE_TOP - 16, CODE_LEFT + 14 * BLOCK + 15,
+        draw.rectangle((CODE_LEFT - 16, CODE_TOP - 16, CODE_LEFT + CODE_BLOCKS * BLOCK + 15,
                         CODE_TOP + BLOCK + 15), fill=(128, 128, 128))
         pictures.append(numpy.asarray(background).copy())
     return pictures
@@ -134,7 +119,7 @@ def main():
         short_toml()
         return
     kind = sys.argv[1]
-    frames = int(sys.argv[2]) if len(sys.argv) > 2 else SHORT_FRAMES
+    frames = int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_FRAMES[kind]
     holds = SHORT_HOLDS if kind == "short" else HOLDS
     bases = base_frames(kind, holds)
     glyphs = digit_glyphs()

@@ -23,8 +23,6 @@ case $variant in
   short) fps=25 ;;
   *) echo "make-demo-talk.sh: unknown variant $variant" >&2; exit 2 ;;
 esac
-frames=3440 # holds up to frame 3403, the end of the show at 3394
-intro_frames=75
 work=$(mktemp -d "$dir/.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/GFX"
@@ -63,14 +61,14 @@ fi
 
 # Main movie in both encodings from one pass over the frames: XviD in AVI, no
 # B-frames, a keyframe every second, no audio. The frames are drawn at 1024 x 768.
-"$py" "$here/demo_talk.py" main $frames |
+"$py" "$here/demo_talk.py" main |
   "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
     -filter_complex "[0:v]${shrink}split=2[big][small];[small]scale=$low_size:flags=area[low]" \
     -map "[big]" -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Cinematics.avi" \
     -map "[low]" -c:v libxvid -q:v 3 -g $fps -bf 0 -pix_fmt yuv420p "$work/Cinematics 800600.avi"
 
 # Intro: MPEG-1 video with an MPEG audio tone, in an MPEG program stream.
-"$py" "$here/demo_talk.py" intro $intro_frames |
+"$py" "$here/demo_talk.py" intro |
   "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
     -f lavfi -i "sine=frequency=600:sample_rate=44100:duration=3" \
     -map 0:v -map 1:a -vf scale=640:480 -c:v mpeg1video -q:v 3 -g 12 -bf 0 \

@@ -19,12 +19,12 @@ sys.path.insert(0, os.path.join(HERE, "..", "real"))
 import harness  # noqa: E402
 import report  # noqa: E402
 import screen_watch  # noqa: E402
+from report import HOLD_0, HOLD_1  # noqa: E402
+from show_facts import INTRO_CODES, LAUNCHER_TITLE, START_BUTTON, centre  # noqa: E402
 
-HOLD_0, HOLD_1 = 749, 855
 NEXT_BACK_ROUNDS = 3
 SETTLE = 0.6     # seconds a picture must stand to count as held
 NEAR_HOLD = 5    # a still picture this close to a hold is that hold, shown inexactly
-INTRO_CODES = harness.INTRO_CODES
 
 
 def vm_hwm_kib(pid):
@@ -96,8 +96,8 @@ def run_ours(work):
         show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
         try:
             with show:
-                launcher = xvfb.find_window(harness.LAUNCHER_TITLE, 60)
-                xvfb.xdotool("mousemove", "--window", launcher, *map(str, harness.START_BUTTON))
+                launcher = xvfb.find_window(LAUNCHER_TITLE, 60)
+                xvfb.xdotool("mousemove", "--window", launcher, *map(str, centre(START_BUTTON)))
                 started_at = keyboard.click()
                 session = Session(watcher, lambda word: keyboard.press(keys[word]))
                 session.next_back()

@@ -24,10 +24,11 @@ import sys
 import tempfile
 import time
 
-# The talk's hold frames up to its last hold (digit 0 in the presenter).
-HOLDS = [749, 855, 941, 1021, 1100, 1202, 1609, 1658, 1696, 1770, 1889, 2015, 2087, 2148,
-         2184, 2227, 2305, 2330, 2359, 2379, 2403, 2447, 2477, 2511]
-BACK_FRAMES = 3
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+# The talk's hold frames, and Back moving the movie this many frames before a hold, as in
+# the presenter.
+from show_facts import BACK_FRAMES, HOLD_FRAMES  # noqa: E402
+
 CONNECT_TIMEOUT = 20.0  # seconds for mpv to open its socket
 
 # The same player settings as the presenter's embedded player, so the two
@@ -193,7 +194,7 @@ def main():
     parser.add_argument("--holds", help="comma-separated hold frames (default: the talk's)")
     parser.add_argument("--socket", help="IPC socket path (default: a fresh temporary one)")
     args = parser.parse_args()
-    holds = [int(f) for f in args.holds.split(",")] if args.holds else HOLDS
+    holds = [int(f) for f in args.holds.split(",")] if args.holds else HOLD_FRAMES
     # Terminated: end mpv too, through the finally below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     folder = tempfile.mkdtemp(prefix="mpv-peer-")

@@ -7,6 +7,10 @@ import platform
 import statistics
 import subprocess
 
+from show_facts import HOLD_FRAMES
+
+HOLD_0, HOLD_1 = HOLD_FRAMES[:2]  # the session runs between these two holds
+
 EVEN_BAND = 0.05  # ratios of times, rates and sizes within 5 % of 1 count as even
 
 
@@ -87,7 +91,7 @@ ROWS = [
     ("rate", "Control-loop rate while playing", "per s", 0, True, EVEN_BAND),
     ("loop_seen", "Frames seen by the control loop", "frames", 0, True, 0),
     ("loop_skipped", "Frames skipped by the control loop", "frames", 0, False, 0),
-    ("screen_seen", "Frames 0–749 shown on screen (of 750)", "frames", 0, True, 0),
+    ("screen_seen", f"Frames 0–{HOLD_0} shown on screen (of {HOLD_0 + 1})", "frames", 0, True, 0),
     ("key_motion_ms", "Key to first moving frame", "ms", 1, False, EVEN_BAND),
     ("back_still_ms", "Back to still picture", "ms", 1, False, EVEN_BAND),
     ("startup_ms", "Start-up to first picture", "ms", 0, False, EVEN_BAND),
@@ -145,7 +149,7 @@ def _load_note(machine):
 
 
 def _always_missed(rounds):
-    """Frames 0–749 that no round showed on screen."""
+    """Frames from 0 to hold 0 that no round showed on screen."""
     missed = [set(figures["screen_missed"]) for figures in rounds]
     frames = sorted(set.intersection(*missed)) if missed else []
     return ", ".join(map(str, frames)) or "none"
@@ -173,7 +177,7 @@ def render(machine, ours, peer, finale):
         "the median over every key press of every round (three each per round); the other "
         "figures are the median of the rounds.",
         "",
-        f"Frames 0–749 missed on screen in every round: ours {_always_missed(ours)}; "
+        f"Frames 0–{HOLD_0} missed on screen in every round: ours {_always_missed(ours)}; "
         f"peer {_always_missed(peer)}. The rounds' single figures, the frames each missed "
         "and the holds that stood on another frame are listed at the end.",
         "",
@@ -202,7 +206,7 @@ def render(machine, ours, peer, finale):
     return "\n".join(text)
 
 
-METHOD = """## The two players
+METHOD = f"""## The two players
 
 - **Ours**: `presenter` (built as `tests/bench/presenter_bench`, the same program with its
   movie, keyboard and exit calls counted through the linker's `--wrap`), in a folder of the
@@ -219,7 +223,7 @@ METHOD = """## The two players
   our Back does). It has no launcher, intro, music or finale.
 
 Each player runs alone under its own Xvfb (1024 × 768 × 24) through the same session: start,
-hold 0 (frame 749), then three times Next (to frame 855) and Back (to 749), then leave.
+hold 0 (frame {HOLD_0}), then three times Next (to frame {HOLD_1}) and Back (to {HOLD_0}), then leave.
 
 ## What each figure means and how it was measured
 
@@ -236,8 +240,8 @@ and timed when sent.
 - **Frames seen / skipped by the control loop**: distinct frame numbers its queries
   returned while playing, over the whole session, and numbers it jumped over (a seek is not a
   skip). A skipped number is a frame at which a hold could have been missed.
-- **Frames 0–749 shown on screen**: distinct frame codes the watcher saw from the main
-  movie's start to hold 0; fewer than 750 means the player dropped frames or the watcher
+- **Frames 0–{HOLD_0} shown on screen**: distinct frame codes the watcher saw from the main
+  movie's start to hold 0; fewer than {HOLD_0 + 1} means the player dropped frames or the watcher
   missed a very short one.
 - **Key to first moving frame**: from Next (sent) at a hold to the first different frame
   on screen.
@@ -251,7 +255,7 @@ and timed when sent.
   Ours does more work here; it is the time a user waits after asking for the show.
 - **Peak memory**: VmHWM from `/proc/<pid>/status` just before leaving; for the peer, mpv's
   plus its script's.
-- **Holds shown on exactly their frame**: still pictures at 749 or 855 that showed exactly
+- **Holds shown on exactly their frame**: still pictures at {HOLD_0} or {HOLD_1} that showed exactly
   that frame (a still picture within 5 frames of a hold counts as that hold, shown inexactly).
 - **Finale pass**: median wall time of one pass of the tile explosion (1,420 sprites blended
   into the desktop picture, software renderer) from `tests/bench/finale_bench`. **No peer**:

@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "real"))
 import harness  # noqa: E402
+from show_facts import HOLD_FRAMES, ZERO_KEY_HOLD  # noqa: E402
 
 SINGLE = ("screen", 0, 0, 1024, 768)
 LEFT = ("LEFT", 0, 0, 1024, 768)
@@ -22,14 +23,14 @@ PULT = ("PULT", 1024, 0, 1280, 720)
 
 def drive(xvfb, show, monitor):
     harness.start_show(xvfb, show)
-    harness.wait_for_still_at(xvfb, 749, 120, monitor)
+    harness.wait_for_still_at(xvfb, HOLD_FRAMES[0], 120, monitor)
     for _ in range(3):
         xvfb.press("Prior")
-        harness.wait_for_still_at(xvfb, 855, 30, monitor)
+        harness.wait_for_still_at(xvfb, HOLD_FRAMES[1], 30, monitor)
         xvfb.press("BackSpace")
-        harness.wait_for_still_at(xvfb, 749, 30, monitor)
+        harness.wait_for_still_at(xvfb, HOLD_FRAMES[0], 30, monitor)
     xvfb.press("0")
-    harness.wait_for_still_at(xvfb, 2511, 30, monitor)
+    harness.wait_for_still_at(xvfb, HOLD_FRAMES[ZERO_KEY_HOLD], 30, monitor)
     xvfb.press("Escape")
     harness.wait_until(lambda: "bench: peak memory" in show.output(), 30, what="the figures")
     return [line for line in show.output().splitlines() if line.startswith("bench:")]

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -15,6 +16,11 @@ from PIL import Image
 
 BUILD_DIR = os.environ.get("BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
 SOURCE_DIR = os.environ.get("SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
+# The titles, controls and hold frames the tests look for live with the demo
+# generator (tools/show_facts.py); a test imports show_facts after harness.
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
+from show_facts import (BLOCK, CODE_BLOCKS, CODE_LEFT, CODE_TOP, DISPLAY_TITLE,  # noqa: E402
+                        LAUNCHER_TITLE, LOW_QUALITY_BOX, START_BUTTON, centre)
 
 
 def wait_until(condition, timeout, interval=0.05, what="condition"):
@@ -258,11 +264,6 @@ def close_window(xvfb, window_id):
         raise RuntimeError(f"window {window_id} is gone")
 # ---- the show on the demo talk ----------------------------------------------
 
-LAUNCHER_TITLE = "3D Velandor."
-DISPLAY_TITLE = "3D Velandor"
-START_BUTTON = (230 + 100, 310 + 25)    # client coordinates of the button's centre
-LOW_QUALITY_BOX = (105 + 7, 200 + 7)    # client coordinates of the check box's tick
-
 
 def demo_talk_dir(variant="normal"):
     """The demo talk, made once per build tree (the script locks and marks it).
@@ -331,8 +332,9 @@ def start_show(xvfb, program, low_quality=False, timeout=60):
     if name == DISPLAY_TITLE:
         return not low_quality
     if low_quality:
-        click_in_window(xvfb, window, *LOW_QUALITY_BOX)
-    click_in_window(xvfb, window, *START_BUTTON)
+        box_x, box_y, _, box_height = LOW_QUALITY_BOX  # the tick: a square of the box's height
+        click_in_window(xvfb, window, box_x + box_height // 2, box_y + box_height // 2)
+    click_in_window(xvfb, window, *centre(START_BUTTON))
     xvfb.find_window(DISPLAY_TITLE, timeout)
     return True
 
@@ -345,14 +347,9 @@ def click_in_window(xvfb, window, x, y):
     xvfb.xdotool("mouseup", "1")
 
 
-# The frame code of the demo talk's movies (drawn by tools/demo_talk.py): 14
-# blocks of 64 x 64 pixels in a 1024 x 768 frame, left edges at 64 + 64 i, top
-# at 656; block 0 white, blocks 1-12 the frame number (most significant first,
-# white = 1), block 13 the even parity of those bits. The movie covers the
-# screen in both display modes, so the blocks are found at the same fractions.
-# The intro's frames carry 4000 + their number.
-CODE_BLOCKS = 14
-INTRO_CODES = 4000
+# The frame code of the demo talk's movies is laid out in show_facts. The movie
+# covers the screen in both display modes, so the blocks are found at the same
+# fractions of a 1024 x 768 frame.
 
 
 def frame_code(shot):
@@ -362,8 +359,8 @@ def frame_code(shot):
     radius = max(2, width // 90)
     values = []
     for i in range(CODE_BLOCKS):
-        cx = int((64 + 64 * i + 32) * width / 1024)
-        cy = int((656 + 32) * height / 768)
+        cx = int((CODE_LEFT + BLOCK * i + BLOCK // 2) * width / 1024)
+        cy = int((CODE_TOP + BLOCK // 2) * height / 768)
         values.append(luminance[cy - radius:cy + radius, cx - radius:cx + radius].mean())
     return code_from_levels(values)
 

@@ -1,20 +1,16 @@
 """Shared pieces of the launcher and feedback tests: a scratch home with its
-own temporary, configuration and data folders, the window positions, and
-readings of the launcher's controls from a screenshot."""
+own temporary, configuration and data folders, the controls the tests read,
+and readings of the launcher's controls from a screenshot."""
 import contextlib
 import os
 
 import numpy
 
 import harness
+from show_facts import FEEDBACK_TITLE, LAUNCHER_AT, LAUNCHER_TITLE
 
-LAUNCHER_TITLE = "3D Velandor."
-LAUNCHER_AT = (360, 248)  # client top-left on a desktop without a window manager
-LAUNCHER_SIZE = (650, 373)
-FEEDBACK_AT = (452, 280)
-FEEDBACK_SIZE = (587, 446)
-START_BUTTON = (230, 310, 200, 50)  # client x, y, width, height
-LOW_QUALITY_BOX = (105, 200, 345, 15)
+# Client rectangles (x, y, width, height) of the launcher's and the feedback
+# window's controls the tests read; the start button is in show_facts.
 PROGRESS_BAR = (130, 270, 400, 20)
 STATUS_TEXT = (130, 240, 400, 20)
 SEND_BUTTON = (200, 380, 190, 50)
@@ -130,7 +126,7 @@ def at_feedback_window(scratch, password):
     with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", scratch.work,
                                                   env) as program:
         harness.close_window(xvfb, wait_window(xvfb, LAUNCHER_TITLE))
-        window = wait_window(xvfb, "Feedback")
+        window = wait_window(xvfb, FEEDBACK_TITLE)
         # The window takes the keyboard by itself: no click needed to type.
         harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == window, WAIT,
                            what="the feedback window's keyboard focus")

@@ -14,6 +14,7 @@ import unittest
 import harness
 import test_feedback as feedback
 from launcher_support import WAIT, Scratch, at_feedback_window
+from show_facts import FEEDBACK_SUBJECT
 
 # Bytes. xclip hands a selection above about 1 MiB over in pieces (INCR), and
 # the toolkit's paste gives up on such a transfer when any other event (the
@@ -88,7 +89,7 @@ class PastedFeedbackTest(unittest.TestCase):
         self.assertEqual(len(server.recorder.messages), 1, "the comment was not mailed")
         mail = email.message_from_bytes(server.recorder.messages[0][2],
                                         policy=email.policy.default)
-        self.assertEqual(mail["Subject"], "Velandor - Feedback")
+        self.assertEqual(mail["Subject"], FEEDBACK_SUBJECT)
         return mail.get_content()
 
     def kept_text(self, data):

@@ -11,12 +11,12 @@ import unittest
 import harness
 import test_feedback as feedback
 from launcher_support import WAIT, Scratch, at_feedback_window
+from show_facts import DISPLAY_TITLE, INTRO_CODES, MOVIE_ERROR_TITLE
 
 TRACKS = ["background01.ogg", os.path.join("GFX", "background_2.ogg"),
           os.path.join("GFX", "background_3.ogg"), os.path.join("GFX", "background_4_lang.ogg"),
           os.path.join("GFX", "ende.ogg"), os.path.join("GFX", "explode.ogg")]
 START_SOUND = os.path.join("GFX", "start.wav")
-MOVIE_ERROR_TITLE = "Velandor 3.0 -Error"
 
 
 class BadInputTest(unittest.TestCase):
@@ -34,7 +34,7 @@ class BadInputTest(unittest.TestCase):
                 raise AssertionError(f"program ended: {show.proc.returncode}\n{show.stderr}")
             return harness.shown_frame(xvfb)
         first = harness.wait_until(
-            lambda: (frame() or harness.INTRO_CODES) < harness.INTRO_CODES and frame(),
+            lambda: (frame() or INTRO_CODES) < INTRO_CODES and frame(),
             timeout, interval=0.1, what="the main movie")
         harness.wait_until(lambda: (frame() or 0) > first, 20, interval=0.1,
                            what="the main movie moving")
@@ -75,7 +75,7 @@ class BadInputTest(unittest.TestCase):
             deadline = time.monotonic() + 4
             while time.monotonic() < deadline:
                 frame = harness.shown_frame(xvfb)
-                self.assertTrue(frame is None or frame >= harness.INTRO_CODES, frame)
+                self.assertTrue(frame is None or frame >= INTRO_CODES, frame)
                 time.sleep(0.2)
             xvfb.press("Escape")
             self.assert_main_movie_runs(xvfb, show)
@@ -86,7 +86,7 @@ class BadInputTest(unittest.TestCase):
                 harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
                                 {"ALSOFT_DRIVERS": "null"}) as show:
             harness.start_show(xvfb, show)
-            harness.wait_until(lambda: (harness.shown_frame(xvfb) or 0) >= harness.INTRO_CODES,
+            harness.wait_until(lambda: (harness.shown_frame(xvfb) or 0) >= INTRO_CODES,
                                30, interval=0.1, what="the intro's first part")
             self.assert_main_movie_runs(xvfb, show)
 
@@ -101,7 +101,7 @@ class BadInputTest(unittest.TestCase):
                                what="the movie message")
             if not show.running():
                 self.assertEqual(show.wait(5), 0, show.stderr)
-            self.assertFalse(harness.window_exists(xvfb, harness.DISPLAY_TITLE))
+            self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
 
     def test_truncated_main_movie_plays_its_first_part(self):
         replace = {"Cinematics.avi": harness.demo_bytes("Cinematics.avi", 0.3)}

@@ -15,9 +15,8 @@ import unittest
 
 import harness
 from launcher_support import Scratch, dismiss_message, wait_window
+from show_facts import DISPLAY_TITLE, FEEDBACK_TITLE, HOLD_FRAMES, INTRO_CODES, MOVIE_ERROR_TITLE
 
-MOVIE_ERROR_TITLE = "Velandor 3.0 -Error"
-FEEDBACK_TITLE = "Feedback"
 INTRO = "intro.mpg"
 MOVIE = "Cinematics.avi"
 LOW_MOVIE = "Cinematics 800600.avi"
@@ -72,7 +71,7 @@ class ShowRuns(harness.SharedXvfbTest):
             self.assertTrue(harness.start_show(xvfb, show, low_quality))
             if outcome == MESSAGE:
                 dismiss_message(xvfb, MOVIE_ERROR_TITLE, WAIT)
-                self.assertFalse(harness.window_exists(xvfb, harness.DISPLAY_TITLE))
+                self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
             else:
                 if outcome == WAITS:
                     self.assert_nothing_plays(xvfb, 3.5)
@@ -100,7 +99,7 @@ class ShowRuns(harness.SharedXvfbTest):
     def assert_main_movie_moves(self, xvfb, show):
         def main_frame():
             frame = harness.shown_frame(xvfb)
-            return frame if frame is not None and frame < harness.INTRO_CODES else None
+            return frame if frame is not None and frame < INTRO_CODES else None
         first = harness.wait_until(main_frame, WAIT + 30, interval=0.1, what="the main movie")
         harness.wait_until(lambda: (main_frame() or 0) > first, WAIT, interval=0.1,
                            what="the main movie moving")
@@ -114,7 +113,7 @@ class ShowRuns(harness.SharedXvfbTest):
         picture goes: tiles over the desktop)."""
         for key in ("0", "Prior", "Prior", "Next"):
             xvfb.press(key)
-        harness.wait_until(lambda: harness.window_exists(xvfb, harness.DISPLAY_TITLE)
+        harness.wait_until(lambda: harness.window_exists(xvfb, DISPLAY_TITLE)
                            and harness.shown_frame(xvfb) is None, WAIT, interval=0.1,
                            what="the finale")
 
@@ -179,7 +178,7 @@ class OtherMovieFormatTest(ShowRuns):
     holds at the same frame numbers, reached sooner (hold 0 at 749 after
     25 s instead of 30 s); the picture is scaled to cover the display."""
 
-    FRAMES = 880  # past hold 1 (855)
+    FRAMES = HOLD_FRAMES[1] + 25  # 25 frames past hold 1
 
     def other_movie(self):
         folder = harness.scratch_dir("velandor-movie-")
@@ -202,14 +201,14 @@ class OtherMovieFormatTest(ShowRuns):
         held = []
 
         def holds(xvfb, show):
-            held.append(harness.wait_for_still(xvfb, 749, 60))
+            held.append(harness.wait_for_still(xvfb, HOLD_FRAMES[0], 60))
             xvfb.press("Prior")
-            held.append(harness.wait_for_still(xvfb, 855, WAIT))
+            held.append(harness.wait_for_still(xvfb, HOLD_FRAMES[1], WAIT))
             self.assertTrue(show.running(), show.stderr)
 
         work = self.work_dir(replace={MOVIE: self.other_movie()})
         self.run_show(work, PLAYS, during=holds)
-        self.assertEqual(held, [749, 855])
+        self.assertEqual(held, HOLD_FRAMES[:2])
 
 
 class FoldersTest(ShowRuns):

@@ -8,15 +8,14 @@ frame early, which is the movie player's matter, not the console's)."""
 import unittest
 
 import harness
+from show_facts import CONSOLE_TITLE, FEEDBACK_TITLE, HOLD_FRAMES
 
 # name, x, y, width, height: the show on LEFT, the console on PULT.
 LEFT = ("LEFT", 0, 0, 1024, 768)
 PULT = ("PULT", 1024, 0, 1280, 720)
 SCREEN = (2304, 768)
-CONSOLE_TITLE = "Velandor Konsole"
 # The next hold's still on the console's 1280 x 720 canvas, which PULT shows 1:1.
 STILL = ("still", PULT[1] + 20, PULT[2] + 180, 640, 480)
-HOLDS = {0: 749, 1: 855, 2: 941, 4: 1100, 5: 1202, 6: 1609}
 
 
 class ConsoleTest(unittest.TestCase):
@@ -29,8 +28,9 @@ class ConsoleTest(unittest.TestCase):
         return harness.wait_for_still_at(xvfb, frame, timeout, STILL)
 
     def show_and_console(self, xvfb, hold):
-        self.assertEqual(harness.wait_for_still_at(xvfb, HOLDS[hold], 60, LEFT), HOLDS[hold])
-        self.assertEqual(self.console_still(xvfb, HOLDS[hold + 1]), HOLDS[hold + 1])
+        shown, next_hold = HOLD_FRAMES[hold], HOLD_FRAMES[hold + 1]
+        self.assertEqual(harness.wait_for_still_at(xvfb, shown, 60, LEFT), shown)
+        self.assertEqual(self.console_still(xvfb, next_hold), next_hold)
 
     def test_console_follows_the_keys_with_the_next_holds_still(self):
         with harness.Xvfb(*SCREEN) as xvfb:
@@ -50,7 +50,7 @@ class ConsoleTest(unittest.TestCase):
                 xvfb.press("BackSpace")
                 self.show_and_console(xvfb, 4)
                 xvfb.press("Escape")
-                feedback = xvfb.find_window("Feedback", 60)
+                feedback = xvfb.find_window(FEEDBACK_TITLE, 60)
                 self.assertFalse(harness.window_exists(xvfb, CONSOLE_TITLE))
                 harness.close_window(xvfb, feedback)
                 self.assertEqual(show.wait(30), 0)

@@ -17,13 +17,13 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 import harness
-from launcher_support import (EDITOR, FEEDBACK_AT, SEND_BUTTON, WAIT, Scratch, at_feedback_window,
-                              client_point, dismiss_message, wait_window)
+from launcher_support import (EDITOR, SEND_BUTTON, WAIT, Scratch, at_feedback_window, client_point,
+                              dismiss_message, wait_window)
+from show_facts import FEEDBACK_AT, FEEDBACK_MESSAGE_TITLE, FEEDBACK_SUBJECT, FEEDBACK_TITLE
 
 LOGIN = "talks"
 PASSWORD = "pw-7Qx!e9-never-shown"  # only ever in the environment of the program
 ADDRESS = "talks@example.org"
-EMPTY_TEXT_MESSAGE_TITLE = "Velandor"
 
 
 def free_port():
@@ -153,7 +153,7 @@ class FeedbackTest(unittest.TestCase):
         self.assertEqual(sender, ADDRESS)
         self.assertEqual(recipients, [ADDRESS])
         mail = email.message_from_bytes(content, policy=email.policy.default)
-        self.assertEqual(mail["Subject"], "Velandor - Feedback")
+        self.assertEqual(mail["Subject"], FEEDBACK_SUBJECT)
         self.assertEqual(mail.get_content(), text)
         kept = self.kept_locally() or ""
         self.assertIn(f"\n{text}\n", kept, "kept before the mail was tried")
@@ -171,7 +171,7 @@ class FeedbackTest(unittest.TestCase):
     def test_close_box_sends_nothing(self):
         def actions(xvfb):
             self.type_text(xvfb, "nicht abgeschickt")
-            harness.close_window(xvfb, wait_window(xvfb, "Feedback"))
+            harness.close_window(xvfb, wait_window(xvfb, FEEDBACK_TITLE))
         with MailServer(self.scratch.root) as server:
             self.run_feedback(actions, server.settings())
         self.assertEqual(server.recorder.messages, [])
@@ -182,15 +182,15 @@ class FeedbackTest(unittest.TestCase):
         def actions(xvfb):
             for _ in range(3):
                 self.send(xvfb)
-                dismiss_message(xvfb, EMPTY_TEXT_MESSAGE_TITLE)
-                self.assertTrue(harness.window_ids(xvfb, "Feedback"), "the window stays open")
+                dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE)
+                self.assertTrue(harness.window_ids(xvfb, FEEDBACK_TITLE), "the window stays open")
             self.click_editor(xvfb)  # the keys went back to the button last pressed
             self.type_text(xvfb, "jetzt aber")
             self.send(xvfb)
         self.run_feedback(actions)  # no settings: no server
         kept = self.kept_locally()
         self.assertIsNotNone(kept)
-        self.assertIn("Velandor - Feedback", kept)
+        self.assertIn(FEEDBACK_SUBJECT, kept)
         self.assertIn("\njetzt aber\n", kept)
         self.assertEqual(os.stat(self.scratch.feedback_file()).st_mode & 0o777, 0o600)
 

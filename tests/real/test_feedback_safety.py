@@ -12,9 +12,9 @@ import unittest
 import harness
 import test_feedback as feedback
 from launcher_support import WAIT, Scratch, at_feedback_window, dismiss_message, wait_window
+from show_facts import FEEDBACK_MESSAGE_TITLE, FEEDBACK_TITLE
 from test_bad_inputs import SilentServer
 
-MESSAGE_TITLE = "Velandor"  # the message's text is checked by the behaviour tests
 KILL_AFTER = 3.0  # seconds of a delivery that hangs
 
 
@@ -43,7 +43,7 @@ class FeedbackSafetyTest(unittest.TestCase):
                 deadline = time.monotonic() + KILL_AFTER
                 while time.monotonic() < deadline:  # the window is serviced while it sends
                     self.assertTrue(program.running())
-                    self.assertTrue(harness.window_ids(xvfb, "Feedback"))
+                    self.assertTrue(harness.window_ids(xvfb, FEEDBACK_TITLE))
                     time.sleep(0.2)
                 program.proc.send_signal(signal.SIGKILL)
                 program.wait(WAIT)
@@ -60,10 +60,10 @@ class FeedbackSafetyTest(unittest.TestCase):
         self.addCleanup(subprocess.run, ["umount", self.scratch.data], timeout=20)
         with at_feedback_window(self.scratch, feedback.PASSWORD) as (xvfb, program):
             self.type_and_send(xvfb, "bleibt im Fenster")
-            dismiss_message(xvfb, MESSAGE_TITLE)
+            dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE)
             self.assertTrue(program.running(), "the window stays open with the text")
-            self.assertTrue(harness.window_ids(xvfb, "Feedback"))
-            harness.close_window(xvfb, wait_window(xvfb, "Feedback"))
+            self.assertTrue(harness.window_ids(xvfb, FEEDBACK_TITLE))
+            harness.close_window(xvfb, wait_window(xvfb, FEEDBACK_TITLE))
             self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(self.kept(), "")
 
@@ -74,7 +74,7 @@ class FeedbackSafetyTest(unittest.TestCase):
             os.chmod(path, 0o644)
             with at_feedback_window(self.scratch, "") as (xvfb, program):
                 self.type_and_send(xvfb, "nur lokal")
-                dismiss_message(xvfb, MESSAGE_TITLE)
+                dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE)
                 self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(server.recorder.logins, [])
         self.assertEqual(server.recorder.messages, [], "nothing is mailed")

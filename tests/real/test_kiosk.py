@@ -10,13 +10,11 @@ import unittest
 
 import harness
 from launcher_support import Scratch, wait_window
+from show_facts import DISPLAY_TITLE, END_FRAME, FEEDBACK_TITLE, HOLD_FRAMES, INTRO_CODES
 
-HOLD_FRAMES = [749, 855, 941, 1021, 1100, 1202, 1609, 1658, 1696, 1770, 1889, 2015, 2087,
-               2148, 2184, 2227, 2305, 2330, 2359, 2379, 2403, 2447, 2477, 2511]
 ADVANCE_WAIT = 3.5  # seconds a hold stands before the kiosk moves on
 HELD = 1.5          # a picture seen this long is a hold, not a frame of the movie playing
 LATE = 1.5          # how much longer than the wait a hold may stand on a busy machine
-END_FRAME = 3394    # the restart comes with the first frame past it
 WAIT = 60
 # libfaketime (Debian's faketime package) fakes the monotonic clock of one
 # process as the real time plus an offset; ShowClock is that clock in
@@ -44,7 +42,7 @@ class KioskTest(KioskRun):
             if not show.running():
                 raise AssertionError(f"kiosk ended: {show.proc.returncode}")
             runs.poll()
-            seen_credits = any(HOLD_FRAMES[-1] < r.frame < harness.INTRO_CODES for r in runs.runs)
+            seen_credits = any(HOLD_FRAMES[-1] < r.frame < INTRO_CODES for r in runs.runs)
             last = runs.runs[-1] if runs.runs else None
             return (seen_credits and last.frame == HOLD_FRAMES[0]
                     and runs.last_poll - last.first_seen >= HELD)
@@ -52,7 +50,7 @@ class KioskTest(KioskRun):
         harness.wait_until(restarted, 600, interval=0.1, what="hold 0 after the restart")
 
     def check_holds(self, runs):
-        held = [r for r in runs.runs if r.shortest() >= HELD and r.frame < harness.INTRO_CODES]
+        held = [r for r in runs.runs if r.shortest() >= HELD and r.frame < INTRO_CODES]
         stills = [(r.frame, round(r.shortest(), 2), round(r.longest(), 2)) for r in runs.runs
                   if r.shortest() > 0]
         self.assertEqual([r.frame for r in held], HOLD_FRAMES + [HOLD_FRAMES[0]],
@@ -67,7 +65,7 @@ class KioskTest(KioskRun):
 
     def check_restart(self, runs):
         frames = [r.frame for r in runs.runs]
-        talk = [f for f in frames if f < harness.INTRO_CODES]
+        talk = [f for f in frames if f < INTRO_CODES]
         top = frames.index(max(talk))
         self.assertGreater(frames[top], END_FRAME - 60, "credits played to their end")
         self.assertLessEqual(frames[top], END_FRAME + 6, "played on past the end")
@@ -86,8 +84,8 @@ class KioskTest(KioskRun):
             self.assertTrue(os.path.exists(self.scratch.temp_copy()), "no temporary copy made")
 
             xvfb.press("Escape")  # below frame 2610: no finale
-            feedback = wait_window(xvfb, "Feedback", WAIT)
-            self.assertFalse(harness.window_exists(xvfb, harness.DISPLAY_TITLE))
+            feedback = wait_window(xvfb, FEEDBACK_TITLE, WAIT)
+            self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
             harness.close_window(xvfb, feedback)
             self.assertEqual(show.wait(WAIT), 0, show.stderr)
         self.assertFalse(os.path.exists(self.scratch.temp_copy()), "temporary copy left")

@@ -12,7 +12,7 @@ import unittest
 
 import harness
 from launcher_support import Scratch, wait_window
-from test_kiosk import HOLD_FRAMES
+from show_facts import FEEDBACK_TITLE, HOLD_FRAMES, INTRO_CODES
 
 CYCLES = 5
 RSS_TOLERANCE = 0.05  # share of the first cycle's resident memory
@@ -102,7 +102,7 @@ def stood_holds(cycle):
 
 
 def in_credits(frame):
-    return HOLD_FRAMES[-1] + NEAR < frame < harness.INTRO_CODES
+    return HOLD_FRAMES[-1] + NEAR < frame < INTRO_CODES
 
 
 class KioskSoakTest(unittest.TestCase):
@@ -182,7 +182,7 @@ class KioskSoakTest(unittest.TestCase):
             self.check_no_growth(samples)
 
             xvfb.press("Escape")  # at hold 0, below frame 2610: no finale
-            feedback = wait_window(xvfb, "Feedback", WAIT)
+            feedback = wait_window(xvfb, FEEDBACK_TITLE, WAIT)
             harness.close_window(xvfb, feedback)
             self.assertEqual(show.wait(WAIT), 0, show.stderr)
         self.assertEqual(processes_in(self.work), [], "processes left in the show's folder")

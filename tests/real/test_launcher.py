@@ -12,11 +12,12 @@ import unittest
 import wave
 
 import harness
-from launcher_support import (FEEDBACK_AT, FEEDBACK_SIZE, LAUNCHER_AT, LAUNCHER_SIZE,
-                              LAUNCHER_TITLE, LOW_QUALITY_BOX, PROGRESS_BAR, START_BUTTON,
-                              STATUS_TEXT, WAIT, Scratch, client_point, drawn_box, progress_fill,
-                              region, wait_window, wait_window_gone,
-                              dismiss_message)
+from launcher_support import (PROGRESS_BAR, STATUS_TEXT, WAIT, Scratch, client_point,
+                              dismiss_message, drawn_box, progress_fill, region, wait_window,
+                              wait_window_gone)
+from show_facts import (DISPLAY_TITLE, ERROR_TITLE, FEEDBACK_AT, FEEDBACK_SIZE, FEEDBACK_TITLE,
+                        LAUNCHER_AT, LAUNCHER_SIZE, LAUNCHER_TITLE, LOW_QUALITY_BOX,
+                        MOVIE_ERROR_TITLE, START_BUTTON)
 
 
 class LauncherTest(unittest.TestCase):
@@ -55,7 +56,7 @@ class LauncherTest(unittest.TestCase):
             return None
 
     def close_feedback_and_expect_exit(self, xvfb, program):
-        feedback = wait_window(xvfb, "Feedback")
+        feedback = wait_window(xvfb, FEEDBACK_TITLE)
         harness.close_window(xvfb, feedback)
         self.assertEqual(program.wait(WAIT), 0)
         self.assertFalse(os.path.exists(self.scratch.feedback_file()), "nothing was submitted")
@@ -108,7 +109,7 @@ class LauncherTest(unittest.TestCase):
                 self.assertGreater(progress_fill(xvfb.screenshot()), 0.99)
 
             harness.close_window(xvfb, launcher)
-            feedback = wait_window(xvfb, "Feedback")
+            feedback = wait_window(xvfb, FEEDBACK_TITLE)
             self.assertEqual(harness.window_geometry(xvfb, feedback), FEEDBACK_AT + FEEDBACK_SIZE)
             wait_window_gone(xvfb, LAUNCHER_TITLE)
             self.assertIsNone(self.copy_size(), "the launcher removed the finished copy")
@@ -119,7 +120,7 @@ class LauncherTest(unittest.TestCase):
         with harness.Xvfb() as xvfb, self.program(xvfb) as program:
             launcher = wait_window(xvfb, LAUNCHER_TITLE)
             harness.close_window(xvfb, launcher)
-            wait_window(xvfb, "Feedback")
+            wait_window(xvfb, FEEDBACK_TITLE)
             self._close(fd)  # the preload goes on behind the feedback window
             harness.wait_until(lambda: self.copy_size() == 1000, WAIT, what="the copy done")
             self.close_feedback_and_expect_exit(xvfb, program)
@@ -142,23 +143,23 @@ class LauncherTest(unittest.TestCase):
             box = (LAUNCHER_AT[0] + LOW_QUALITY_BOX[0] + 6, LAUNCHER_AT[1] + LOW_QUALITY_BOX[1] + 7)
             for _ in range(3):
                 harness.click(xvfb, *box)
-            self.assertFalse(harness.window_ids(xvfb, "3D Velandor"), "no display before the click")
+            self.assertFalse(harness.window_ids(xvfb, DISPLAY_TITLE), "no display before the click")
             harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
-            wait_window(xvfb, "3D Velandor", timeout=60)
+            wait_window(xvfb, DISPLAY_TITLE, timeout=60)
             self.assertTrue(harness.window_ids(xvfb, LAUNCHER_TITLE), "the launcher stays behind")
 
             def escape_until_feedback():
-                self.assertFalse(harness.window_ids(xvfb, "Velandor 3.0 -Error"),
+                self.assertFalse(harness.window_ids(xvfb, MOVIE_ERROR_TITLE),
                                  "the show looked for the full-quality movie")
-                if harness.window_ids(xvfb, "Feedback"):
+                if harness.window_ids(xvfb, FEEDBACK_TITLE):
                     return True
                 xvfb.press("Escape")
                 time.sleep(1)  # paces the presses; the loop's condition is the window
-                return bool(harness.window_ids(xvfb, "Feedback"))
+                return bool(harness.window_ids(xvfb, FEEDBACK_TITLE))
 
             harness.wait_until(escape_until_feedback, 60, what="the feedback window")
-            self.assertFalse(harness.window_ids(xvfb, "3D Velandor"), "the display is closed")
-            feedback = wait_window(xvfb, "Feedback")
+            self.assertFalse(harness.window_ids(xvfb, DISPLAY_TITLE), "the display is closed")
+            feedback = wait_window(xvfb, FEEDBACK_TITLE)
             harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == feedback, WAIT,
                                what="the keys going to the feedback window")
             self.assertFalse(harness.window_ids(xvfb, LAUNCHER_TITLE), "closed by the feedback")
@@ -171,8 +172,8 @@ class LauncherTest(unittest.TestCase):
         # that cannot be had (an unknown video driver for the display library).
         with open(os.path.join(self.scratch.work, "Cinematics.avi"), "wb") as f:
             f.write(b"not a movie")
-        cases = (("movie cannot be loaded", {}, "Velandor 3.0 -Error"),
-                 ("no display device", {"SDL_VIDEODRIVER": "none-such"}, "error"))
+        cases = (("movie cannot be loaded", {}, MOVIE_ERROR_TITLE),
+                 ("no display device", {"SDL_VIDEODRIVER": "none-such"}, ERROR_TITLE))
         for name, env, title in cases:
             with self.subTest(name), harness.Xvfb() as xvfb, harness.Program(
                     xvfb, "presenter", self.scratch.work, self.scratch.env(env)) as program:

@@ -9,6 +9,7 @@ import numpy
 from PIL import ImageFont
 
 import harness
+from show_facts import HOLD_FRAMES
 
 CORNER = (100, 400)  # rows, columns of the screen that the overlay may touch
 LINE_TOPS = (10, 25, 50, 65)
@@ -118,7 +119,7 @@ class OverlayTest(unittest.TestCase):
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"}) as show:
             harness.start_show(xvfb, show)
-            self.assertEqual(harness.wait_for_still(xvfb, 749, 120), 749)
+            self.assertEqual(harness.wait_for_still(xvfb, HOLD_FRAMES[0], 120), HOLD_FRAMES[0])
             plain = harness.screen_pixels(xvfb)
             self.assertEqual(boxes(plain), [None] * 4, "no overlay before F1")
 
@@ -126,13 +127,13 @@ class OverlayTest(unittest.TestCase):
             shot = harness.wait_until(lambda: shot_with_lines(xvfb), 30, interval=0.1,
                                       what="overlay shown")[0]
             # Held at hold 0: the hold step does not query the movie, the status is empty.
-            self.assert_lines(shot, plain, 749, 0, "")
-            self.assertEqual(harness.frame_code(shot), 749)
+            self.assert_lines(shot, plain, HOLD_FRAMES[0], 0, "")
+            self.assertEqual(harness.frame_code(shot), HOLD_FRAMES[0])
 
             xvfb.press("F1")
             harness.wait_until(lambda: not corner_differs(harness.screen_pixels(xvfb), plain), 30,
                                interval=0.1, what="overlay removed")
-            self.assertEqual(harness.shown_frame(xvfb), 749)
+            self.assertEqual(harness.shown_frame(xvfb), HOLD_FRAMES[0])
 
             # Over the running movie: on the way to hold 1 the status names the frame queried.
             xvfb.press("F1")

@@ -10,10 +10,11 @@ import numpy
 
 import harness
 from launcher_support import Scratch, wait_window
+from show_facts import DISPLAY_TITLE, FEEDBACK_TITLE, HOLD_FRAMES, ZERO_KEY_HOLD
 
 DESKTOP = (70, 150, 230)  # brighter than any picture of the demo talk
 BLACK = (0, 0, 0)
-LAST_HOLD_KEY, LAST_HOLD_FRAME = "0", 2511  # digit 0: hold 23
+LAST_HOLD_KEY, LAST_HOLD_FRAME = "0", HOLD_FRAMES[ZERO_KEY_HOLD]
 WAIT = 60
 FINALE = 240  # seconds: the finale moves per displayed frame, and frames are slow on a busy machine
 CENTRE = (slice(284, 484), slice(412, 612))  # where the tiles part first
@@ -42,7 +43,7 @@ class ShowEndTest(unittest.TestCase):
         with harness.Xvfb() as xvfb, harness.DesktopColour(xvfb, DESKTOP):
             with harness.Program(xvfb, "presenter", self.work, env) as show:
                 harness.start_show(xvfb, show)
-                self.assertEqual(harness.wait_for_still(xvfb, 749, 120), 749)
+                self.assertEqual(harness.wait_for_still(xvfb, HOLD_FRAMES[0], 120), HOLD_FRAMES[0])
                 harness.wait_until(lambda: os.path.exists(self.scratch.temp_copy()), WAIT,
                                    what="the temporary copy")
                 xvfb.press(LAST_HOLD_KEY)
@@ -58,7 +59,7 @@ class ShowEndTest(unittest.TestCase):
                 # Shots count only while the display still covers the screen.
                 def finale_shot(test):
                     shot = harness.screen_pixels(xvfb)
-                    if not harness.window_exists(xvfb, harness.DISPLAY_TITLE):
+                    if not harness.window_exists(xvfb, DISPLAY_TITLE):
                         raise AssertionError("display closed before the finale was seen")
                     return [shot] if test(shot) else None
 
@@ -77,9 +78,9 @@ class ShowEndTest(unittest.TestCase):
                                    what="the desktop picture back at the centre")
                 print(f"desktop back {time.monotonic() - started:.1f} s", flush=True)
 
-                feedback = wait_window(xvfb, "Feedback", FINALE)
+                feedback = wait_window(xvfb, FEEDBACK_TITLE, FINALE)
                 print(f"feedback window {time.monotonic() - started:.1f} s", flush=True)
-                self.assertFalse(harness.window_exists(xvfb, harness.DISPLAY_TITLE))
+                self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
                 self.assertTrue(show.running())
                 harness.close_window(xvfb, feedback)
                 self.assertEqual(show.wait(WAIT), 0, show.stderr)

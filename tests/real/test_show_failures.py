@@ -5,9 +5,9 @@ import time
 import unittest
 
 import harness
+from show_facts import DISPLAY_TITLE, HOLD_FRAMES, INTRO_CODES, MOVIE_ERROR_TITLE
 
 GARBAGE = bytes(range(256)) * 64  # neither a movie nor an Ogg stream
-MOVIE_ERROR_TITLE = "Velandor 3.0 -Error"
 
 
 class FailureTest(unittest.TestCase):
@@ -17,8 +17,8 @@ class FailureTest(unittest.TestCase):
         return work
 
     def main_movie_seen(self, xvfb, timeout):
-        harness.wait_until(lambda: (harness.shown_frame(xvfb) or harness.INTRO_CODES) <
-                           harness.INTRO_CODES, timeout, interval=0.1, what="the main movie")
+        harness.wait_until(lambda: (harness.shown_frame(xvfb) or INTRO_CODES) <
+                           INTRO_CODES, timeout, interval=0.1, what="the main movie")
 
     def test_without_playable_intro_the_intro_lasts_until_escape(self):
         for name, changes in [("missing", {"remove": ["intro.mpg"]}),
@@ -48,7 +48,7 @@ class FailureTest(unittest.TestCase):
                 if not show.running():
                     self.assertEqual(show.wait(5), 0, show.stderr)
                 # The display is closed before the message is shown.
-                self.assertFalse(harness.window_exists(xvfb, harness.DISPLAY_TITLE))
+                self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
 
     def test_without_music_tracks_the_show_runs_silent(self):
         work = self.work_dir(remove=["background01.ogg"],
@@ -73,7 +73,7 @@ class FailureTest(unittest.TestCase):
             harness.start_show(xvfb, show)
             self.main_movie_seen(xvfb, 30)
             xvfb.press("1")  # hold 1: the guard moves to hold 0, the movie plays on to 855
-            self.assertEqual(harness.wait_for_still(xvfb, 855, 30), 855)
+            self.assertEqual(harness.wait_for_still(xvfb, HOLD_FRAMES[1], 30), HOLD_FRAMES[1])
             self.assertTrue(show.running(), show.stderr)
 
 

@@ -5,13 +5,14 @@ import os
 import unittest
 
 import harness
+from show_facts import HOLD_FRAMES, ZERO_KEY_HOLD
 
 # (key, frame the picture must stand on afterwards), from hold 0 on.
 KEY_STEPS = [
-    ("Prior", 855),      # Page Up: next hold
-    ("BackSpace", 749),  # back to hold 0 (moved to 746, plays 3 frames)
-    ("5", 1202),         # digit 5: hold 5 (guard moves to hold 4, plays on)
-    ("0", 2511),         # digit 0: hold 23
+    ("Prior", HOLD_FRAMES[1]),      # Page Up: next hold
+    ("BackSpace", HOLD_FRAMES[0]),  # back to hold 0 (moved 3 frames before it, plays on)
+    ("5", HOLD_FRAMES[5]),          # digit 5: hold 5 (guard moves to hold 4, plays on)
+    ("0", HOLD_FRAMES[ZERO_KEY_HOLD]),
 ]
 
 
@@ -26,7 +27,7 @@ class HoldsTest(unittest.TestCase):
             if not harness.start_show(xvfb, show, low_quality):
                 self.skipTest("no launcher to choose low quality in")
             # Intro (about 3 s), 2.3 s gap, then 749 frames at 25 fps.
-            self.assertEqual(harness.wait_for_still(xvfb, 749, 90), 749)
+            self.assertEqual(harness.wait_for_still(xvfb, HOLD_FRAMES[0], 90), HOLD_FRAMES[0])
             for key, frame in KEY_STEPS:
                 with self.subTest(key=key):
                     xvfb.press(key)

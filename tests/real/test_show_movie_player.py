@@ -7,6 +7,7 @@ import time
 import unittest
 
 import harness
+from show_facts import INTRO_CODES
 
 
 class Probe:
@@ -55,7 +56,7 @@ class MoviePlayerTest(unittest.TestCase):
 
     def test_moves_and_pauses_land_on_exact_frames(self):
         # (file, code offset of its frames, [(move to, run to)])
-        cases = [("intro.mpg", harness.INTRO_CODES, [(40, 43), (12, 15), (60, 61)]),
+        cases = [("intro.mpg", INTRO_CODES, [(40, 43), (12, 15), (60, 61)]),
                  ("Cinematics.avi", 0, [(746, 749), (2474, 2477), (1099, 1100)])]
         for number, (path, offset, steps) in enumerate(cases):
             with self.subTest(movie=path):

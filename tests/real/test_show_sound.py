@@ -5,6 +5,7 @@ import time
 import unittest
 
 import harness
+from show_facts import INTRO_CODES
 
 TRACK1_HZ, TRACK2_HZ = 220, 440
 AUDIBLE_DB = -135  # silence is exact zero; loop clicks and leakage stay below -145 dB
@@ -29,9 +30,9 @@ class MusicTest(unittest.TestCase):
                     return True
                 return False
             return check
-        harness.wait_until(seen("intro", lambda c: c >= harness.INTRO_CODES), 20, what="intro")
-        harness.wait_until(seen("main", lambda c: c < harness.INTRO_CODES), 20, what="main movie")
-        harness.wait_until(seen("495", lambda c: 495 <= c < harness.INTRO_CODES), 60,
+        harness.wait_until(seen("intro", lambda c: c >= INTRO_CODES), 20, what="intro")
+        harness.wait_until(seen("main", lambda c: c < INTRO_CODES), 20, what="main movie")
+        harness.wait_until(seen("495", lambda c: 495 <= c < INTRO_CODES), 60,
                            what="frame 495")
         return times
 

@@ -12,14 +12,15 @@ import time
 import unittest
 
 import harness
-from launcher_support import LAUNCHER_TITLE, WAIT, Scratch, at_feedback_window, wait_window
+from launcher_support import WAIT, Scratch, at_feedback_window, wait_window
+from show_facts import (DISPLAY_TITLE, FEEDBACK_TITLE, HOLD_FRAMES, INTRO_CODES,
+                        LAUNCHER_TITLE)
 from test_bad_media import FINALE, ShowRuns
-from test_kiosk import HOLD_FRAMES
 
 SIGNALS = [("TERM", signal.SIGTERM, 0), ("INT", signal.SIGINT, 130),
            ("HUP", signal.SIGHUP, 129)]
 STOP_BOUND = 2.0  # seconds from the signal to the end of the process
-TITLES = [LAUNCHER_TITLE, harness.DISPLAY_TITLE, "Feedback"]
+TITLES = [LAUNCHER_TITLE, DISPLAY_TITLE, FEEDBACK_TITLE]
 
 
 def children(pid):
@@ -108,7 +109,7 @@ class StopSignalTest(harness.SharedXvfbTest):
         self.xvfb.press("0")
         self.still_near(HOLD_FRAMES[-1])
         self.xvfb.press("Prior")
-        harness.wait_until(lambda: harness.window_exists(self.xvfb, harness.DISPLAY_TITLE)
+        harness.wait_until(lambda: harness.window_exists(self.xvfb, DISPLAY_TITLE)
                            and harness.shown_frame(self.xvfb) is None, FINALE, interval=0.1,
                            what="the finale")
 
@@ -129,7 +130,7 @@ class StopSignalTest(harness.SharedXvfbTest):
             with self.subTest(name), self.show() as program:
                 self.assertTrue(harness.start_show(self.xvfb, program))
                 harness.wait_until(lambda: (harness.shown_frame(self.xvfb) or 0)
-                                   >= harness.INTRO_CODES, WAIT, interval=0.1, what="the intro")
+                                   >= INTRO_CODES, WAIT, interval=0.1, what="the intro")
                 self.stop_and_check(program, sig, code)
 
     def test_main_movie_at_a_hold(self):

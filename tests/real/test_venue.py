@@ -11,6 +11,7 @@ import unittest
 import numpy
 
 import harness
+from show_facts import DISPLAY_TITLE, FEEDBACK_TITLE, HOLD_FRAMES, LAUNCHER_TITLE, ZERO_KEY_HOLD
 
 PRESENTER = os.path.join(harness.BUILD_DIR, "apps", "presenter")
 KIOSK = os.path.join(harness.BUILD_DIR, "apps", "kiosk")
@@ -21,8 +22,8 @@ MONITORS = [("LEFT", 0, 0, 1024, 768), ("BEAMER", 1024, 0, 1280, 720)]
 SCREEN = (2304, 768)
 ROOT_RGB = (40, 110, 200)    # the desktop behind the show
 LEFT_RGB = (200, 150, 40)    # a window of another program on the left monitor
-HOLD0, HOLD1 = 749, 855
-HOLD23 = 2511
+HOLD0, HOLD1 = HOLD_FRAMES[:2]
+HOLD23 = HOLD_FRAMES[ZERO_KEY_HOLD]
 ESCAPE_FINALE = 2610
 HALF_UNCOVERED = 0.5  # likeness of the picture to the desktop colour, 0 black to 1
 FINALE = 240  # seconds: the finale moves per displayed frame, slow on a busy machine
@@ -152,7 +153,7 @@ class TwoMonitorsTest(unittest.TestCase):
             unknown = run([PRESENTER, "--screen", "ATTIC"], xvfb.env())
             self.assertEqual(unknown.returncode, 2)
             self.assertIn("no screen 'ATTIC'", unknown.stderr)
-            self.assertFalse(harness.window_exists(xvfb, harness.LAUNCHER_TITLE))
+            self.assertFalse(harness.window_exists(xvfb, LAUNCHER_TITLE))
             self.show_on_left_with_the_remote_profile(xvfb)
             self.show_on_beamer_to_the_finale(xvfb)
 
@@ -166,7 +167,7 @@ class TwoMonitorsTest(unittest.TestCase):
             self.press_and_hold(xvfb, "Next", left, HOLD1)    # Page Down: forward
             self.press_and_hold(xvfb, "Prior", left, HOLD0)   # Page Up: back
             xvfb.press("Escape")
-            harness.close_window(xvfb, xvfb.find_window("Feedback", 30))
+            harness.close_window(xvfb, xvfb.find_window(FEEDBACK_TITLE, 30))
             self.assertEqual(show.wait(30), 0)
 
     def show_on_beamer_to_the_finale(self, xvfb):
@@ -192,7 +193,7 @@ class TwoMonitorsTest(unittest.TestCase):
             xvfb.press("Escape")
             self.assert_finale_uncovers(xvfb, beamer)
             self.untouched(xvfb, left, before)
-            harness.close_window(xvfb, xvfb.find_window("Feedback", FINALE))
+            harness.close_window(xvfb, xvfb.find_window(FEEDBACK_TITLE, FINALE))
             self.assertEqual(show.wait(30), 0)
 
     def assert_finale_uncovers(self, xvfb, beamer):
@@ -205,7 +206,7 @@ class TwoMonitorsTest(unittest.TestCase):
 
         def uncovered():
             shot = region(harness.screen_pixels(xvfb), area)
-            if not harness.window_exists(xvfb, harness.DISPLAY_TITLE):
+            if not harness.window_exists(xvfb, DISPLAY_TITLE):
                 raise AssertionError("the display closed before the desktop showed through")
             return [shot] if likeness(shot, ROOT_RGB) > HALF_UNCOVERED else None
         shot = harness.wait_until(uncovered, FINALE, interval=0.1,

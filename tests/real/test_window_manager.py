@@ -10,11 +10,12 @@ import unittest
 
 import harness
 from launcher_support import EDITOR, SEND_BUTTON, Scratch
+from show_facts import DISPLAY_TITLE, FEEDBACK_TITLE, HOLD_FRAMES, LAUNCHER_AT, LAUNCHER_TITLE
 
 SCREEN = (2304, 768)
 MONITORS = [("LEFT", 0, 0, 1024, 768), ("BEAMER", 1024, 0, 1280, 720)]
-HOLD0, HOLD1 = 749, 855
-LAUNCHER_CORNER = (360, 248)  # outer top-left, title bar and border included
+HOLD0, HOLD1 = HOLD_FRAMES[:2]
+LAUNCHER_CORNER = LAUNCHER_AT  # under a window manager: the outer top-left, frame included
 WAIT = 60
 MINIMISE_AND_MAXIMISE = {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                          "_NET_WM_ACTION_MAXIMIZE_VERT"}
@@ -96,7 +97,7 @@ class WindowManagerTest(unittest.TestCase):
                                 "none"], env=xvfb.env(), check=True, timeout=20)
             env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
             with harness.Program(xvfb, "presenter", self.work, env, ["--screen", "BEAMER"]) as program:
-                launcher = xvfb.find_window(harness.LAUNCHER_TITLE, WAIT)
+                launcher = xvfb.find_window(LAUNCHER_TITLE, WAIT)
                 harness.wait_until(lambda: window_property(xvfb, launcher, "_NET_FRAME_EXTENTS"),
                                    WAIT, what="the launcher's frame")
                 self.assertEqual(outer_corner(xvfb, launcher), LAUNCHER_CORNER)
@@ -110,7 +111,7 @@ class WindowManagerTest(unittest.TestCase):
                     self.show_to_hold_1(xvfb, program)
                 else:
                     harness.close_window(xvfb, launcher)
-                feedback = xvfb.find_window("Feedback", WAIT)
+                feedback = xvfb.find_window(FEEDBACK_TITLE, WAIT)
                 harness.wait_until(lambda: xvfb.xdotool("getwindowfocus").strip() == feedback,
                                    WAIT, what="the feedback window focused")
                 harness.click_in_window(xvfb, feedback, EDITOR[0] + 20, EDITOR[1] + 20)
@@ -123,7 +124,7 @@ class WindowManagerTest(unittest.TestCase):
 
     def show_to_hold_1(self, xvfb, program):
         harness.start_show(xvfb, program)
-        display = xvfb.find_window(harness.DISPLAY_TITLE, WAIT)
+        display = xvfb.find_window(DISPLAY_TITLE, WAIT)
         _, x, y, w, h = MONITORS[1]
         self.assertEqual(client_area(xvfb, display), (x, y, w, h))
         self.assertEqual(self.still(xvfb, HOLD0, 90), HOLD0)
