@@ -10,13 +10,13 @@ import unittest
 import numpy
 
 import harness
+from show_facts import INTRO_CODES
 
 RATE = 44100
 MUSIC_HZ, MOVIE_HZ = 220, 600  # background01.ogg and the intro's tone, as make-demo-talk.sh makes them
 # The music plays quietly under the talk: about -66 dB in these bins at its full
 # level, the intro's tone about -30 dB; silence is exact zero (-300 dB).
 AUDIBLE_DB = -80
-INTRO_CODES = 4000  # the intro's frame codes start here
 WAIT = 60
 PLAYED_INTO_MAIN = 150  # a main movie frame 6 s in: the intro and the gap with the music are past
 
