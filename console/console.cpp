@@ -8,11 +8,11 @@
 #include "platform/fonts.h"
 #include "platform/monitors.h"
 #include "platform/stills.h"
-#include "playback/hold_table.h"
-#include "shell/options.h"
-#include "shell/screens.h"
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "show/hold_table.h"
+#include "show/options.h"
+#include "show/screens.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 PresenterConsole presenterConsole;
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/user_config.h"
 #include "platform/process.h"
+#include "show/user_config.h"
 
 namespace {
 constexpr const char* passwordVariable = "VELANDOR_FEEDBACK_PASSWORD";

@@ -6,13 +6,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/windows.h"
+#include "show/objects.h"
 
 namespace {
-constexpr int launcherWindow = 0;
-constexpr int feedbackWindow = 1;
-constexpr int prompt = 4;
-constexpr int sendButton = 5;
-constexpr int editor = 6;
 constexpr int eventWaitMs = 1000;
 constexpr int sendingWaitMs = 100; // while mailing, the window is looked after this often
 constexpr const char* messageTitle = "Velandor";
@@ -24,9 +20,9 @@ constexpr const char* promptText = "Tragen Sie hier Ihre Kritik und/oder Lobesre
 
 bool openFeedbackWindow() {
     if (!windowOpen(feedbackWindow, 452, 280, 587, 446, "Feedback")) return false;
-    controlLabel(feedbackWindow, prompt, 10, 20, 560, 90, promptText);
+    controlLabel(feedbackWindow, feedbackPrompt, 10, 20, 560, 90, promptText);
     controlButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText);
-    controlEditor(feedbackWindow, editor, 10, 120, 560, 250);
+    controlEditor(feedbackWindow, feedbackEditor, 10, 120, 560, 250);
     return true;
 }
 
@@ -37,7 +33,7 @@ void composeFeedbackMail(FeedbackMail& mail, const FeedbackSettings& settings) {
     mail.subject = "Velandor - Feedback";
     // The mail says UTF-8 and the local file is read as UTF-8: bytes pasted
     // from elsewhere that are not UTF-8 become U+FFFD; the rest stays as typed.
-    mail.body = withValidUtf8(controlText(editor));
+    mail.body = withValidUtf8(controlText(feedbackEditor));
     mail.alwaysEmpty = "";
     mail.login = settings.login;
     mail.password = settings.password;
@@ -93,7 +89,7 @@ bool sendComment(const FeedbackMail& mail, const FeedbackSettings& settings) {
 
 // A stop request while the window is open: what is typed is kept, unasked.
 void keepTypedText() {
-    if (controlText(editor).empty()) return;
+    if (controlText(feedbackEditor).empty()) return;
     FeedbackMail mail;
     composeFeedbackMail(mail, readFeedbackSettings());
     keepFeedbackLocally(mail);
@@ -107,7 +103,7 @@ void waitForComment() {
         if (processStopRequested()) return keepTypedText();
         if (event.kind == WindowEventKind::close && event.window == feedbackWindow) return;
         if (event.kind != WindowEventKind::control || event.control != sendButton) continue;
-        if (controlText(editor).empty()) {
+        if (controlText(feedbackEditor).empty()) {
             messageBox(messageTitle, "Sie können keine leeren Textnachrichten verschicken.",
                        MessageIcon::information);
             continue;

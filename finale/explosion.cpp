@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
+#include "show/objects.h"
 
 int32_t finaleEndAt = 0;
 float finaleLevel = 0.0f;
@@ -15,9 +16,6 @@ int16_t finaleDone = 0;
 
 namespace {
 
-constexpr int closingSound = 4;
-constexpr int explosionSound = 5;
-constexpr int backgroundSprite = 0;
 constexpr int backgroundAlpha = 8;
 constexpr float levelAtEntry = 100.0f;
 constexpr float levelStep = -0.5f;

@@ -7,15 +7,11 @@
 #include "platform/images.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
+#include "show/objects.h"
 
 std::vector<TileParticle> tileList;
 
 namespace {
-
-constexpr int desktopImage = 0;
-constexpr int tileImage = 1;
-constexpr int backgroundSprite = 0;
-constexpr int closingSound = 4;
 
 constexpr int tileSize = 24; // also the grid spacing
 constexpr int centreX = 512;

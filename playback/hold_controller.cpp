@@ -4,11 +4,11 @@
 
 #include "platform/clock.h"
 #include "platform/movie.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
+#include "show/build_variant.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {

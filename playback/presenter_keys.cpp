@@ -6,13 +6,13 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/movie.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
 #include "playback/show_end.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
+#include "playback/shutdown.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 namespace {
 constexpr int digitCount = 9; // digits 1 to 9 name holds 1 to 9

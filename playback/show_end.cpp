@@ -6,15 +6,15 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
-#include "playback/main_movie.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
+#include "playback/shutdown.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+#include "show/talk.h"
+#include "show/temp_copy.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
-constexpr int everySound = -1;
 
 // The main movie is loaded from the working directory, never from the copy,
 // so the copy can go while movie 0 is still loaded.

@@ -7,12 +7,12 @@
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "playback/hold_controller.h"
-#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
+#include "playback/shutdown.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 
 namespace {
 void startMainMovieWhenDue() {

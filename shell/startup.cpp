@@ -16,23 +16,19 @@
 #include "platform/sound.h"
 #include "platform/sprites.h"
 #include "platform/windows.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
+#include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
-#include "shell/options.h"
-#include "shell/screens.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
-#include "shell/talk_files.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/screens.h"
+#include "show/show_state.h"
+#include "show/talk.h"
+#include "show/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
-constexpr int overlayFont = 0;
-constexpr int desktopImage = 0;
-constexpr int closingSound = 4;
-constexpr int explosionSound = 5;
 constexpr int effectVolume = 60;
 constexpr int introVolume = 100;
 constexpr int centreBalance = 0;

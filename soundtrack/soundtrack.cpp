@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/sound.h"
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 Crossfade crossfade;
 

@@ -14,11 +14,11 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "platform/windows.h"
-#include "playback/main_movie.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
 #include "shell/launcher.h"
-#include "shell/show_state.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {

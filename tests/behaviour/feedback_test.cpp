@@ -14,20 +14,13 @@
 #include "feedback/feedback_settings.h"
 #include "feedback/feedback_window.h"
 #include "platform/windows.h"
+#include "show/objects.h"
+#include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
 
 namespace {
-constexpr int sendButton = 5;
-constexpr int editor = 6;
 const std::string localFile = "/data/velandor/feedback.txt";
 const std::string emptyMessage = "Sie können keine leeren Textnachrichten verschicken.";
-
-WindowEvent click(int control) {
-    return {WindowEventKind::control, 1, control};
-}
-WindowEvent closeRequest() {
-    return {WindowEventKind::close, 1, 0};
-}
 
 class FeedbackTest : public ::testing::Test {
   protected:
@@ -74,19 +67,19 @@ class FeedbackTest : public ::testing::Test {
     }
 
     static std::function<void()> type(const std::string& text) {
-        return [text] { fake::setControlText(editor, text); };
+        return [text] { fake::setControlText(feedbackEditor, text); };
     }
     static std::function<void()> press(int control) {
-        return [control] { fake::queueWindowEvent(click(control)); };
+        return [control] { fake::queueWindowEvent(click(feedbackWindow, control)); };
     }
     static std::function<void()> typeAndSend(const std::string& text) {
         return [text] {
-            fake::setControlText(editor, text);
-            fake::queueWindowEvent(click(sendButton));
+            fake::setControlText(feedbackEditor, text);
+            fake::queueWindowEvent(click(feedbackWindow, sendButton));
         };
     }
     static std::function<void()> closeBox() {
-        return [] { fake::queueWindowEvent(closeRequest()); };
+        return [] { fake::queueWindowEvent(closeRequest(feedbackWindow)); };
     }
 };
 
@@ -164,7 +157,7 @@ struct BodyCase {
 
 class FeedbackBody : public FeedbackTest, public ::testing::WithParamInterface<BodyCase> {};
 
-// Only the exactly empty text is refused; the body is the editor's text as is.
+// Only the exactly empty text is refused; the body is the feedbackEditor's text as is.
 TEST_P(FeedbackBody, AnyNonEmptyTextIsTheBodyAsTyped) {
     writeFullSettings();
     script({typeAndSend(GetParam().text)});
@@ -369,14 +362,14 @@ TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
     fake::failAppend(true);
     script({typeAndSend("nicht verlieren"), nullptr, [] {
                 fake::failAppend(false);
-                fake::queueWindowEvent(click(sendButton));
+                fake::queueWindowEvent(click(feedbackWindow, sendButton));
             }});
     showFeedbackWindow();
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     const std::string& text = fake::messageBoxes()[0].text;
     EXPECT_NE(text.find(localFile + ": Read-only file system"), std::string::npos) << text;
     EXPECT_EQ(fake::windowWaits(), 3) << "the window stayed open after the message";
-    EXPECT_EQ(fake::controlTextOf(editor), "nicht verlieren");
+    EXPECT_EQ(fake::controlTextOf(feedbackEditor), "nicht verlieren");
     EXPECT_NE(fake::appendedText(localFile).find("\nnicht verlieren\n"), std::string::npos);
 }
 

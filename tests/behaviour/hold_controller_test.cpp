@@ -8,9 +8,9 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "playback/hold_controller.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
-#include "shell/show_state.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 

@@ -3,38 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows.h"
+#include "playback/shutdown.h"
 #include "shell/launcher.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+#include "show/temp_copy.h"
+#include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
 
 namespace {
-constexpr int startButton = 0;
-constexpr int progressBar = 2;
-constexpr int preloadStatus = 3;
-constexpr int lowQualityBox = 7;
 const std::string tempCopy = "/tmp/fake/Cinematics.avi";
 
-WindowEvent click(int control) {
-    return {WindowEventKind::control, control == 4 || control == 5 || control == 6 ? 1 : 0,
-            control};
-}
-WindowEvent closeRequest(int window) {
-    return {WindowEventKind::close, window, 0};
-}
 WindowEvent otherEvent() {
     return {WindowEventKind::other, 0, 0};
-}
-
-// Runs runLauncher expecting it to end the process; returns the exit code.
-int launcherExitCode() {
-    try {
-        runLauncher();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    }
-    ADD_FAILURE() << "runLauncher returned instead of ending the program";
-    return -1;
 }
 
 class LauncherTest : public ::testing::Test {
@@ -56,7 +37,7 @@ class LauncherTest : public ::testing::Test {
 
 TEST_F(LauncherTest, PreloadStartsFirstThenTheWindowItsSoundAndControlsInOrder) {
     fake::holdThreads(true);
-    fake::queueWindowEvent(click(startButton));
+    fake::queueWindowEvent(click(launcherWindow, startButton));
     runLauncher();
     std::vector<std::string> expected = {
         "threadStart 1",
@@ -95,7 +76,7 @@ TEST_F(LauncherTest, BarClimbsAtMostEvery90MsWrapsAfter100AndStandsFullWhenPrelo
             fake::queueWindowEvent(otherEvent());
         }
         if (wait == 107) fake::finishThreads();
-        if (wait == 110) fake::queueWindowEvent(click(startButton));
+        if (wait == 110) fake::queueWindowEvent(click(launcherWindow, startButton));
     });
     runLauncher();
     std::vector<int> expected;
@@ -113,7 +94,7 @@ TEST_F(LauncherTest, BarClimbsAtMostEvery90MsWrapsAfter100AndStandsFullWhenPrelo
 
 TEST_F(LauncherTest, FailedCopyStillEndsAsLoadedWithFullBar) {
     fake::failures().copies.insert("Cinematics.avi");
-    fake::queueWindowEvent(click(startButton));
+    fake::queueWindowEvent(click(launcherWindow, startButton));
     runLauncher();
     EXPECT_EQ(fake::controlTextOf(preloadStatus), "Cintematics erfolgreich geladen.");
     EXPECT_EQ(progressPositions(), std::vector<int>{100});
@@ -134,9 +115,10 @@ TEST_P(LauncherQuality, OnlyTheBoxStateAtTheStartClickCounts) {
     fake::onWindowWait([&c](int wait) {
         if (wait <= int(c.ticks.size())) {
             fake::setControlValue(lowQualityBox, c.ticks[wait - 1]);
-            fake::queueWindowEvent(click(lowQualityBox));
+            fake::queueWindowEvent(click(launcherWindow, lowQualityBox));
         }
-        if (wait == int(c.ticks.size()) + 1) fake::queueWindowEvent(click(startButton));
+        if (wait == int(c.ticks.size()) + 1)
+            fake::queueWindowEvent(click(launcherWindow, startButton));
     });
     runLauncher();
     EXPECT_EQ(show.lowQuality, c.lowQuality);
@@ -154,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, LauncherQuality,
 
 TEST_F(LauncherTest, StartWhilePreloadRunsReturnsAtOnceAndLeavesTheCopyAlone) {
     fake::holdThreads(true);
-    fake::queueWindowEvent(click(startButton));
+    fake::queueWindowEvent(click(launcherWindow, startButton));
     runLauncher();
     EXPECT_EQ(fake::windowWaits(), 1);
     EXPECT_EQ(fake::logStartingWith("fileDelete").size(), 0u);
@@ -165,10 +147,10 @@ TEST_F(LauncherTest, StartWhilePreloadRunsReturnsAtOnceAndLeavesTheCopyAlone) {
 
 TEST_F(LauncherTest, ClicksOnOtherControlsAndOtherEventsDoNotStart) {
     fake::onWindowWait([](int wait) {
-        if (wait == 1) fake::queueWindowEvent(click(preloadStatus));
+        if (wait == 1) fake::queueWindowEvent(click(launcherWindow, preloadStatus));
         if (wait == 2) fake::queueWindowEvent(otherEvent());
-        if (wait == 3) fake::queueWindowEvent(click(lowQualityBox));
-        if (wait == 5) fake::queueWindowEvent(click(startButton));
+        if (wait == 3) fake::queueWindowEvent(click(launcherWindow, lowQualityBox));
+        if (wait == 5) fake::queueWindowEvent(click(launcherWindow, startButton));
     });
     runLauncher();
     EXPECT_EQ(fake::windowWaits(), 5);
@@ -194,10 +176,10 @@ TEST_P(LauncherClose, CloseBoxEndsThroughEndShowWithExitCodeZero) {
         fake::lockFile(tempCopy, !c.copyOpenable);
     }
     fake::onWindowWait([](int wait) {
-        if (wait == 1) fake::queueWindowEvent(closeRequest(0));
-        if (wait == 2) fake::queueWindowEvent(closeRequest(1));
+        if (wait == 1) fake::queueWindowEvent(closeRequest(launcherWindow));
+        if (wait == 2) fake::queueWindowEvent(closeRequest(feedbackWindow));
     });
-    EXPECT_EQ(launcherExitCode(), 0);
+    EXPECT_EQ(runToExit(runLauncher), 0);
     std::vector<std::string> calls =
         fake::logStartingWithAny({"fileDelete", "fileOpenRead", "fileClose", "windowClose 0",
                                   "windowOpen 1", "processExit"});

@@ -5,10 +5,10 @@
 #include "overlay/overlay.h"
 #include "platform/input.h"
 #include "platform/sound.h"
-#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 

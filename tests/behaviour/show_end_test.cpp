@@ -8,11 +8,11 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "playback/hold_controller.h"
-#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -55,17 +55,6 @@ std::vector<std::string> endingCalls() {
                                      "clockSleep 2000", "soundStop"});
 }
 
-// Runs ticks until the program exits; returns the exit code, or -1.
-int tickToExit(int limit) {
-    try {
-        for (int i = 0; i < limit; ++i)
-            tick();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    }
-    return -1;
-}
-
 class EndTest : public ShowTest {
   protected:
     void SetUp() override {
@@ -87,7 +76,7 @@ TEST_F(EndTest, PresenterEndsWithTheFinaleAfterFrame3394) {
     if (kBuild != Build::presenter) GTEST_SKIP() << "presenter build";
     inTheCredits(3380);
     fake::setAutoAdvance(1);
-    EXPECT_EQ(tickToExit(100000), 0);
+    EXPECT_EQ(runToExit([] { tickUntil([] { return false; }, 100000); }), 0);
     EXPECT_EQ(endingCalls(), joined({marks.setUp,
                                      {"movieStop 0", "movieRelease 0", "fileDelete " + tempCopy},
                                      marks.run,

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/sound.h"
-#include "shell/show_state.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 

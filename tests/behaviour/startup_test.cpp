@@ -5,31 +5,15 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "playback/hold_table.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
 #include "shell/startup.h"
-#include "shell/talk.h"
+#include "show/hold_table.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
-constexpr int loopEnded = -1000;
-
-// Runs the program until it exits (its exit code) or until the keyboard has
-// been examined limit times (loopEnded).
-int runProgram(int limit) {
-    fake::setExaminationLimit(limit);
-    try {
-        runShow();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    } catch (const fake::LoopLimit&) {
-        return loopEnded;
-    }
-    return -1; // runShow returned: never expected
-}
-
 // A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.
 void freshMachine() {
     fake::reset();
@@ -76,7 +60,7 @@ TEST(StartUp, TheChosenMonitorAndSoundDevice) {
         fake::setMonitors({{"LEFT", 0, 0, 1024, 768, false}, {"BEAMER", 1024, 0, 1280, 720, true}});
         options.audioDevice = "Hall PA";
         options.screen = c.screen;
-        EXPECT_EQ(runProgram(50), loopEnded);
+        EXPECT_EQ(runShowFor(50), loopEnded);
         int area = fake::logIndexOf(c.area);
         int capture = fake::logIndexOf(c.capture);
         EXPECT_GE(area, 0) << c.screen;
@@ -94,7 +78,7 @@ TEST(StartUp, TheChosenMonitorAndSoundDevice) {
 
 TEST(StartUp, CallsInOrderUpToTheMainLoop) {
     freshMachine();
-    EXPECT_EQ(runProgram(300), loopEnded);
+    EXPECT_EQ(runShowFor(300), loopEnded);
     std::vector<std::string> expected = {
         "processStart",
         "fontLoad 0 Arial 12",
@@ -144,7 +128,7 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
 
 TEST(StartUp, TablesAndStateAsTheShowBegins) {
     freshMachine();
-    runProgram(1);
+    runShowFor(1);
     EXPECT_EQ(show.holdLimit, 100);
     EXPECT_EQ(show.targetHold, 0);
     EXPECT_EQ(show.currentFrame, 0);
@@ -173,7 +157,7 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
 TEST(StartUp, MainMovieStartsOnceWhenTheGapHasPassed) {
     freshMachine();
     fake::setAutoAdvance(1);
-    EXPECT_EQ(runProgram(6000), loopEnded);
+    EXPECT_EQ(runShowFor(6000), loopEnded);
     int stop = fake::logIndexOf("movieStop 1");
     int play = fake::logIndexOf("moviePlay 0");
     ASSERT_GT(stop, 0);
@@ -196,7 +180,7 @@ TEST(StartUp, EscapeDuringTheIntroOnlySkipsIt) {
     fake::setMovieForm("intro.mpg", 25, 5000);
     fake::scriptIdleExaminations(20);
     fake::tapKeys({key::escape});
-    EXPECT_EQ(runProgram(400), loopEnded);
+    EXPECT_EQ(runShowFor(400), loopEnded);
     int stop = fake::logIndexOf("movieStop 1");
     ASSERT_GT(stop, 0);
     const auto& log = fake::log();
@@ -210,7 +194,7 @@ TEST(StartUp, WithoutAnIntroThePhaseLastsUntilEscape) {
     fake::failures().loads.insert("intro.mpg");
     fake::scriptIdleExaminations(200);
     fake::tapKeys({key::escape});
-    EXPECT_EQ(runProgram(600), loopEnded);
+    EXPECT_EQ(runShowFor(600), loopEnded);
     const auto& log = fake::log();
     int stop = fake::logIndexOf("movieStop 1");
     EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 202);
@@ -223,7 +207,7 @@ TEST(StartUp, EscapeReleasedAfterTheIntroEndedLeavesTheShow) {
     fake::scriptExamination({{key::escape}, {}});
     fake::scriptIdleExaminations(300); // held past the intro's end (200 examinations)
     fake::scriptExamination({{}, {key::escape}});
-    EXPECT_EQ(runProgram(1000), 0);
+    EXPECT_EQ(runShowFor(1000), 0);
     const auto& log = fake::log();
     EXPECT_LT(fake::logIndexOf("movieStop 1"), fake::logIndexOf("processExit 0"));
     EXPECT_EQ(std::count(log.begin(), log.end(), "keyboardRefresh"), 302);
@@ -246,7 +230,7 @@ class DeviceFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
     freshMachine();
     GetParam().fail(fake::failures());
-    EXPECT_EQ(runProgram(100), 0);
+    EXPECT_EQ(runShowFor(100), 0);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "error");
     EXPECT_EQ(fake::messageBoxes()[0].text,
@@ -281,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(StartUp, DeviceFailure, ::testing::ValuesIn(failureCase
 TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
     freshMachine();
     fake::failures().keyboardInit = true;
-    runProgram(100);
+    runShowFor(100);
     EXPECT_EQ(fake::logIndexOf("movieInit"), -1);
     EXPECT_EQ(fake::logIndexOf("sprite3dInit"), -1);
     EXPECT_EQ(fake::logIndexOf("soundInit"), -1);
@@ -291,7 +275,7 @@ TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
 TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
     freshMachine();
     fake::failures().loads.insert("Cinematics.avi");
-    EXPECT_EQ(runProgram(100), 0);
+    EXPECT_EQ(runShowFor(100), 0);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "Velandor 3.0 -Error");
     EXPECT_EQ(fake::messageBoxes()[0].text, " konnte moviedatei nicht finden: Cinematics.avi");
@@ -318,7 +302,7 @@ void lowQualityChosen() {
 TEST(StartUp, LowQualityOpensAt800x600WithTheSmallerMovie) {
     freshMachine();
     lowQualityChosen();
-    EXPECT_EQ(runProgram(10), loopEnded);
+    EXPECT_EQ(runShowFor(10), loopEnded);
     EXPECT_GE(fake::logIndexOf("displayOpen 800 600 32 3D Velandor"), 0);
     EXPECT_GE(fake::logIndexOf("movieLoad 0 Cinematics 800600.avi"), 0);
     EXPECT_GE(fake::logIndexOf("moviePlace 0 0 0 800 600"), 0);
@@ -329,7 +313,7 @@ TEST(StartUp, LowQualityMissingMovieNamesTheFileLookedFor) {
     freshMachine();
     lowQualityChosen();
     fake::failures().loads.insert("Cinematics 800600.avi");
-    EXPECT_EQ(runProgram(10), 0);
+    EXPECT_EQ(runShowFor(10), 0);
     ASSERT_FALSE(fake::messageBoxes().empty());
     EXPECT_EQ(fake::messageBoxes()[0].text,
               " konnte moviedatei nicht finden: Cinematics 800600.avi");
@@ -338,7 +322,7 @@ TEST(StartUp, LowQualityMissingMovieNamesTheFileLookedFor) {
 TEST(StartUp, WithoutSoundTheShowRunsSilent) {
     freshMachine();
     fake::failures().soundInit = true;
-    EXPECT_EQ(runProgram(1000), loopEnded);
+    EXPECT_EQ(runShowFor(1000), loopEnded);
     EXPECT_TRUE(fake::messageBoxes().empty());
     EXPECT_EQ(musicCueCount(), 0);
     EXPECT_EQ(crossfade.fadeStage, 2);

@@ -3,8 +3,9 @@
 // and at exit. Figures are printed, never judged.
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "shell/build_variant.h"
 #include "shell/program.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
 
 #include <sys/resource.h>
 
@@ -24,8 +25,6 @@ void __real__Z11runLauncherv();
 }
 
 namespace {
-constexpr int mainMovie = 0;
-constexpr int introMovie = 1;
 constexpr int maxFrame = 8192;
 
 struct Figures {

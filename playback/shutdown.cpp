@@ -1,4 +1,4 @@
-#include "shell/shutdown.h"
+#include "playback/shutdown.h"
 
 #include <new>
 #include <thread>
@@ -11,11 +11,10 @@
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
-#include "shell/launcher.h"
+#include "show/objects.h"
+#include "show/temp_copy.h"
 
 namespace {
-constexpr int mainMovie = 0;
-constexpr int copyProbeFile = 0;
 // The stopped copy ends between two steps of a few milliseconds; a read that
 // hangs (a dead network folder) is not waited for longer than this.
 constexpr int preloadStopWaitMs = 1000;
@@ -54,10 +53,6 @@ void allocationFailed() {
     endShow();
 }
 } // namespace
-
-std::string tempMoviePath() {
-    return fileTempDir() + "Cinematics.avi";
-}
 
 void endShow() {
     releaseDisplay();

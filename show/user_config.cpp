@@ -1,4 +1,4 @@
-#include "shell/user_config.h"
+#include "show/user_config.h"
 
 #include <cstdlib>
 
