@@ -40,7 +40,7 @@ ConsoleView viewNow() {
     view.quiet = show.musicLevelFactor < normalMusicLevel ? 1 : 0;
     view.elapsedSeconds = secondsSinceMainStart();
     view.timeOfDay = clockTimeOfDay();
-    view.stillReady = stillReady(show.activeHold + 1) ? 1 : 0;
+    view.stillReady = stillsReady(show.activeHold + 1) ? 1 : 0;
     return view;
 }
 

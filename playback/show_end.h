@@ -10,7 +10,7 @@ constexpr int finaleDurationMs = 10100; // passed to runExplosion
 // Kiosk build, once per tick between the key step and the controller: moves
 // targetHold on when the wait after a hold has run out.
 void advanceTick();
-// Last stage of holdControllerStep: past the talk's endFrame the kiosk build stops every
+// Once per tick, after the soundtrack step: past the talk's endFrame the kiosk build stops every
 // sound and restarts; the presenter build runs the finale and ends.
 void endCheck();
 // Kiosk build: back to the start of the main movie with normal music.

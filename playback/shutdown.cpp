@@ -49,7 +49,7 @@ void allocationFailed() {
     if (std::this_thread::get_id() != mainThread) throw std::bad_alloc();
     std::set_new_handler(nullptr);
     releaseDisplay();
-    messageBox(memoryErrorTitle, memoryErrorText, MessageIcon::information);
+    windowMessageBox(memoryErrorTitle, memoryErrorText, MessageIcon::information);
     endShow();
 }
 } // namespace

@@ -37,13 +37,13 @@ struct Launcher {
 bool openLauncherWindow() {
     if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
     playWavFile(startSoundFile);
-    controlButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
-    controlLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, instructionText);
-    controlCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
-                    "LOW Quality (800*600) für alte Rechner.");
-    controlProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
-    controlLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
-                 "Cinematics werden vorgeladen..... Bitte warten");
+    windowAddButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
+    windowAddLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, instructionText);
+    windowAddCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
+                      "LOW Quality (800*600) für alte Rechner.");
+    windowAddProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
+    windowAddLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
+                   "Cinematics werden vorgeladen..... Bitte warten");
     return true;
 }
 
@@ -55,14 +55,14 @@ void progressStepOnce(Launcher& l) {
             l.nextStepAt = clockDeadline(progressStepMs);
             l.progressStep++;
             if (l.progressStep > progressTop) l.progressStep = 0;
-            controlSetValue(progressBar, l.progressStep);
+            windowSetControlValue(progressBar, l.progressStep);
         }
         return;
     }
     if (l.launcherDone) return;
     l.launcherDone = true;
-    controlSetText(preloadStatus, "Cintematics erfolgreich geladen.");
-    controlSetValue(progressBar, progressTop);
+    windowSetControlText(preloadStatus, "Cintematics erfolgreich geladen.");
+    windowSetControlValue(progressBar, progressTop);
 }
 
 // A close request ends the program here. A copy still being written is left
@@ -74,7 +74,7 @@ void closeLauncher(const Launcher& l) {
 
 // A talk without a low-quality movie ignores the box.
 void readQualityChoice() {
-    show.lowQuality = talk.movieLow.empty() ? 0 : controlValue(lowQualityBox);
+    show.lowQuality = talk.movieLow.empty() ? 0 : windowControlValue(lowQualityBox);
     if (!show.lowQuality) return;
     show.screenWidth = 800;
     show.screenHeight = 600;
@@ -82,10 +82,11 @@ void readQualityChoice() {
 // The low-quality movie of a talk file is first looked at when it is chosen:
 // one its frames do not fit is named, and the launcher stays.
 bool chosenMovieFits() {
-    if (talk.source.empty() || talk.movieLow.empty() || !controlValue(lowQualityBox)) return true;
+    if (talk.source.empty() || talk.movieLow.empty() || !windowControlValue(lowQualityBox))
+        return true;
     std::string fault = talkMovieFault(talk, talk.movieLow);
     if (fault.empty()) return true;
-    messageBox(talkErrorTitle, fault, MessageIcon::none);
+    windowMessageBox(talkErrorTitle, fault, MessageIcon::none);
     return false;
 }
 } // namespace

@@ -40,14 +40,14 @@ constexpr const char* movieErrorTitle = "Velandor 3.0 -Error";
 constexpr const char* movieErrorText = " konnte moviedatei nicht finden: ";
 
 [[noreturn]] void deviceFailure() {
-    messageBox(deviceErrorTitle, deviceErrorText, MessageIcon::information);
+    windowMessageBox(deviceErrorTitle, deviceErrorText, MessageIcon::information);
     endShow();
 }
 
 // The box names the file that was looked for in the working directory.
 [[noreturn]] void movieFailure(const std::string& path) {
     displayClose();
-    messageBox(movieErrorTitle, movieErrorText + path, MessageIcon::none);
+    windowMessageBox(movieErrorTitle, movieErrorText + path, MessageIcon::none);
     endShow();
 }
 
@@ -60,7 +60,8 @@ void createShowRecords() {
 
 // Stops at the first device that fails.
 bool initDevices() {
-    return displayInit() && mouseInit() && keyboardInit() && movieInit() && sprite3dInit();
+    return displayInit() && inputMouseInit() && inputKeyboardInit() && movieInit() &&
+           sprite3dInit();
 }
 
 // The show covers one monitor, and the finale's desktop is that monitor's part.

@@ -26,6 +26,15 @@ void clockSleep(int ms) {
     }
 }
 
+std::string clockUtcText() {
+    char text[32];
+    time_t now = time(nullptr);
+    tm utc{};
+    gmtime_r(&now, &utc);
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
 // Asked every tick: the local time is worked out once a second, time() is cheap.
 int clockTimeOfDay() {
     static time_t lastSecond = -1;

@@ -6,6 +6,8 @@
 #include "platform/display.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
+#include "playback/hold_controller.h"
+#include "playback/show_end.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
@@ -64,6 +66,12 @@ void prepareShow() {
     registerTalkHoldPoints();
     show.mainStarted = 1;
     fake::clearLog();
+}
+
+void controllerSteps() {
+    holdStep();
+    soundtrackStep();
+    endCheck();
 }
 
 void tick() {

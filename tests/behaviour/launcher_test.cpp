@@ -29,8 +29,9 @@ class LauncherTest : public ::testing::Test {
     // The progress-bar positions set while the preload ran, in order.
     static std::vector<int> progressPositions() {
         std::vector<int> positions;
-        for (const std::string& entry : fake::logStartingWith("controlSetValue 2 "))
-            positions.push_back(std::stoi(entry.substr(std::string("controlSetValue 2 ").size())));
+        for (const std::string& entry : fake::logStartingWith("windowSetControlValue 2 "))
+            positions.push_back(
+                std::stoi(entry.substr(std::string("windowSetControlValue 2 ").size())));
         return positions;
     }
 };
@@ -43,14 +44,14 @@ TEST_F(LauncherTest, PreloadStartsFirstThenTheWindowItsSoundAndControlsInOrder) 
         "threadStart 1",
         "windowOpen 0 360 248 650 373 3D Velandor.",
         "systemSoundPlay GFX\\start.wav",
-        "controlButton 0 0 230 310 200 50 Referat Starten",
-        "controlLabel 0 1 10 10 630 220 Benötigt für das Anzeigen des Referates wird:\n   Der "
+        "windowAddButton 0 0 230 310 200 50 Referat Starten",
+        "windowAddLabel 0 1 10 10 630 220 Benötigt für das Anzeigen des Referates wird:\n   Der "
         "XVID-Video Codec (liegt im Ordner). \n\n\n,\nWICHTIG:!! \nDrücke ESC zum beenden\n Drücke "
         "BILD UP oder PFEIL LINKS zum seitenweiterschalten.\n\n Viel Spaß beim Anschauen, Euer "
         "Quorvel ;) ",
-        "controlCheckBox 0 7 105 200 345 15 LOW Quality (800*600) für alte Rechner.",
-        "controlProgressBar 0 2 130 270 400 20",
-        "controlLabel 0 3 130 240 400 20 Cinematics werden vorgeladen..... Bitte warten",
+        "windowAddCheckBox 0 7 105 200 345 15 LOW Quality (800*600) für alte Rechner.",
+        "windowAddProgressBar 0 2 130 270 400 20",
+        "windowAddLabel 0 3 130 240 400 20 Cinematics werden vorgeladen..... Bitte warten",
         "windowWaitEvent 1000",
     };
     std::vector<std::string> log = fake::log();
@@ -86,8 +87,8 @@ TEST_F(LauncherTest, BarClimbsAtMostEvery90MsWrapsAfter100AndStandsFullWhenPrelo
         expected.push_back(step);
     expected.push_back(100);
     EXPECT_EQ(progressPositions(), expected);
-    EXPECT_EQ(fake::logStartingWith("controlSetText"),
-              std::vector<std::string>{"controlSetText 3 Cintematics erfolgreich geladen."});
+    EXPECT_EQ(fake::logStartingWith("windowSetControlText"),
+              std::vector<std::string>{"windowSetControlText 3 Cintematics erfolgreich geladen."});
     EXPECT_EQ(fake::controlValueOf(progressBar), 100);
     EXPECT_EQ(fake::controlTextOf(preloadStatus), "Cintematics erfolgreich geladen.");
 }
@@ -124,7 +125,7 @@ TEST_P(LauncherQuality, OnlyTheBoxStateAtTheStartClickCounts) {
     EXPECT_EQ(show.lowQuality, c.lowQuality);
     EXPECT_EQ(show.screenWidth, c.width);
     EXPECT_EQ(show.screenHeight, c.height);
-    EXPECT_EQ(fake::logStartingWith("controlValue").size(), 0u) << "reading is not logged";
+    EXPECT_EQ(fake::logStartingWith("windowControlValue").size(), 0u) << "reading is not logged";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, LauncherQuality,

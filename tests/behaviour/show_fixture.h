@@ -28,6 +28,9 @@ int runToExit(const std::function<void()>& run);
 // runShow until it ends the program or the keyboard was examined `examinations` times.
 int runShowFor(int examinations);
 
+// The hold step, the soundtrack step and the end check, as the tick runs them.
+void controllerSteps();
+
 // Runs one main-loop tick.
 void tick();
 // Runs ticks until done() is true or limit ticks ran; returns the ticks run.

@@ -36,7 +36,7 @@ bool startsWithAny(const std::string& entry, std::initializer_list<const char*> 
 std::vector<std::string> withoutTicks(const std::vector<std::string>& log) {
     std::vector<std::string> kept;
     for (const std::string& entry : log) {
-        if (entry == "keyboardRefresh" || entry == "mouseRefresh") continue;
+        if (entry == "inputKeyboardRefresh" || entry == "inputMouseRefresh") continue;
         if (startsWithAny(entry, {"window", "control", "thread", "file", "systemSound"})) continue;
         if (entry.rfind("movieQuery", 0) == 0 || entry.rfind("movieResume", 0) == 0) continue;
         kept.push_back(entry);
@@ -84,8 +84,8 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
         "fontLoad 0 Arial 12",
         "imageCaptureDesktop 0",
         "displayInit",
-        "mouseInit",
-        "keyboardInit",
+        "inputMouseInit",
+        "inputKeyboardInit",
         "movieInit",
         "sprite3dInit",
         "soundInit",
@@ -137,7 +137,7 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
     EXPECT_EQ(show.screenHeight, 768);
     EXPECT_EQ(show.overlayVisible, 0);
     EXPECT_EQ(show.holdReached, 0);
-    EXPECT_EQ(show.advanceStage, 0);
+    EXPECT_EQ(show.advanceStage, AdvanceStage::idle);
     EXPECT_EQ(show.advanceDeadline, 0);
     const int frames[] = {749,  855,  941,  1021, 1100, 1202, 1609, 1658, 1696,
                           1770, 1889, 2015, 2087, 2148, 2184, 2227, 2305, 2330,
@@ -149,7 +149,7 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
     EXPECT_EQ(holdSlot(2).label, "Atomhüllemodell");
     EXPECT_EQ(holdSlot(23).label, "Techniken");
     EXPECT_EQ(musicCueCount(), 4);
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
 }
 
 // The intro plays to its end; the main movie starts in the first tick whose
@@ -163,7 +163,8 @@ TEST(StartUp, MainMovieStartsOnceWhenTheGapHasPassed) {
     ASSERT_GT(stop, 0);
     ASSERT_GT(play, stop);
     const auto& log = fake::log();
-    int ticksBefore = int(std::count(log.begin() + stop, log.begin() + play, "keyboardRefresh"));
+    int ticksBefore =
+        int(std::count(log.begin() + stop, log.begin() + play, "inputKeyboardRefresh"));
     EXPECT_EQ(ticksBefore, 2301);
     EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), 1u);
     EXPECT_EQ(show.mainStarted, 1);
@@ -184,7 +185,7 @@ TEST(StartUp, EscapeDuringTheIntroOnlySkipsIt) {
     int stop = fake::logIndexOf("movieStop 1");
     ASSERT_GT(stop, 0);
     const auto& log = fake::log();
-    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 22);
+    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "inputKeyboardRefresh"), 22);
     EXPECT_EQ(fake::logIndexOf("processExit 0"), -1);
     EXPECT_GT(fake::logIndexOf("moviePlay 0"), stop); // 2300 ms later
 }
@@ -197,7 +198,7 @@ TEST(StartUp, WithoutAnIntroThePhaseLastsUntilEscape) {
     EXPECT_EQ(runShowFor(600), loopEnded);
     const auto& log = fake::log();
     int stop = fake::logIndexOf("movieStop 1");
-    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 202);
+    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "inputKeyboardRefresh"), 202);
 }
 
 // Released only after the intro has ended by itself: the main loop's key step
@@ -210,7 +211,7 @@ TEST(StartUp, EscapeReleasedAfterTheIntroEndedLeavesTheShow) {
     EXPECT_EQ(runShowFor(1000), 0);
     const auto& log = fake::log();
     EXPECT_LT(fake::logIndexOf("movieStop 1"), fake::logIndexOf("processExit 0"));
-    EXPECT_EQ(std::count(log.begin(), log.end(), "keyboardRefresh"), 302);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "inputKeyboardRefresh"), 302);
     EXPECT_EQ(fake::logStartingWith("movieRelease"), std::vector<std::string>{"movieRelease 0"});
     EXPECT_EQ(fake::logStartingWith("displayClose"), std::vector<std::string>{"displayClose"});
 }
@@ -239,7 +240,7 @@ TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
     const auto& log = fake::log();
     int failed = fake::logIndexOf(GetParam().lastCallBefore);
     ASSERT_GE(failed, 0);
-    EXPECT_EQ(log[failed + 1].rfind("messageBox error / ", 0), 0u);
+    EXPECT_EQ(log[failed + 1].rfind("windowMessageBox error / ", 0), 0u);
     EXPECT_EQ(log.back(), "processExit 0");
     EXPECT_EQ(fake::logStartingWith("movieLoad").size(), 0u);
     EXPECT_FALSE(fake::display().active);
@@ -247,8 +248,8 @@ TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
 
 const FailureCase failureCases[] = {
     {"Display", [](fake::Failures& f) { f.displayInit = true; }, "displayInit"},
-    {"Mouse", [](fake::Failures& f) { f.mouseInit = true; }, "mouseInit"},
-    {"Keyboard", [](fake::Failures& f) { f.keyboardInit = true; }, "keyboardInit"},
+    {"Mouse", [](fake::Failures& f) { f.inputMouseInit = true; }, "inputMouseInit"},
+    {"Keyboard", [](fake::Failures& f) { f.inputKeyboardInit = true; }, "inputKeyboardInit"},
     {"MoviePlayback", [](fake::Failures& f) { f.movieInit = true; }, "movieInit"},
     {"Sprites3d", [](fake::Failures& f) { f.sprite3dInit = true; }, "sprite3dInit"},
     {"DisplayMode",
@@ -264,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(StartUp, DeviceFailure, ::testing::ValuesIn(failureCase
 
 TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
     freshMachine();
-    fake::failures().keyboardInit = true;
+    fake::failures().inputKeyboardInit = true;
     runShowFor(100);
     EXPECT_EQ(fake::logIndexOf("movieInit"), -1);
     EXPECT_EQ(fake::logIndexOf("sprite3dInit"), -1);
@@ -281,8 +282,8 @@ TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
     EXPECT_EQ(fake::messageBoxes()[0].text, " konnte moviedatei nicht finden: Cinematics.avi");
     EXPECT_EQ(fake::messageBoxes()[0].icon, MessageIcon::none);
     int close = fake::logIndexOf("displayClose");
-    int box = fake::logIndexOf(
-        "messageBox Velandor 3.0 -Error /  konnte moviedatei nicht finden: Cinematics.avi / none");
+    int box = fake::logIndexOf("windowMessageBox Velandor 3.0 -Error /  konnte moviedatei nicht "
+                               "finden: Cinematics.avi / none");
     EXPECT_GE(close, 0);
     EXPECT_LT(close, box);
     EXPECT_EQ(fake::log().back(), "processExit 0");
@@ -325,7 +326,7 @@ TEST(StartUp, WithoutSoundTheShowRunsSilent) {
     EXPECT_EQ(runShowFor(1000), loopEnded);
     EXPECT_TRUE(fake::messageBoxes().empty());
     EXPECT_EQ(musicCueCount(), 0);
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     EXPECT_GT(fake::logIndexOf("moviePlay 0"), 0);
     EXPECT_TRUE(fake::soundsPlaying().empty());
 }

@@ -355,9 +355,7 @@ void scriptKeys() {
 // The records that live once per process start as a fresh process has them.
 std::vector<std::string> showLog() {
     tileList.clear();
-    finaleEndAt = 0;
-    finaleLevel = 0;
-    finaleDone = 0;
+    finale = FinaleState{};
     frameRateCounter = FrameRateCounter{};
     fake::clearLog();
     fake::setMovieForm("intro.mpg", 25, 50);
