@@ -18,9 +18,8 @@ int clockNow() {
 // A stop request (process.h) cuts the sleep short: the program is ending.
 void clockSleep(int ms) {
     if (ms <= 0) return;
-    int32_t until = int32_t(uint32_t(clockNow()) + uint32_t(ms));
-    for (int left = ms; left > 0 && !processStopRequested();
-         left = int32_t(uint32_t(until) - uint32_t(clockNow()))) {
+    int32_t until = clockDeadline(ms);
+    for (int left = ms; left > 0 && !processStopRequested(); left = clockSince(until, clockNow())) {
         pollfd wake{processWakeDescriptor(), POLLIN, 0};
         poll(&wake, 1, left);
     }
