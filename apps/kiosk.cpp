@@ -1,5 +1,5 @@
-#include "shell/build_variant.h"
 #include "shell/program.h"
+#include "show/build_variant.h"
 
 // Unattended: advances by itself and starts again after the credits until Escape.
 extern const Build kBuild = Build::kiosk;

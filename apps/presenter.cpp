@@ -1,5 +1,5 @@
-#include "shell/build_variant.h"
 #include "shell/program.h"
+#include "show/build_variant.h"
 
 // The speaker advances every hold; the finale runs after the credits.
 extern const Build kBuild = Build::presenter;

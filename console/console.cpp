@@ -8,11 +8,11 @@
 #include "platform/fonts.h"
 #include "platform/monitors.h"
 #include "platform/stills.h"
-#include "playback/hold_table.h"
-#include "shell/options.h"
-#include "shell/screens.h"
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "show/hold_table.h"
+#include "show/options.h"
+#include "show/screens.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 PresenterConsole presenterConsole;
 
@@ -40,7 +40,7 @@ ConsoleView viewNow() {
     view.quiet = show.musicLevelFactor < normalMusicLevel ? 1 : 0;
     view.elapsedSeconds = secondsSinceMainStart();
     view.timeOfDay = clockTimeOfDay();
-    view.stillReady = stillReady(show.activeHold + 1) ? 1 : 0;
+    view.stillReady = stillsReady(show.activeHold + 1) ? 1 : 0;
     return view;
 }
 

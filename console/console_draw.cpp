@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/fonts.h"
-#include "playback/hold_table.h"
+#include "show/hold_table.h"
 
 namespace {
 constexpr const char* consoleFace = "Arial";

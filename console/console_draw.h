@@ -2,11 +2,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "show/objects.h"
 
 // The console's fonts, loaded once at start-up when a console is wanted.
-constexpr int consoleLargeFont = 1;
-constexpr int consoleMediumFont = 2;
-constexpr int consoleSmallFont = 3;
 void loadConsoleFonts();
 
 // One drawing of the console as the view says, on its 1280 x 720 canvas.

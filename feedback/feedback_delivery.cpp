@@ -1,8 +1,8 @@
 #include "feedback/feedback_delivery.h"
 
 #include <atomic>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/mail.h"
 #include "platform/threads.h"
@@ -19,15 +19,6 @@ int deliverOutgoing(int) {
     accepted.store(mailSend(outgoing));
     return 0;
 }
-
-std::string utcNow() {
-    char text[32];
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    return text;
-}
 } // namespace
 
 // One entry per comment: a header line with the subject, the time and the
@@ -35,7 +26,7 @@ std::string utcNow() {
 std::string keepFeedbackLocally(const FeedbackMail& mail) {
     std::string path = feedbackLocalPath();
     if (path.empty()) return "";
-    std::string at = utcNow();
+    std::string at = clockUtcText();
     std::string entry = "----- " + mail.subject + " | " + at + " | an <" + mail.recipient +
                         "> -----\n" + mail.body + "\n\n";
     return fileAppendPrivate(path, entry) ? at : "";

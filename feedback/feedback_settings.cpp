@@ -1,14 +1,14 @@
 #include "feedback/feedback_settings.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 
-#include "shell/user_config.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "show/user_config.h"
 
 namespace {
 constexpr const char* passwordVariable = "VELANDOR_FEEDBACK_PASSWORD";
+constexpr size_t settingsMaxBytes = 1 << 20; // a settings file of a few lines; larger is none
 
 void applySetting(FeedbackSettings& s, const std::string& key, const std::string& value) {
     if (key == "smtpServer") s.smtpServer = value;
@@ -20,10 +20,11 @@ void applySetting(FeedbackSettings& s, const std::string& key, const std::string
 
 FeedbackSettings readSettingsFile(const std::string& path) {
     FeedbackSettings s;
-    std::ifstream file;
-    if (!path.empty()) file.open(path);
+    std::string content;
+    if (path.empty() || !fileReadText(path, content, settingsMaxBytes)) return s;
+    std::istringstream file(content);
     std::string line;
-    while (file && std::getline(file, line)) {
+    while (std::getline(file, line)) {
         std::string text = trimmedText(line);
         size_t equals = text.find('=');
         if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
@@ -32,12 +33,6 @@ FeedbackSettings readSettingsFile(const std::string& path) {
     return s;
 }
 
-bool readableByOthers(const std::string& path) {
-    using std::filesystem::perms;
-    std::error_code error;
-    perms mode = std::filesystem::status(path, error).permissions();
-    return !error && (mode & (perms::group_read | perms::others_read)) != perms::none;
-}
 } // namespace
 
 std::string feedbackSettingsPath() {
@@ -51,12 +46,12 @@ std::string feedbackLocalPath() {
 FeedbackSettings readFeedbackSettings() {
     std::string path = feedbackSettingsPath();
     FeedbackSettings s = readSettingsFile(path);
-    bool refused = !s.password.empty() && readableByOthers(path);
+    bool refused = !s.password.empty() && fileReadableByOthers(path);
     if (!s.password.empty()) processKeepSecret(); // it was in memory, if only to be refused
     if (refused) s = FeedbackSettings{};
     if (refused) s.refusedFile = path;
-    const char* password = std::getenv(passwordVariable);
-    if (password) s.password = password;
+    std::string password;
+    if (processEnvironment(passwordVariable, password)) s.password = password;
     if (!s.password.empty()) processKeepSecret();
     return s;
 }

@@ -6,13 +6,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/windows.h"
+#include "show/objects.h"
 
 namespace {
-constexpr int launcherWindow = 0;
-constexpr int feedbackWindow = 1;
-constexpr int prompt = 4;
-constexpr int sendButton = 5;
-constexpr int editor = 6;
 constexpr int eventWaitMs = 1000;
 constexpr int sendingWaitMs = 100; // while mailing, the window is looked after this often
 constexpr const char* messageTitle = "Velandor";
@@ -24,9 +20,9 @@ constexpr const char* promptText = "Tragen Sie hier Ihre Kritik und/oder Lobesre
 
 bool openFeedbackWindow() {
     if (!windowOpen(feedbackWindow, 452, 280, 587, 446, "Feedback")) return false;
-    controlLabel(feedbackWindow, prompt, 10, 20, 560, 90, promptText);
-    controlButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText);
-    controlEditor(feedbackWindow, editor, 10, 120, 560, 250);
+    windowAddLabel(feedbackWindow, feedbackPrompt, 10, 20, 560, 90, promptText);
+    windowAddButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText);
+    windowAddEditor(feedbackWindow, feedbackEditor, 10, 120, 560, 250);
     return true;
 }
 
@@ -37,7 +33,7 @@ void composeFeedbackMail(FeedbackMail& mail, const FeedbackSettings& settings) {
     mail.subject = "Velandor - Feedback";
     // The mail says UTF-8 and the local file is read as UTF-8: bytes pasted
     // from elsewhere that are not UTF-8 become U+FFFD; the rest stays as typed.
-    mail.body = withValidUtf8(controlText(editor));
+    mail.body = withValidUtf8(windowControlText(feedbackEditor));
     mail.alwaysEmpty = "";
     mail.login = settings.login;
     mail.password = settings.password;
@@ -48,33 +44,34 @@ void reportCommentNotSaved() {
     std::string path = feedbackLocalPath();
     std::string where = path.empty() ? "kein Ordner für die Feedback-Datei (HOME ist nicht gesetzt)"
                                      : path + ": " + fileLastProblem();
-    messageBox(messageTitle,
-               "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" + where +
-                   "\nDer Text bleibt im Fenster; bitte später erneut senden.",
-               MessageIcon::information);
+    windowMessageBox(messageTitle,
+                     "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" + where +
+                         "\nDer Text bleibt im Fenster; bitte später erneut senden.",
+                     MessageIcon::information);
 }
 
 void reportRefusedSettings(const std::string& file) {
-    messageBox(messageTitle,
-               "Die Einstellungsdatei " + file +
-                   " enthält ein Passwort und ist für andere lesbar; sie wird nicht verwendet.\n"
-                   "Abhilfe: chmod 600 " +
-                   file + "\nDer Kommentar wird nur lokal gespeichert.",
-               MessageIcon::information);
+    windowMessageBox(
+        messageTitle,
+        "Die Einstellungsdatei " + file +
+            " enthält ein Passwort und ist für andere lesbar; sie wird nicht verwendet.\n"
+            "Abhilfe: chmod 600 " +
+            file + "\nDer Kommentar wird nur lokal gespeichert.",
+        MessageIcon::information);
 }
 
 // While the mail is on its way the window is serviced and shows that it is
 // sending. The close box ends the wait only when the comment is already kept
 // (nothing is lost); a stop request always does. True: the server accepted it.
 bool mailWhileWindowWaits(bool kept) {
-    controlSetText(sendButton, sendingText);
+    windowSetControlText(sendButton, sendingText);
     while (feedbackMailRunning()) {
         WindowEvent event = windowWaitEvent(sendingWaitMs);
         if (processStopRequested()) return false;
         if (kept && event.kind == WindowEventKind::close && event.window == feedbackWindow)
             return false;
     }
-    controlSetText(sendButton, sendText);
+    windowSetControlText(sendButton, sendText);
     return feedbackMailAccepted();
 }
 
@@ -93,7 +90,7 @@ bool sendComment(const FeedbackMail& mail, const FeedbackSettings& settings) {
 
 // A stop request while the window is open: what is typed is kept, unasked.
 void keepTypedText() {
-    if (controlText(editor).empty()) return;
+    if (windowControlText(feedbackEditor).empty()) return;
     FeedbackMail mail;
     composeFeedbackMail(mail, readFeedbackSettings());
     keepFeedbackLocally(mail);
@@ -107,9 +104,9 @@ void waitForComment() {
         if (processStopRequested()) return keepTypedText();
         if (event.kind == WindowEventKind::close && event.window == feedbackWindow) return;
         if (event.kind != WindowEventKind::control || event.control != sendButton) continue;
-        if (controlText(editor).empty()) {
-            messageBox(messageTitle, "Sie können keine leeren Textnachrichten verschicken.",
-                       MessageIcon::information);
+        if (windowControlText(feedbackEditor).empty()) {
+            windowMessageBox(messageTitle, "Sie können keine leeren Textnachrichten verschicken.",
+                             MessageIcon::information);
             continue;
         }
         FeedbackMail mail;

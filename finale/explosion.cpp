@@ -8,16 +8,12 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
+#include "show/objects.h"
 
-int32_t finaleEndAt = 0;
-float finaleLevel = 0.0f;
-int16_t finaleDone = 0;
+FinaleState finale;
 
 namespace {
 
-constexpr int closingSound = 4;
-constexpr int explosionSound = 5;
-constexpr int backgroundSprite = 0;
 constexpr int backgroundAlpha = 8;
 constexpr float levelAtEntry = 100.0f;
 constexpr float levelStep = -0.5f;
@@ -36,12 +32,12 @@ int roundHalfEven(float value) {
 }
 
 void lowerLevelWhenDue() {
-    if (clockReached(finaleEndAt)) finaleLevel += levelStep;
+    if (clockReached(finale.endAt)) finale.level += levelStep;
 }
 
 void setVolumesWhenDue() {
-    if (!clockReached(clockAdd(finaleEndAt, -volumeLeadMs))) return;
-    int volume = roundHalfEven(finaleLevel);
+    if (!clockReached(clockAdd(finale.endAt, -volumeLeadMs))) return;
+    int volume = roundHalfEven(finale.level);
     soundSetVolume(closingSound, volume);
     soundSetVolume(explosionSound, volume);
 }
@@ -92,24 +88,24 @@ void drawPass() {
 // pass's present, so the last pass's picture is never shown.
 bool explosionPass() {
     displayPresent();
-    keyboardRefresh();
+    inputKeyboardRefresh();
     lowerLevelWhenDue();
     setVolumesWhenDue();
-    if (!(finaleLevel > 0.0f)) finaleDone = 1;
+    if (!(finale.level > 0.0f)) finale.done = 1;
     drawPass();
-    if (finaleDone == 1 || processStopRequested()) return false; // a stop: nobody watches
-    return !keyReleased(key::escape);
+    if (finale.done == 1 || processStopRequested()) return false; // a stop: nobody watches
+    return !inputKeyReleased(key::escape);
 }
 
 } // namespace
 
 int runExplosion(int durationMs) {
-    finaleEndAt = clockDeadline(durationMs);
-    finaleLevel = levelAtEntry;
+    finale.endAt = clockDeadline(durationMs);
+    finale.level = levelAtEntry;
     soundPlay(explosionSound, false);
     // A press that began and ended before the first pass (in the set-up's
     // pause) is not the speaker's answer to the finale: it never ends it.
-    keyboardDiscard();
+    inputKeyboardDiscard();
     while (explosionPass()) {
     }
     return 0;

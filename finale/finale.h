@@ -20,10 +20,13 @@ struct TileParticle {
 // runExplosion walks it in that order and removes the tiles that leave.
 extern std::vector<TileParticle> tileList;
 
-// Finale state, zero from start-up; written by runExplosion only.
-extern int32_t finaleEndAt; // ShowClock ms at which the fade-out begins
-extern float finaleLevel;   // 100 at entry, -0.5 per pass while fading; the finale sounds' volume
-extern int16_t finaleDone;  // 1 once finaleLevel is no longer above 0; never cleared
+// The finale's state, zero from start-up; written by runExplosion only.
+struct FinaleState {
+    int32_t endAt = 0; // ShowClock ms at which the fade-out begins
+    float level = 0;   // 100 at entry, -0.5 per pass while fading; the finale sounds' volume
+    int16_t done = 0;  // 1 once level is no longer above 0; never cleared
+};
+extern FinaleState finale;
 
 float pointDistance(float x1, float y1, float x2, float y2); // Euclidean
 

@@ -7,15 +7,11 @@
 #include "platform/images.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
+#include "show/objects.h"
 
 std::vector<TileParticle> tileList;
 
 namespace {
-
-constexpr int desktopImage = 0;
-constexpr int tileImage = 1;
-constexpr int backgroundSprite = 0;
-constexpr int closingSound = 4;
 
 constexpr int tileSize = 24; // also the grid spacing
 constexpr int centreX = 512;
@@ -34,16 +30,16 @@ constexpr int pauseMs = 2000;
 void makeTileImage() {
     imageCreate(tileImage, tileSize, tileSize);
     if (!imageBeginDraw(tileImage)) return;
-    drawFillRect(0, 0, tileSize, tileSize, 0, 0, 0);
-    drawEnd();
+    imageFillRect(0, 0, tileSize, tileSize, 0, 0, 0);
+    imageEndDraw();
 }
 
 // The snapshot scaled to 1024 x 768 whatever the desktop's size; rows below stay black.
 void makeBackground() {
     spriteCreate(backgroundSprite, backgroundSize, backgroundSize);
     if (spriteBeginDraw(backgroundSprite)) {
-        drawImage(desktopImage, 0, 0, snapshotWidth, snapshotHeight);
-        drawEnd();
+        imageDraw(desktopImage, 0, 0, snapshotWidth, snapshotHeight);
+        imageEndDraw();
     }
     sprite3dCreate(backgroundSprite);
     sprite3dSetSize(backgroundSprite, backgroundSize, backgroundSize);
@@ -68,8 +64,8 @@ void setOutwardVelocity(TileParticle& tile, float dx, float dy) {
 int makeTileSprite(int number) {
     if (!spriteCreate(number, tileSize, tileSize)) return -1;
     if (spriteBeginDraw(number)) {
-        drawImage(tileImage, 0, 0, tileSize, tileSize);
-        drawEnd();
+        imageDraw(tileImage, 0, 0, tileSize, tileSize);
+        imageEndDraw();
     }
     sprite3dCreate(number);
     return number;

@@ -5,13 +5,13 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "shell/show_state.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 
 FrameRateCounter frameRateCounter;
 
 namespace {
 constexpr int rateWindowMs = 1000;
-constexpr int overlayFont = 0;
 constexpr int opaqueTextMode = 0;
 constexpr int lineX = 10;
 constexpr int lineCapacity = 96;

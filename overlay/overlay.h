@@ -13,6 +13,6 @@ struct FrameRateCounter {
 };
 extern FrameRateCounter frameRateCounter;
 
-void drawOverlay();   // once per tick, last in the key step
+void drawOverlay();   // once per tick, right after the key step
 int countFrame();     // once per drawn overlay; returns lastRate
 void toggleOverlay(); // F1: 0 becomes 1, anything else 0 (and the shown lines are removed)

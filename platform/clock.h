@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Clock. Any thread.
 int clockNow(); // ShowClock: milliseconds since system start, as a signed 32-bit number (wraps)
@@ -28,3 +29,5 @@ inline bool clockPassed(int32_t moment) { // now strictly after moment
 
 // The wall clock: seconds since local midnight, 0 to 86399. Main thread.
 int clockTimeOfDay();
+// The wall clock in UTC as text, "2026-03-14 09:26:53 UTC". Any thread.
+std::string clockUtcText();

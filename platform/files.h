@@ -26,3 +26,11 @@ bool fileSetWorkingDir(
 // and its own folder, found open to others are first closed to them.
 bool fileAppendPrivate(const std::string& path, const std::string& text);
 std::string fileLastProblem(); // why this thread's last failed append failed, in words
+
+// The user's own folders after the desktop's base-directory rule: the folder
+// variable ($XDG_CONFIG_HOME, $XDG_DATA_HOME) when it holds an absolute path,
+// else ~/.config or ~/.local/share under an absolute $HOME; "" when neither.
+// Without a trailing separator.
+std::string fileUserConfigDir();
+std::string fileUserDataDir();
+bool fileReadableByOthers(const std::string& path); // group or others may read it; false: none

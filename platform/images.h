@@ -12,6 +12,6 @@ int imageHeight(int image);
 
 // Drawing into an image or a sprite (sprites.h): begin on a target, draw, end.
 bool imageBeginDraw(int image); // false: nothing may be drawn
-void drawFillRect(int x, int y, int width, int height, int r, int g, int b);
-void drawImage(int image, int x, int y, int width, int height); // scaled into the rectangle
-void drawEnd();
+void imageFillRect(int x, int y, int width, int height, int r, int g, int b);
+void imageDraw(int image, int x, int y, int width, int height); // scaled into the rectangle
+void imageEndDraw();

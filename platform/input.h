@@ -2,16 +2,16 @@
 
 // Keyboard and mouse. Main thread only. Keys are numbered by keyboard scan code
 // (the numbering of the classic PC keyboard set, extended keys from 128 on).
-bool keyboardInit();    // false: no keyboard can be read
-bool mouseInit();       // false: no mouse can be read
-void keyboardRefresh(); // examines all 256 keys at once; no focus: every test is false
-void mouseRefresh();    // read but never used by the show
+bool inputKeyboardInit();    // false: no keyboard can be read
+bool inputMouseInit();       // false: no mouse can be read
+void inputKeyboardRefresh(); // examines all 256 keys at once; no focus: every test is false
+void inputMouseRefresh();    // read but never used by the show
 // True exactly once per press: at the first test after the key went up, provided
 // an earlier examination saw it held. A release stays pending until the key is tested.
-bool keyReleased(int scanCode);
+bool inputKeyReleased(int scanCode);
 // Forgets every press and release not yet tested, also those that came and went
 // since the last examination; a key held now counts from the next examination on.
-void keyboardDiscard();
+void inputKeyboardDiscard();
 
 namespace key {
 constexpr int escape = 1;

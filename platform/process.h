@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // The process. Main thread only, unless a line says otherwise.
 void processStart(); // sets up the non-device facilities (windows, files, threads, images, fonts)
@@ -13,3 +14,5 @@ int processStopExitCode();   // 0 for SIGTERM (a clean stop) and without a reque
 // From now on the process is not dumpable: a secret (a password) is in memory
 // and must not reach a core file or another user's debugger. Never undone.
 void processKeepSecret();
+// The environment variable `name` into `value`; false when it is not set. Any thread.
+bool processEnvironment(const std::string& name, std::string& value);

@@ -6,7 +6,7 @@
 bool sprite3dInit(); // false: 3D sprites cannot be drawn here
 void spriteSetTransparentColor(int r, int g, int b); // for sprites made from now on; black at first
 bool spriteCreate(int sprite, int width, int height); // texture mode, black
-bool spriteBeginDraw(int sprite);                     // then images.h draw calls, drawEnd
+bool spriteBeginDraw(int sprite);                     // then images.h draw calls, imageEndDraw
 void spriteRelease(int sprite);                       // also its 3D sprite
 bool sprite3dCreate(int sprite);
 void sprite3dSetSize(int sprite, int width, int height);

@@ -10,5 +10,5 @@
 // frame makes no still. The stills are made in rising order of i. A second
 // call before stillsRelease does nothing.
 void stillsMake(const std::string& path, const std::vector<int>& frames);
-bool stillReady(int still); // decoded; false for a number with no still
+bool stillsReady(int still); // decoded; false for a number with no still
 void stillsRelease();       // stops the worker (waits for the frame in hand) and frees all

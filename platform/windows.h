@@ -9,15 +9,17 @@ bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
 bool windowExists(int window);
 void windowClose(int window);
 
-bool controlButton(int window, int control, int x, int y, int w, int h, const std::string& text);
-bool controlLabel(int window, int control, int x, int y, int w, int h, const std::string& text);
-bool controlCheckBox(int window, int control, int x, int y, int w, int h, const std::string& text);
-bool controlProgressBar(int window, int control, int x, int y, int w, int h); // range 0-100
-bool controlEditor(int window, int control, int x, int y, int w, int h); // multi-line, scroll bars
-void controlSetText(int control, const std::string& text); // shown at once
-std::string controlText(int control);
-void controlSetValue(int control, int value); // progress position, check state
-int controlValue(int control);                // 1 ticked, 0 not
+bool windowAddButton(int window, int control, int x, int y, int w, int h, const std::string& text);
+bool windowAddLabel(int window, int control, int x, int y, int w, int h, const std::string& text);
+bool windowAddCheckBox(int window, int control, int x, int y, int w, int h,
+                       const std::string& text);
+bool windowAddProgressBar(int window, int control, int x, int y, int w, int h); // range 0-100
+bool windowAddEditor(int window, int control, int x, int y, int w,
+                     int h);                                     // multi-line, scroll bars
+void windowSetControlText(int control, const std::string& text); // shown at once
+std::string windowControlText(int control);
+void windowSetControlValue(int control, int value); // progress position, check state
+int windowControlValue(int control);                // 1 ticked, 0 not
 
 enum class WindowEventKind { none, close, control, other };
 struct WindowEvent {
@@ -28,4 +30,4 @@ struct WindowEvent {
 WindowEvent windowWaitEvent(int timeoutMs); // kind none when the time ran out
 
 enum class MessageIcon { none, information };
-void messageBox(const std::string& title, const std::string& text, MessageIcon icon); // modal
+void windowMessageBox(const std::string& title, const std::string& text, MessageIcon icon); // modal

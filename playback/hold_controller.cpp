@@ -4,12 +4,10 @@
 
 #include "platform/clock.h"
 #include "platform/movie.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
-#include "playback/show_end.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
-#include "soundtrack/soundtrack.h"
+#include "show/build_variant.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 
 namespace {
 constexpr int playerPaused = -1;
@@ -36,7 +34,7 @@ void approachHold() {
 void startAdvanceWait() {
     if (show.holdReached != 0) return;
     show.holdReached = 1;
-    show.advanceStage = 1;
+    show.advanceStage = AdvanceStage::waiting;
     show.advanceDeadline = clockDeadline(advanceWaitMs);
 }
 
@@ -55,6 +53,8 @@ void guardHoldBelow() {
     movieMoveTo(mainMovie, below);
 }
 
+} // namespace
+
 void holdStep() {
     show.movieStatusText.clear();
     clampTargetHold();
@@ -66,11 +66,4 @@ void holdStep() {
     else
         holdAt(hold.frame);
     guardHoldBelow();
-}
-} // namespace
-
-void holdControllerStep() {
-    holdStep();
-    soundtrackStep();
-    endCheck();
 }

@@ -6,13 +6,13 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/movie.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
 #include "playback/show_end.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
+#include "playback/shutdown.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 namespace {
 constexpr int digitCount = 9; // digits 1 to 9 name holds 1 to 9
@@ -23,7 +23,7 @@ constexpr float normalMusic = 1.0f;
 // the keys after it stay pending for a later tick.
 bool firstReleased(std::initializer_list<int> keys) {
     for (int code : keys)
-        if (keyReleased(code)) return true;
+        if (inputKeyReleased(code)) return true;
     return false;
 }
 
@@ -64,24 +64,23 @@ void stepBack() {
 // names a hold only where the talk has one; 0 names the talk's zeroKeyHold.
 void digitKeys() {
     for (int digit = 1; digit <= digitCount; ++digit)
-        if (keyReleased(key::digit1 + digit - 1) && holdSlot(digit).active == 1)
+        if (inputKeyReleased(key::digit1 + digit - 1) && holdSlot(digit).active == 1)
             show.targetHold = digit;
-    if (keyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
+    if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
 }
 } // namespace
 
 void presenterKeysStep() {
-    keyboardRefresh();
-    mouseRefresh();
-    if (keyReleased(key::escape)) leaveShow();
+    inputKeyboardRefresh();
+    inputMouseRefresh();
+    if (inputKeyReleased(key::escape)) leaveShow();
     if (firstReleased({key::b, key::period})) setBlack(show.screenBlack ? 0 : 1);
     if (firstReleased({pageKey(true), key::right, key::up, key::enter, key::left}) &&
         !pictureBack())
         show.targetHold++;
     if (firstReleased({pageKey(false), key::backspace}) && !pictureBack()) stepBack();
     digitKeys();
-    if (keyReleased(key::space)) show.musicLevelFactor = quietMusic;
+    if (inputKeyReleased(key::space)) show.musicLevelFactor = quietMusic;
     if (firstReleased({key::leftControl, key::rightControl})) show.musicLevelFactor = normalMusic;
-    if (keyReleased(key::f1)) toggleOverlay();
-    drawOverlay();
+    if (inputKeyReleased(key::f1)) toggleOverlay();
 }

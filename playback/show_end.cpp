@@ -6,15 +6,15 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
-#include "playback/main_movie.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
+#include "playback/shutdown.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+#include "show/talk.h"
+#include "show/temp_copy.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
-constexpr int everySound = -1;
 
 // The main movie is loaded from the working directory, never from the copy,
 // so the copy can go while movie 0 is still loaded.
@@ -45,13 +45,13 @@ void deleteTempCopy() {
 
 // Only strictly past the deadline counts, also across a wrap of the clock.
 void advanceTick() {
-    if (show.advanceStage == 1 && clockPassed(show.advanceDeadline)) {
-        show.advanceStage = 2;
+    if (show.advanceStage == AdvanceStage::waiting && clockPassed(show.advanceDeadline)) {
+        show.advanceStage = AdvanceStage::due;
         return;
     }
-    if (show.advanceStage != 2) return;
+    if (show.advanceStage != AdvanceStage::due) return;
     show.targetHold++;
-    show.advanceStage = 0;
+    show.advanceStage = AdvanceStage::idle;
     show.holdReached = 0;
 }
 
@@ -68,12 +68,10 @@ void restartShow() {
     show.targetHold = 0;
     show.currentFrame = 0;
     show.musicLevelFactor = 1.0f;
-    crossfade.fadeInSound = 0;
-    crossfade.fadeOutSound = 0;
-    crossfade.fadeStage = 2;
+    soundtrackRestart();
     show.advanceDeadline = 0;
     show.holdReached = 0;
-    show.advanceStage = 0;
+    show.advanceStage = AdvanceStage::idle;
     movieStop(mainMovie);
     moviePlay(mainMovie);
 }

@@ -4,13 +4,13 @@
 // unattended advance and restart, and the finale paths of both builds.
 
 // The end frame and the frame from which Escape plays the finale first are
-// the talk's (shell/talk.h: endFrame, finaleFromFrame).
+// the talk's (show/talk.h: endFrame, finaleFromFrame).
 constexpr int finaleDurationMs = 10100; // passed to runExplosion
 
 // Kiosk build, once per tick between the key step and the controller: moves
 // targetHold on when the wait after a hold has run out.
 void advanceTick();
-// Last stage of holdControllerStep: past the talk's endFrame the kiosk build stops every
+// Once per tick, after the soundtrack step: past the talk's endFrame the kiosk build stops every
 // sound and restarts; the presenter build runs the finale and ends.
 void endCheck();
 // Kiosk build: back to the start of the main movie with normal music.

@@ -7,19 +7,15 @@
 #include "platform/syssound.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
+#include "playback/shutdown.h"
 #include "shell/talk_file.h"
-#include "shell/talk_files.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+#include "show/talk.h"
+#include "show/talk_files.h"
+#include "show/temp_copy.h"
 
 namespace {
-constexpr int launcherWindow = 0;
-constexpr int startButton = 0;
-constexpr int instructions = 1;
-constexpr int progressBar = 2;
-constexpr int preloadStatus = 3;
-constexpr int lowQualityBox = 7;
 constexpr int eventWaitMs = 1000;
 constexpr int progressStepMs = 90; // at least this long between two steps of the bar
 constexpr int progressTop = 100;
@@ -38,18 +34,16 @@ struct Launcher {
     int preloadThread;
 };
 
-int preloadThreadNumber = 0; // main thread; set once by runLauncher
-
 bool openLauncherWindow() {
     if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
     playWavFile(startSoundFile);
-    controlButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
-    controlLabel(launcherWindow, instructions, 10, 10, 630, 220, instructionText);
-    controlCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
-                    "LOW Quality (800*600) für alte Rechner.");
-    controlProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
-    controlLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
-                 "Cinematics werden vorgeladen..... Bitte warten");
+    windowAddButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
+    windowAddLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, instructionText);
+    windowAddCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
+                      "LOW Quality (800*600) für alte Rechner.");
+    windowAddProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
+    windowAddLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
+                   "Cinematics werden vorgeladen..... Bitte warten");
     return true;
 }
 
@@ -61,14 +55,14 @@ void progressStepOnce(Launcher& l) {
             l.nextStepAt = clockDeadline(progressStepMs);
             l.progressStep++;
             if (l.progressStep > progressTop) l.progressStep = 0;
-            controlSetValue(progressBar, l.progressStep);
+            windowSetControlValue(progressBar, l.progressStep);
         }
         return;
     }
     if (l.launcherDone) return;
     l.launcherDone = true;
-    controlSetText(preloadStatus, "Cintematics erfolgreich geladen.");
-    controlSetValue(progressBar, progressTop);
+    windowSetControlText(preloadStatus, "Cintematics erfolgreich geladen.");
+    windowSetControlValue(progressBar, progressTop);
 }
 
 // A close request ends the program here. A copy still being written is left
@@ -80,7 +74,7 @@ void closeLauncher(const Launcher& l) {
 
 // A talk without a low-quality movie ignores the box.
 void readQualityChoice() {
-    show.lowQuality = talk.movieLow.empty() ? 0 : controlValue(lowQualityBox);
+    show.lowQuality = talk.movieLow.empty() ? 0 : windowControlValue(lowQualityBox);
     if (!show.lowQuality) return;
     show.screenWidth = 800;
     show.screenHeight = 600;
@@ -88,10 +82,11 @@ void readQualityChoice() {
 // The low-quality movie of a talk file is first looked at when it is chosen:
 // one its frames do not fit is named, and the launcher stays.
 bool chosenMovieFits() {
-    if (talk.source.empty() || talk.movieLow.empty() || !controlValue(lowQualityBox)) return true;
+    if (talk.source.empty() || talk.movieLow.empty() || !windowControlValue(lowQualityBox))
+        return true;
     std::string fault = talkMovieFault(talk, talk.movieLow);
     if (fault.empty()) return true;
-    messageBox(talkErrorTitle, fault, MessageIcon::none);
+    windowMessageBox(talkErrorTitle, fault, MessageIcon::none);
     return false;
 }
 } // namespace
@@ -100,21 +95,11 @@ void playWavFile(const std::string& path) {
     systemSoundPlay(path);
 }
 
-int preloadThread() {
-    return preloadThreadNumber;
-}
-
-// The talk record is written before this thread starts and never after.
-int preloadMovie(int) {
-    fileCopy(talk.movie, tempMoviePath());
-    return 0;
-}
-
 void runLauncher() {
     // The first step is measured from the clock at entry, not from 0, which a
     // clock that has turned negative would not pass for weeks.
-    preloadThreadNumber = threadStart(preloadMovie, 1);
-    Launcher l{0, clockNow(), false, preloadThreadNumber};
+    preloadStart();
+    Launcher l{0, clockNow(), false, preloadThread()};
     // Without a window nobody could click the start button or close it: the
     // show starts at once, in full quality.
     if (!openLauncherWindow()) return;

@@ -3,16 +3,18 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "overlay/overlay.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "playback/hold_controller.h"
-#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
+#include "playback/shutdown.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+#include "soundtrack/soundtrack.h"
 
 namespace {
 void startMainMovieWhenDue() {
@@ -25,11 +27,11 @@ void startMainMovieWhenDue() {
 // seen intro that reports 0 has stopped (the query at its end stops it).
 bool introPass(int& introSeen) {
     endShowIfStopped();
-    keyboardRefresh();
+    inputKeyboardRefresh();
     if (movieQuery(introMovie) > 0) introSeen = 1;
     if (introSeen == 1) openConsoleWhenDue();
     if (introSeen == 1 && movieQuery(introMovie) == 0) return false;
-    return !keyReleased(key::escape);
+    return !inputKeyReleased(key::escape);
 }
 } // namespace
 
@@ -43,8 +45,11 @@ void mainLoopTick() {
     endShowIfStopped();
     startMainMovieWhenDue();
     presenterKeysStep();
+    drawOverlay();
     if (kBuild == Build::kiosk) advanceTick();
-    holdControllerStep();
+    holdStep();
+    soundtrackStep();
+    endCheck();
     consoleStep();
 }
 

@@ -5,10 +5,11 @@
 // request from outside ends the program in any pass (endShowIfStopped).
 void runIntro();
 
-// One pass of the main loop: a stop request from outside, start the main movie
-// when due, the key step, the kiosk advance, the hold controller, the presenter
-// console (last, so it shows what this tick's keys and controller made). Escape
-// and the presenter's end of show leave through endShow and do not return.
+// One pass of the main loop, its steps in this order: a stop request from
+// outside, the main movie's start when due, the keys, the diagnostics overlay,
+// the kiosk advance, the hold step, the soundtrack step, the end check, the
+// presenter console (last, so it shows what this tick's steps made). Escape and
+// the presenter's end of show leave through endShow and do not return.
 void mainLoopTick();
 
 // Ticks for ever, unpaced: no wait, no sleep, no present.

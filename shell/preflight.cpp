@@ -8,21 +8,21 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
-#include "shell/talk.h"
 #include "shell/talk_file.h"
-#include "shell/talk_files.h"
+#include "show/objects.h"
+#include "show/talk.h"
+#include "show/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
-constexpr int probeFile = 1; // file number used to test that a file is there
 
 struct Preflight {
     std::vector<std::string> problems;
 };
 
 bool present(const std::string& path) {
-    if (!fileOpenRead(probeFile, path)) return false;
-    fileClose(probeFile);
+    if (!fileOpenRead(mediaProbeFile, path)) return false;
+    fileClose(mediaProbeFile);
     return true;
 }
 

@@ -10,13 +10,13 @@
 #include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
-#include "shell/options.h"
 #include "shell/preflight.h"
-#include "shell/screens.h"
 #include "shell/startup.h"
-#include "shell/talk.h"
 #include "shell/talk_file.h"
 #include "shell/version.h"
+#include "show/options.h"
+#include "show/screens.h"
+#include "show/talk.h"
 
 namespace {
 constexpr int exitDone = 0;

@@ -16,23 +16,19 @@
 #include "platform/sound.h"
 #include "platform/sprites.h"
 #include "platform/windows.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
+#include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
-#include "shell/options.h"
-#include "shell/screens.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
-#include "shell/talk.h"
-#include "shell/talk_files.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/screens.h"
+#include "show/show_state.h"
+#include "show/talk.h"
+#include "show/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
-constexpr int overlayFont = 0;
-constexpr int desktopImage = 0;
-constexpr int closingSound = 4;
-constexpr int explosionSound = 5;
 constexpr int effectVolume = 60;
 constexpr int introVolume = 100;
 constexpr int centreBalance = 0;
@@ -44,14 +40,14 @@ constexpr const char* movieErrorTitle = "Velandor 3.0 -Error";
 constexpr const char* movieErrorText = " konnte moviedatei nicht finden: ";
 
 [[noreturn]] void deviceFailure() {
-    messageBox(deviceErrorTitle, deviceErrorText, MessageIcon::information);
+    windowMessageBox(deviceErrorTitle, deviceErrorText, MessageIcon::information);
     endShow();
 }
 
 // The box names the file that was looked for in the working directory.
 [[noreturn]] void movieFailure(const std::string& path) {
     displayClose();
-    messageBox(movieErrorTitle, movieErrorText + path, MessageIcon::none);
+    windowMessageBox(movieErrorTitle, movieErrorText + path, MessageIcon::none);
     endShow();
 }
 
@@ -64,7 +60,8 @@ void createShowRecords() {
 
 // Stops at the first device that fails.
 bool initDevices() {
-    return displayInit() && mouseInit() && keyboardInit() && movieInit() && sprite3dInit();
+    return displayInit() && inputMouseInit() && inputKeyboardInit() && movieInit() &&
+           sprite3dInit();
 }
 
 // The show covers one monitor, and the finale's desktop is that monitor's part.

@@ -6,8 +6,8 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/toml.h"
-#include "playback/hold_table.h"
 #include "playback/presenter_keys.h"
+#include "show/hold_table.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {

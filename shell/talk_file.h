@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/talk.h"
+#include "show/talk.h"
 
 // A talk folder's own talk: talk.toml beside the media. Faults are named as
 // "FILE:LINE: what is wrong" (without LINE when the fault has no line).

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/sound.h"
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 Crossfade crossfade;
 
@@ -28,7 +28,7 @@ void selectCue() {
         const MusicCue& cue = cueList[i];
         if (!cueMatches(cue)) continue;
         if (cue.sound == crossfade.fadeInSound) return;
-        crossfade.fadeStage = 0;
+        crossfade.fadeStage = FadeStage::due;
         crossfade.fadeInSound = cue.sound;
         crossfade.fadeTarget = cue.volume * show.musicLevelFactor;
         return;
@@ -47,18 +47,18 @@ void fadeOneStep() {
 
 void completeFade() {
     if (soundExists(crossfade.fadeOutSound)) soundStop(crossfade.fadeOutSound);
-    crossfade.fadeStage = 2;
+    crossfade.fadeStage = FadeStage::idle;
     crossfade.fadeOutSound = crossfade.fadeInSound;
     crossfade.fadeLevel = 0;
 }
 
 void crossfadeStep() {
-    if (crossfade.fadeStage == 0) {
-        crossfade.fadeStage = 1;
+    if (crossfade.fadeStage == FadeStage::due) {
+        crossfade.fadeStage = FadeStage::running;
         soundPlay(crossfade.fadeInSound, looped);
         return;
     }
-    if (crossfade.fadeStage != 1) return;
+    if (crossfade.fadeStage != FadeStage::running) return;
     if (crossfade.fadeTarget > crossfade.fadeLevel)
         fadeOneStep();
     else
@@ -104,4 +104,10 @@ const MusicCue& musicCue(int index) {
 void soundtrackStep() {
     selectCue();
     crossfadeStep();
+}
+
+void soundtrackRestart() {
+    crossfade.fadeInSound = 0;
+    crossfade.fadeOutSound = 0;
+    crossfade.fadeStage = FadeStage::idle;
 }

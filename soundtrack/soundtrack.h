@@ -12,17 +12,23 @@ struct MusicCue {
     float volume;  // 0-100, before musicLevelFactor
 };
 
+enum class FadeStage : int32_t {
+    due,     // the new track is due to start
+    running, // the fade runs
+    idle,
+};
+
 // The crossfade between the incoming and the outgoing track. A sound handle
 // of 0 means none: every sound operation on 0 does nothing.
 struct Crossfade {
-    int32_t fadeStage = 2;    // 0 new track due to start, 1 fade running, 2 idle
+    FadeStage fadeStage = FadeStage::idle;
     int32_t fadeInSound = 0;  // track being (or last) faded in
     int32_t fadeOutSound = 0; // track being faded out
     float fadeTarget = 0;     // level the incoming track fades up to
     float fadeLevel = 0;      // current level of the incoming track during a fade
 };
 
-extern Crossfade crossfade; // reset at start-up; the kiosk restart resets the fades' sounds
+extern Crossfade crossfade; // written here only; reset at start-up and by soundtrackRestart
 
 constexpr int maxMusicCues = 16; // a talk file with more is refused
 
@@ -30,7 +36,7 @@ void createCueList(); // empty; crossfade idle with no tracks
 // Loads the track under a handle of the sound facility's choosing, silent, and
 // appends a cue; a track that cannot be loaded adds no cue.
 void registerMusicCue(int frame, const std::string& path, float volume);
-void registerTalkMusicCues();              // the talk's cues (shell/talk.h), in order
+void registerTalkMusicCues();              // the talk's cues (show/talk.h), in order
 std::vector<std::string> talkMusicPaths(); // their tracks, in cue order
 int musicCueCount();
 const MusicCue& musicCue(int index); // registration order; outside: frame, sound and volume 0
@@ -38,3 +44,6 @@ const MusicCue& musicCue(int index); // registration order; outside: frame, soun
 // Once per tick, after the hold step: start the cue of currentFrame, then one
 // crossfade step.
 void soundtrackStep();
+// The kiosk restart: no fade running and no track counted as faded in or out,
+// so the cue of frame 0 starts its track again; the tracks keep their volumes.
+void soundtrackRestart();

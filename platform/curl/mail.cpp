@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -111,6 +112,9 @@ bool transfer(CURL* curl, const MailMessage& m) {
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(recipients);
+    // The library's words only: never the login, the password or the text.
+    if (result != CURLE_OK)
+        std::fprintf(stderr, "mail: not delivered: %s\n", curl_easy_strerror(result));
     return result == CURLE_OK;
 }
 } // namespace

@@ -36,7 +36,7 @@ Fl_Box* informationIcon(int x, int y) {
 }
 } // namespace
 
-void messageBox(const std::string& title, const std::string& text, MessageIcon icon) {
+void windowMessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
     if (!fltkSessionOpen()) return; // no desktop: nobody could read or dismiss it
     Fl_Window* previous = Fl::first_window();
     fl_font(FL_HELVETICA, fontSize);

@@ -120,7 +120,7 @@ void windowClose(int window) {
     Fl::flush();
 }
 
-bool controlButton(int window, int control, int x, int y, int w, int h, const std::string& text) {
+bool windowAddButton(int window, int control, int x, int y, int w, int h, const std::string& text) {
     Fl_Double_Window* win = beginControl(window, control);
     if (!win) return false;
     auto* button = new Fl_Button(x, y, w, h);
@@ -130,7 +130,7 @@ bool controlButton(int window, int control, int x, int y, int w, int h, const st
     return true;
 }
 
-bool controlLabel(int window, int control, int x, int y, int w, int h, const std::string& text) {
+bool windowAddLabel(int window, int control, int x, int y, int w, int h, const std::string& text) {
     Fl_Double_Window* win = beginControl(window, control);
     if (!win) return false;
     auto* box = new Fl_Box(x, y, w, h);
@@ -140,7 +140,8 @@ bool controlLabel(int window, int control, int x, int y, int w, int h, const std
     return true;
 }
 
-bool controlCheckBox(int window, int control, int x, int y, int w, int h, const std::string& text) {
+bool windowAddCheckBox(int window, int control, int x, int y, int w, int h,
+                       const std::string& text) {
     Fl_Double_Window* win = beginControl(window, control);
     if (!win) return false;
     auto* box = new Fl_Check_Button(x, y, w, h);
@@ -151,7 +152,7 @@ bool controlCheckBox(int window, int control, int x, int y, int w, int h, const 
     return true;
 }
 
-bool controlProgressBar(int window, int control, int x, int y, int w, int h) {
+bool windowAddProgressBar(int window, int control, int x, int y, int w, int h) {
     Fl_Double_Window* win = beginControl(window, control);
     if (!win) return false;
     auto* bar = new Fl_Progress(x, y, w, h);
@@ -164,7 +165,7 @@ bool controlProgressBar(int window, int control, int x, int y, int w, int h) {
     return true;
 }
 
-bool controlEditor(int window, int control, int x, int y, int w, int h) {
+bool windowAddEditor(int window, int control, int x, int y, int w, int h) {
     Fl_Double_Window* win = beginControl(window, control);
     if (!win) return false;
     auto* editor = new Fl_Text_Editor(x, y, w, h);
@@ -178,7 +179,7 @@ bool controlEditor(int window, int control, int x, int y, int w, int h) {
     return true;
 }
 
-void controlSetText(int control, const std::string& text) {
+void windowSetControlText(int control, const std::string& text) {
     Control* c = findControl(control);
     if (!c) return;
     if (c->kind == ControlKind::editor) {
@@ -191,7 +192,7 @@ void controlSetText(int control, const std::string& text) {
     Fl::flush();
 }
 
-std::string controlText(int control) {
+std::string windowControlText(int control) {
     Control* c = findControl(control);
     if (!c) return "";
     if (c->kind == ControlKind::editor) {
@@ -203,7 +204,7 @@ std::string controlText(int control) {
     return c->widget->label() ? c->widget->label() : "";
 }
 
-void controlSetValue(int control, int value) {
+void windowSetControlValue(int control, int value) {
     Control* c = findControl(control);
     if (!c) return;
     if (c->kind == ControlKind::progressBar) {
@@ -217,7 +218,7 @@ void controlSetValue(int control, int value) {
     Fl::flush();
 }
 
-int controlValue(int control) {
+int windowControlValue(int control) {
     Control* c = findControl(control);
     if (!c) return 0;
     if (c->kind == ControlKind::progressBar)

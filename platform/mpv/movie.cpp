@@ -343,14 +343,22 @@ bool movieLoad(int movie, const std::string& path) {
     if (SDL_Texture* surface = sdlDisplaySurface()) // placed over the whole display until moved
         SDL_QueryTexture(surface, nullptr, nullptr, &m.width, &m.height);
     m.mpv = mpv_create();
-    if (!m.mpv) return false;
+    if (!m.mpv) {
+        std::fprintf(stderr, "movie: cannot load '%s': no player could be made\n", path.c_str());
+        return false;
+    }
     createWindow(m);
     setOptions(m);
     std::string file = fileNativePath(path);
     const char* command[] = {"loadfile", file.c_str(), nullptr};
-    bool ok = mpv_initialize(m.mpv) >= 0 && mpv_command(m.mpv, command) >= 0 &&
-              waitUntilLoaded(m) && hasVideo(m);
-    if (!ok) {
+    int error = mpv_initialize(m.mpv);
+    if (error >= 0) error = mpv_command(m.mpv, command);
+    const char* why = error < 0             ? mpv_error_string(error)
+                      : !waitUntilLoaded(m) ? "missing or unplayable"
+                      : !hasVideo(m)        ? "no picture"
+                                            : nullptr;
+    if (why) {
+        std::fprintf(stderr, "movie: cannot load '%s': %s\n", path.c_str(), why);
         movieRelease(movie);
         return false;
     }

@@ -196,7 +196,7 @@ void stillsMake(const std::string& path, const std::vector<int>& frames) {
     worker = std::thread(workerMain);
 }
 
-bool stillReady(int still) {
+bool stillsReady(int still) {
     return still >= 0 && still < stillCount && stills[still].ready.load();
 }
 
@@ -215,7 +215,7 @@ void stillsRelease() {
 }
 
 bool mpvStillPixels(int still, StillPixels& out) {
-    if (!stillReady(still)) return false;
+    if (!stillsReady(still)) return false;
     const Still& s = stills[still];
     out = StillPixels{s.pixels, s.width, s.height, s.stride};
     return true;

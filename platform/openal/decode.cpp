@@ -4,7 +4,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 // The decoded size the stream's header states (all chained links), or 0 when
@@ -155,4 +158,23 @@ long vorbisStreamFill(VorbisStream& stream, char* out, long frames, bool loop) {
         filled += got;
     }
     return filled;
+}
+
+std::string decodeProblem(const std::string& path) {
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (!probe) return std::strerror(errno);
+    std::fclose(probe);
+    OggVorbis_File file;
+    int code = ov_fopen(path.c_str(), &file);
+    if (code == 0) {
+        ov_clear(&file);
+        return "Ogg Vorbis that is not mono or stereo, or cannot be decoded";
+    }
+    if (code != OV_ENOTVORBIS) return "Ogg Vorbis error " + std::to_string(code);
+    SDL_AudioSpec format;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &format, &data, &length)) return SDL_GetError();
+    SDL_FreeWAV(data);
+    return "a WAV that cannot be converted to 16-bit mono or stereo";
 }

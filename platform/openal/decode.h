@@ -34,6 +34,10 @@ struct VorbisStream {
     int rate = 0;       // frames per second
     bool ended = false; // the last read met the end of the stream
 };
+// Why decodeSoundFile failed on path, in the libraries' own words. Once per
+// failed load, never per tick.
+std::string decodeProblem(const std::string& path);
+
 bool vorbisStreamOpen(VorbisStream& stream, const std::string& path); // false: as decodeSoundFile
 void vorbisStreamClose(VorbisStream& stream);
 bool vorbisStreamSeek(VorbisStream& stream, long long frame); // exact; false: cannot

@@ -85,12 +85,16 @@ bool soundInit() {
     if (mixer.context) return true;
     mixer.device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!mixer.device) {
-        if (!deviceName.empty())
-            std::fprintf(stderr, "sound: cannot open device '%s'\n", deviceName.c_str());
+        std::fprintf(stderr, "sound: cannot open device '%s': %s; the show runs silent\n",
+                     deviceName.empty() ? "default" : deviceName.c_str(),
+                     alcGetString(nullptr, alcGetError(nullptr)));
         return false;
     }
     mixer.context = alcCreateContext(mixer.device, nullptr);
     if (!mixer.context || !alcMakeContextCurrent(mixer.context)) {
+        std::fprintf(stderr, "sound: cannot use device '%s': %s; the show runs silent\n",
+                     deviceName.empty() ? "default" : deviceName.c_str(),
+                     alcGetString(mixer.device, alcGetError(mixer.device)));
         if (mixer.context) alcDestroyContext(mixer.context);
         alcCloseDevice(mixer.device);
         mixer = Mixer{};
@@ -121,6 +125,8 @@ int soundLoad(int sound, const std::string& path) {
     alGenSources(1, &s.source);
     s.stream = streamLoad(nativePath, s.source);
     if (!s.stream && !loadWhole(s, nativePath)) {
+        std::fprintf(stderr, "sound: cannot load '%s': %s\n", path.c_str(),
+                     decodeProblem(nativePath).c_str());
         deleteSound(s);
         return 0;
     }

@@ -18,12 +18,20 @@ int clockNow() {
 // A stop request (process.h) cuts the sleep short: the program is ending.
 void clockSleep(int ms) {
     if (ms <= 0) return;
-    int32_t until = int32_t(uint32_t(clockNow()) + uint32_t(ms));
-    for (int left = ms; left > 0 && !processStopRequested();
-         left = int32_t(uint32_t(until) - uint32_t(clockNow()))) {
+    int32_t until = clockDeadline(ms);
+    for (int left = ms; left > 0 && !processStopRequested(); left = clockSince(until, clockNow())) {
         pollfd wake{processWakeDescriptor(), POLLIN, 0};
         poll(&wake, 1, left);
     }
+}
+
+std::string clockUtcText() {
+    char text[32];
+    time_t now = time(nullptr);
+    tm utc{};
+    gmtime_r(&now, &utc);
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
 }
 
 // Asked every tick: the local time is worked out once a second, time() is cheap.

@@ -283,3 +283,27 @@ bool fileAppendPrivate(const std::string& path, const std::string& text) {
 bool fileSetWorkingDir(const std::string& path) {
     return !path.empty() && chdir(fileNativePath(path).c_str()) == 0;
 }
+
+namespace {
+std::string userFolder(const char* variable, const char* underHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return "";
+    return std::string(home) + underHome;
+}
+} // namespace
+
+std::string fileUserConfigDir() {
+    return userFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string fileUserDataDir() {
+    return userFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+bool fileReadableByOthers(const std::string& path) {
+    struct stat info {};
+    if (stat(fileNativePath(path).c_str(), &info) != 0) return false;
+    return (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 constexpr int maxReleases = 32;
@@ -77,6 +78,13 @@ int processWakeDescriptor() {
 
 void processKeepSecret() {
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+bool processEnvironment(const std::string& name, std::string& value) {
+    const char* set = std::getenv(name.c_str());
+    if (!set) return false;
+    value = set;
+    return true;
 }
 
 // Releases in reverse order, then ends at once: threads still running (the

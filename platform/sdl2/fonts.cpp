@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <map>
 
 // Points are taken as pixels (72 dots per inch): font 0, "Arial" at 12 points,
@@ -70,7 +71,10 @@ const Font* fontOrDefault(int font) {
 
 bool fontLoad(int font, const std::string& face, int points) {
     if (font < 0 || points <= 0) return false;
-    return openFont(font, face, points);
+    if (openFont(font, face, points)) return true;
+    std::fprintf(stderr, "font: cannot load '%s' at %d points: %s\n", face.c_str(), points,
+                 TTF_GetError());
+    return false;
 }
 
 bool fontExists(int font) {

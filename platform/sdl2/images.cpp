@@ -91,20 +91,20 @@ bool imageBeginDraw(int image) {
     return true;
 }
 
-void drawFillRect(int x, int y, int width, int height, int r, int g, int b) {
+void imageFillRect(int x, int y, int width, int height, int r, int g, int b) {
     if (!drawTarget) return;
     SDL_Rect rect{x, y, width, height};
     SDL_FillRect(drawTarget, &rect, SDL_MapRGB(drawTarget->format, r, g, b));
 }
 
-void drawImage(int image, int x, int y, int width, int height) {
+void imageDraw(int image, int x, int y, int width, int height) {
     SDL_Surface* source = sdlImageSurface(image);
     if (!drawTarget || !source || source == drawTarget) return;
     SDL_Rect rect{x, y, width, height};
     SDL_BlitScaled(source, nullptr, drawTarget, &rect);
 }
 
-void drawEnd() {
+void imageEndDraw() {
     if (!drawTarget) return;
     SDL_Surface* ended = drawTarget;
     drawTarget = nullptr;

@@ -16,7 +16,7 @@ struct Keyboard {
     bool pending[keyCount] = {}; // released after being seen held; not yet tested
 };
 Keyboard keyboard;
-int examinations = 0; // keyboardRefresh calls, with or without a keyboard
+int examinations = 0; // inputKeyboardRefresh calls, with or without a keyboard
 
 struct Mapping {
     SDL_Scancode sdl;
@@ -176,14 +176,14 @@ void compareWithState() {
 }
 } // namespace
 
-bool keyboardInit() {
+bool inputKeyboardInit() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false; // the keyboard comes with the display
     buildTable();
     keyboard.ready = true;
     return true;
 }
 
-bool mouseInit() {
+bool inputMouseInit() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
@@ -191,7 +191,7 @@ int sdlKeyboardExaminations() {
     return examinations;
 }
 
-void keyboardRefresh() {
+void inputKeyboardRefresh() {
     ++examinations;
     if (!keyboard.ready) return;
     SDL_Window* window = sdlDisplayWindow();
@@ -210,18 +210,18 @@ void keyboardRefresh() {
     compareWithState();
 }
 
-void mouseRefresh() {
+void inputMouseRefresh() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(nullptr, nullptr);
 }
 
-void keyboardDiscard() {
+void inputKeyboardDiscard() {
     if (!keyboard.ready) return;
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
     forgetKeys();
 }
 
-bool keyReleased(int scanCode) {
+bool inputKeyReleased(int scanCode) {
     if (!keyboard.focused || scanCode < 0 || scanCode >= keyCount) return false;
     if (!keyboard.pending[scanCode]) return false;
     keyboard.pending[scanCode] = false;

@@ -7,7 +7,7 @@ SDL_Surface* sdlImageSurface(int image);                 // null: no such image
 bool sdlImageAdopt(int image, SDL_Surface* surface);     // takes ownership; replaces the image
 SDL_Surface* sdlNewOpaqueSurface(int width, int height); // opaque black; null on failure
 
-// The 2D drawing target of images.h's draw calls; drawEnd clears it and tells
+// The 2D drawing target of images.h's draw calls; imageEndDraw clears it and tells
 // the sprites that a drawing into that surface ended.
 void sdlDrawBegin(SDL_Surface* target);
 void sdlSpriteDrawEnded(SDL_Surface* target);

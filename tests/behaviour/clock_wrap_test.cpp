@@ -14,11 +14,11 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "platform/windows.h"
-#include "playback/main_movie.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
 #include "shell/launcher.h"
-#include "shell/show_state.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -106,7 +106,7 @@ struct FinaleTiming {
 FinaleTiming finaleTiming(int start) {
     fake::reset();
     tileList.clear();
-    finaleDone = 0;
+    finale.done = 0;
     soundInit();
     soundLoad(4, "GFX\\ende.ogg");
     soundSetVolume(4, 60);
@@ -118,7 +118,7 @@ FinaleTiming finaleTiming(int start) {
     fake::onExamination([](int examination) {
         if (timing.volumeUpPass == 0 && fake::sound(4).volume == 100)
             timing.volumeUpPass = examination - 1;
-        if (timing.fadePass == 0 && finaleLevel < 100) timing.fadePass = examination - 1;
+        if (timing.fadePass == 0 && finale.level < 100) timing.fadePass = examination - 1;
     });
     runExplosion(finaleDurationMs);
     timing.passes = fake::keyboardExaminations();

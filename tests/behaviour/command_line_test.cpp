@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/options.h"
-#include "shell/screens.h"
+#include "show/options.h"
+#include "show/screens.h"
 
 namespace {
 // Parses and applies a command line given as words after the program's name.

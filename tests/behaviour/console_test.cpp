@@ -7,12 +7,12 @@
 
 #include "console/console.h"
 #include "platform/input.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
-#include "shell/options.h"
 #include "shell/program.h"
-#include "shell/show_state.h"
 #include "shell/startup.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -329,18 +329,6 @@ TEST(ConsoleWithoutWindow, TriedOnceThenTheShowGoesOnWithoutIt) {
 
 // ---- start-up -----------------------------------------------------------------
 
-int runShowUntil(int examinations) {
-    fake::setExaminationLimit(examinations);
-    try {
-        runShow();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    } catch (const fake::LoopLimit&) {
-        return -1;
-    }
-    return -2;
-}
-
 void freshMachine() {
     fake::reset();
     options = ShowOptions{};
@@ -354,7 +342,7 @@ void freshMachine() {
 TEST(ConsoleStartUp, OpensOnItsMonitorAtTheIntrosFirstFrame) {
     freshMachine();
     options.console = "LEFT";
-    EXPECT_EQ(runShowUntil(400), -1);
+    EXPECT_EQ(runShowFor(400), loopEnded);
     int opened = fake::logIndexOf("consoleOpen 0 0 1024 768");
     ASSERT_GE(opened, 0);
     EXPECT_EQ(fake::logStartingWith("consoleOpen").size(), 1u);
@@ -375,14 +363,14 @@ TEST(ConsoleStartUp, WithoutAnIntroItOpensInTheFirstTick) {
     fake::failures().loads.insert("intro.mpg");
     options.console = "LEFT";
     fake::tapKeys({key::escape}); // skips the intro that never shows
-    EXPECT_EQ(runShowUntil(100), -1);
+    EXPECT_EQ(runShowFor(100), loopEnded);
     EXPECT_EQ(fake::logStartingWith("consoleOpen").size(), 1u);
     EXPECT_GT(fake::logIndexOf("consoleOpen 0 0 1024 768"), fake::logIndexOf("movieStop 1"));
 }
 
 TEST(ConsoleStartUp, NoConsoleUnlessAskedFor) {
     freshMachine();
-    EXPECT_EQ(runShowUntil(400), -1);
+    EXPECT_EQ(runShowFor(400), loopEnded);
     EXPECT_TRUE(fake::logStartingWithAny({"console", "stills"}).empty());
     EXPECT_FALSE(fake::fontLoaded(1));
 }

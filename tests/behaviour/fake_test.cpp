@@ -81,34 +81,34 @@ TEST(FakeKeyboard, AReleaseIsReportedOnceAndStaysPendingUntilTested) {
     fake::reset();
     fake::scriptExamination({{key::enter}, {}});
     fake::scriptExamination({{}, {key::enter}});
-    keyboardRefresh();
-    EXPECT_FALSE(keyReleased(key::enter)); // held: seen down
-    keyboardRefresh();
-    keyboardRefresh(); // not tested in this examination
-    EXPECT_TRUE(keyReleased(key::enter));
-    EXPECT_FALSE(keyReleased(key::enter));
-    keyboardRefresh();
-    EXPECT_FALSE(keyReleased(key::enter));
+    inputKeyboardRefresh();
+    EXPECT_FALSE(inputKeyReleased(key::enter)); // held: seen down
+    inputKeyboardRefresh();
+    inputKeyboardRefresh(); // not tested in this examination
+    EXPECT_TRUE(inputKeyReleased(key::enter));
+    EXPECT_FALSE(inputKeyReleased(key::enter));
+    inputKeyboardRefresh();
+    EXPECT_FALSE(inputKeyReleased(key::enter));
 }
 
 TEST(FakeKeyboard, AKeyNeverSeenHeldReportsNoRelease) {
     fake::reset();
     fake::tapKeys({key::space});
-    keyboardRefresh(); // held, but not tested
-    keyboardRefresh();
-    EXPECT_FALSE(keyReleased(key::space));
+    inputKeyboardRefresh(); // held, but not tested
+    inputKeyboardRefresh();
+    EXPECT_FALSE(inputKeyReleased(key::space));
 }
 
 TEST(FakeKeyboard, WithoutFocusNoKeyActs) {
     fake::reset();
     fake::tapKeys({key::f1});
-    keyboardRefresh();
-    EXPECT_FALSE(keyReleased(key::f1));
-    keyboardRefresh();
+    inputKeyboardRefresh();
+    EXPECT_FALSE(inputKeyReleased(key::f1));
+    inputKeyboardRefresh();
     fake::setKeyboardFocus(false);
-    EXPECT_FALSE(keyReleased(key::f1));
+    EXPECT_FALSE(inputKeyReleased(key::f1));
     fake::setKeyboardFocus(true);
-    EXPECT_TRUE(keyReleased(key::f1));
+    EXPECT_TRUE(inputKeyReleased(key::f1));
 }
 
 TEST(FakeSound, HandlesVolumesAndStopAll) {

@@ -1,64 +1,37 @@
 // The feedback window, the composed mail and its delivery, on the fake
-// platform. Settings are read from a real scratch folder named by the
-// environment, as the program reads them.
+// platform, its settings file and environment included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-
-#include <unistd.h>
 
 #include "feedback/feedback_settings.h"
 #include "feedback/feedback_window.h"
 #include "platform/windows.h"
+#include "show/objects.h"
+#include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
 
 namespace {
-constexpr int sendButton = 5;
-constexpr int editor = 6;
 const std::string localFile = "/data/velandor/feedback.txt";
 const std::string emptyMessage = "Sie können keine leeren Textnachrichten verschicken.";
 
-WindowEvent click(int control) {
-    return {WindowEventKind::control, 1, control};
-}
-WindowEvent closeRequest() {
-    return {WindowEventKind::close, 1, 0};
-}
+const std::string settingsFile = "/config/velandor/feedback.conf";
 
 class FeedbackTest : public ::testing::Test {
   protected:
-    std::filesystem::path config;
-
     void SetUp() override {
         fake::reset();
-        config = std::filesystem::temp_directory_path() /
-                 ("velandor-feedback-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(config / "velandor");
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        setenv("XDG_DATA_HOME", "/data", 1);
-        unsetenv("VELANDOR_FEEDBACK_PASSWORD");
+        fake::setUserDirs("/config", "/data");
     }
 
-    void TearDown() override {
-        std::filesystem::remove_all(config);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("VELANDOR_FEEDBACK_PASSWORD");
+    // Owner-only by default, as a file holding a password must be. Also after
+    // a fake::reset: the folders are set again.
+    static void writeSettings(const std::string& text, int mode = 0600) {
+        fake::setUserDirs("/config", "/data");
+        fake::addFile(settingsFile, text);
+        fake::setFileMode(settingsFile, mode);
     }
-
-    // Owner-only, as a file holding a password must be.
-    void writeSettings(const std::string& text,
-                       std::filesystem::perms mode = std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_write) {
-        std::ofstream(settingsFile()) << text;
-        std::filesystem::permissions(settingsFile(), mode);
-    }
-
-    std::filesystem::path settingsFile() const { return config / "velandor" / "feedback.conf"; }
 
     void writeFullSettings() {
         writeSettings("# feedback mail\nsmtpServer = mail.example.org:587\n"
@@ -74,19 +47,19 @@ class FeedbackTest : public ::testing::Test {
     }
 
     static std::function<void()> type(const std::string& text) {
-        return [text] { fake::setControlText(editor, text); };
+        return [text] { fake::setControlText(feedbackEditor, text); };
     }
     static std::function<void()> press(int control) {
-        return [control] { fake::queueWindowEvent(click(control)); };
+        return [control] { fake::queueWindowEvent(click(feedbackWindow, control)); };
     }
     static std::function<void()> typeAndSend(const std::string& text) {
         return [text] {
-            fake::setControlText(editor, text);
-            fake::queueWindowEvent(click(sendButton));
+            fake::setControlText(feedbackEditor, text);
+            fake::queueWindowEvent(click(feedbackWindow, sendButton));
         };
     }
     static std::function<void()> closeBox() {
-        return [] { fake::queueWindowEvent(closeRequest()); };
+        return [] { fake::queueWindowEvent(closeRequest(feedbackWindow)); };
     }
 };
 
@@ -98,10 +71,11 @@ TEST_F(FeedbackTest, ClosesTheLauncherThenOpensTheWindowWithItsControls) {
     std::vector<std::string> expected = {
         "windowClose 0",
         "windowOpen 1 452 280 587 446 Feedback",
-        "controlLabel 1 4 10 20 560 90 Tragen Sie hier Ihre Kritik und/oder Lobesreden ein. \nWir "
+        "windowAddLabel 1 4 10 20 560 90 Tragen Sie hier Ihre Kritik und/oder Lobesreden ein. "
+        "\nWir "
         "freuen uns über jeden Kommentar ;) \nIhr Quorvel von Tarnwick.",
-        "controlButton 1 5 200 380 190 50 Senden",
-        "controlEditor 1 6 10 120 560 250",
+        "windowAddButton 1 5 200 380 190 50 Senden",
+        "windowAddEditor 1 6 10 120 560 250",
         "windowWaitEvent 1000",
     };
     EXPECT_EQ(fake::log(), expected);
@@ -164,7 +138,7 @@ struct BodyCase {
 
 class FeedbackBody : public FeedbackTest, public ::testing::WithParamInterface<BodyCase> {};
 
-// Only the exactly empty text is refused; the body is the editor's text as is.
+// Only the exactly empty text is refused; the body is the feedbackEditor's text as is.
 TEST_P(FeedbackBody, AnyNonEmptyTextIsTheBodyAsTyped) {
     writeFullSettings();
     script({typeAndSend(GetParam().text)});
@@ -243,7 +217,7 @@ TEST_F(FeedbackTest, MailGoesFromTheAddressToItselfWithTheFixedSubjectAndTheLogi
 
 TEST_F(FeedbackTest, PasswordFromTheEnvironmentWinsOverTheFile) {
     writeFullSettings();
-    setenv("VELANDOR_FEEDBACK_PASSWORD", "from-env", 1);
+    fake::setEnvironment("VELANDOR_FEEDBACK_PASSWORD", "from-env");
     EXPECT_EQ(readFeedbackSettings().password, "from-env");
 }
 
@@ -369,14 +343,14 @@ TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
     fake::failAppend(true);
     script({typeAndSend("nicht verlieren"), nullptr, [] {
                 fake::failAppend(false);
-                fake::queueWindowEvent(click(sendButton));
+                fake::queueWindowEvent(click(feedbackWindow, sendButton));
             }});
     showFeedbackWindow();
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     const std::string& text = fake::messageBoxes()[0].text;
     EXPECT_NE(text.find(localFile + ": Read-only file system"), std::string::npos) << text;
     EXPECT_EQ(fake::windowWaits(), 3) << "the window stayed open after the message";
-    EXPECT_EQ(fake::controlTextOf(editor), "nicht verlieren");
+    EXPECT_EQ(fake::controlTextOf(feedbackEditor), "nicht verlieren");
     EXPECT_NE(fake::appendedText(localFile).find("\nnicht verlieren\n"), std::string::npos);
 }
 
@@ -390,17 +364,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A password that group or others can read is refused with the file and the
 // fix named; nothing is mailed, the comment is kept locally.
 TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
-    using std::filesystem::perms;
-    for (perms loose : {perms::group_read, perms::others_read}) {
+    for (int loose : {040, 004}) { // group, others
         fake::reset();
         writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\npassword = s3cret\n",
-                      perms::owner_read | perms::owner_write | loose);
+                      0600 | loose);
         script({typeAndSend("lokal bitte")});
         showFeedbackWindow();
         EXPECT_TRUE(fake::mailsSent().empty());
         ASSERT_EQ(fake::messageBoxes().size(), 1u);
         const std::string& text = fake::messageBoxes()[0].text;
-        EXPECT_NE(text.find(settingsFile().string()), std::string::npos) << text;
+        EXPECT_NE(text.find(settingsFile), std::string::npos) << text;
         EXPECT_NE(text.find("chmod 600"), std::string::npos) << text;
         EXPECT_NE(fake::appendedText(localFile).find("\nlokal bitte\n"), std::string::npos);
         EXPECT_TRUE(fake::secretKept()) << "the password was in memory";
@@ -408,8 +381,7 @@ TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
 }
 
 TEST_F(FeedbackTest, SettingsWithoutPasswordMayBeReadableByOthers) {
-    writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\n",
-                  std::filesystem::perms(0644));
+    writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\n", 0644);
     EXPECT_EQ(readFeedbackSettings().smtpServer, "mail.example.org");
     EXPECT_EQ(readFeedbackSettings().refusedFile, "");
     EXPECT_FALSE(fake::secretKept());

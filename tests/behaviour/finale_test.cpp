@@ -29,9 +29,7 @@ class Finale : public ::testing::Test {
     void SetUp() override {
         fake::reset();
         tileList.clear();
-        finaleEndAt = 0;
-        finaleLevel = 0;
-        finaleDone = 0;
+        finale = FinaleState{};
         soundInit();
         soundLoad(4, "GFX\\ende.ogg");
         soundLoad(5, "GFX\\explode.ogg");
@@ -65,7 +63,7 @@ class Finale : public ::testing::Test {
 std::vector<std::vector<std::string>> logByPass() {
     std::vector<std::vector<std::string>> passes(1);
     for (const std::string& entry : fake::log()) {
-        if (entry == "keyboardRefresh")
+        if (entry == "inputKeyboardRefresh")
             passes.emplace_back();
         else
             passes.back().push_back(entry);
@@ -141,14 +139,14 @@ TEST_F(Finale, SetUpMakesTileImageBackgroundAndSoundBeforeTilesThenPauses) {
     const std::vector<std::string> head(fake::log().begin(), fake::log().begin() + 14);
     const std::vector<std::string> expected = {"imageCreate 1 24 24",
                                                "imageBeginDraw 1",
-                                               "drawFillRect 0 0 24 24 0 0 0",
-                                               "drawEnd",
+                                               "imageFillRect 0 0 24 24 0 0 0",
+                                               "imageEndDraw",
                                                "displayPresent",
                                                "spriteSetTransparentColor 255 0 255",
                                                "spriteCreate 0 1024 1024",
                                                "spriteBeginDraw 0",
-                                               "drawImage 0 0 0 1024 768",
-                                               "drawEnd",
+                                               "imageDraw 0 0 0 1024 768",
+                                               "imageEndDraw",
                                                "sprite3dCreate 0",
                                                "sprite3dSetSize 0 1024 1024",
                                                "soundPlay 4 0",
@@ -171,16 +169,16 @@ TEST_F(Finale, SetUpMakesTileImageBackgroundAndSoundBeforeTilesThenPauses) {
         EXPECT_TRUE(s.exists && s.has3d);
         EXPECT_EQ(s.width, 24);
         EXPECT_EQ(s.transparent, 0xFF00FF);
-        EXPECT_EQ(s.drawn, std::vector<std::string>{"drawImage 1 0 0 24 24"});
+        EXPECT_EQ(s.drawn, std::vector<std::string>{"imageDraw 1 0 0 24 24"});
     }
-    EXPECT_EQ(fake::image(1).drawn, std::vector<std::string>{"drawFillRect 0 0 24 24 0 0 0"});
+    EXPECT_EQ(fake::image(1).drawn, std::vector<std::string>{"imageFillRect 0 0 24 24 0 0 0"});
 }
 
 TEST_F(Finale, DesktopOfAnySizeIsScaledIntoTheTopOfTheBackground) {
     fake::setDesktopSize(1920, 1200);
     imageCaptureDesktop(0);
     setUpTileExplosion();
-    EXPECT_EQ(fake::sprite(0).drawn, std::vector<std::string>{"drawImage 0 0 0 1024 768"});
+    EXPECT_EQ(fake::sprite(0).drawn, std::vector<std::string>{"imageDraw 0 0 0 1024 768"});
 }
 
 TEST_F(Finale, TileWhoseSpriteCannotBeMadeKeepsItsPlaceAndIsNeverDrawn) {
@@ -216,8 +214,8 @@ TEST_F(Finale, EveryPassPresentsFirstAndDrawsBackgroundThenEachTileOnceInListOrd
     runPasses(1);
     std::vector<std::vector<std::string>> passes = logByPass();
     // Keys from before the first pass are dropped as it begins.
-    EXPECT_EQ(passes[0],
-              (std::vector<std::string>{"soundPlay 5 0", "keyboardDiscard", "displayPresent"}));
+    EXPECT_EQ(passes[0], (std::vector<std::string>{"soundPlay 5 0", "inputKeyboardDiscard",
+                                                   "displayPresent"}));
     const std::vector<fake::SpriteDraw>& draws = fake::passDraws();
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws[0].sprite, 0);
@@ -286,13 +284,29 @@ TEST_F(Finale, TileLeavesAtEachEdgeInThePassItCrossesTheBound) {
         if (c.lastPassInList > 0) {
             SetUp();
             setUpAndClearLog();
-            tileList = {TileParticle{c.x, c.y, 0, c.vx, c.vy, 0, 255, 0.3f, 7}};
+            tileList = {TileParticle{.x = c.x,
+                                     .y = c.y,
+                                     .z = 0,
+                                     .vx = c.vx,
+                                     .vy = c.vy,
+                                     .vz = 0,
+                                     .alpha = 255,
+                                     .fadeStep = 0.3f,
+                                     .sprite = 7}};
             runPasses(c.lastPassInList);
             EXPECT_EQ(tileList.size(), 1u);
         }
         SetUp();
         setUpAndClearLog();
-        tileList = {TileParticle{c.x, c.y, 0, c.vx, c.vy, 0, 255, 0.3f, 7}};
+        tileList = {TileParticle{.x = c.x,
+                                 .y = c.y,
+                                 .z = 0,
+                                 .vx = c.vx,
+                                 .vy = c.vy,
+                                 .vz = 0,
+                                 .alpha = 255,
+                                 .fadeStep = 0.3f,
+                                 .sprite = 7}};
         runPasses(c.lastPassInList + 1);
         EXPECT_TRUE(tileList.empty());
         EXPECT_EQ(fake::spritesReleased(), std::vector<int>{7});
@@ -334,7 +348,15 @@ TEST_F(Finale, RemovalsAnywhereInTheListNeitherSkipNorRepeatTheNextTile) {
 
 TEST_F(Finale, PositionAndAlphaAreDrawnToTheNearestWithHalvesToEven) {
     setUpAndClearLog();
-    tileList = {TileParticle{10, 20, 0, 0.5f, -0.5f, 0, 102.5f, 1.0f, 3}};
+    tileList = {TileParticle{.x = 10,
+                             .y = 20,
+                             .z = 0,
+                             .vx = 0.5f,
+                             .vy = -0.5f,
+                             .vz = 0,
+                             .alpha = 102.5f,
+                             .fadeStep = 1.0f,
+                             .sprite = 3}};
     const int expectedX[] = {10, 11, 12, 12, 12};    // 10.5 11 11.5 12 12.5
     const int expectedY[] = {20, 19, 18, 18, 18};    // 19.5 19 18.5 18 17.5
     const int expectedA[] = {102, 100, 100, 98, 98}; // 101.5 100.5 99.5 98.5 97.5
@@ -363,7 +385,7 @@ TEST_F(Finale, PassThatCannotBeginMovesNothingButTheLevelGoesOn) {
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(tileList[i].x, before[i].x);
     EXPECT_EQ(fake::passesBegun(), 0);
-    EXPECT_EQ(finaleLevel, 98.5f);
+    EXPECT_EQ(finale.level, 98.5f);
     EXPECT_EQ(fake::sound(4).volume, 98);
 }
 
@@ -383,9 +405,9 @@ TEST_F(Finale, VolumesHold60ThenRiseTo100AndFadeToZeroOver200Passes) {
     fake::setAutoAdvance(16);
     const int entry = fake::clock();
     EXPECT_EQ(runExplosion(10100), 0);
-    EXPECT_EQ(finaleEndAt, entry + 10100);
-    EXPECT_EQ(finaleLevel, 0.0f);
-    EXPECT_EQ(finaleDone, 1);
+    EXPECT_EQ(finale.endAt, entry + 10100);
+    EXPECT_EQ(finale.level, 0.0f);
+    EXPECT_EQ(finale.done, 1);
     std::vector<std::vector<std::string>> passes = logByPass();
     ASSERT_EQ(passes.size(), size_t(631 + 200 + 1));
     for (size_t pass = 1; pass < passes.size(); ++pass) {
@@ -422,7 +444,7 @@ TEST_F(Finale, ShortDurationSetsVolumesInTheFirstPass) {
         SetUp();
         setUpAndClearLog();
         runPasses(1, c.durationMs);
-        EXPECT_EQ(finaleLevel, c.levelAfter);
+        EXPECT_EQ(finale.level, c.levelAfter);
         EXPECT_EQ(fake::sound(4).volume, c.firstPassVolume < 0 ? 60 : c.firstPassVolume);
         EXPECT_EQ(fake::sound(5).volume, c.firstPassVolume < 0 ? 60 : c.firstPassVolume);
     }
@@ -450,20 +472,20 @@ TEST_F(Finale, EscapeEndsOnlyOnANewPressAndRelease) {
 
 TEST_F(Finale, EscapeTakenBeforeOrPressedOnlyDuringThePauseDoesNotEndIt) {
     // The press that started the finale: its release was already taken.
-    keyboardInit();
+    inputKeyboardInit();
     fake::keyDown(key::escape);
-    keyboardRefresh();
-    EXPECT_FALSE(keyReleased(key::escape));
+    inputKeyboardRefresh();
+    EXPECT_FALSE(inputKeyReleased(key::escape));
     fake::keyUp(key::escape);
-    keyboardRefresh();
-    EXPECT_TRUE(keyReleased(key::escape));
+    inputKeyboardRefresh();
+    EXPECT_TRUE(inputKeyReleased(key::escape));
     setUpTileExplosion();
     // A quick tap within the pause, which the keyboard's events still hold.
     fake::tapUnseen(key::escape);
     fake::clearLog();
     runExplosion(0);
-    EXPECT_EQ(finaleDone, 1);
-    EXPECT_EQ(std::count(fake::log().begin(), fake::log().end(), "keyboardRefresh"), 200);
+    EXPECT_EQ(finale.done, 1);
+    EXPECT_EQ(std::count(fake::log().begin(), fake::log().end(), "inputKeyboardRefresh"), 200);
     EXPECT_TRUE(fake::releasesReported() == std::vector<int>{key::escape}); // only the first
 }
 
@@ -476,7 +498,7 @@ TEST_F(Finale, QuickEscapeTapBetweenTwoPassesEndsIt) {
     runExplosion(10100);
     EXPECT_EQ(fake::keyboardExaminations(), 4);
     EXPECT_EQ(fake::releasesReported(), std::vector<int>{key::escape});
-    EXPECT_EQ(finaleDone, 0);
+    EXPECT_EQ(finale.done, 0);
 }
 
 TEST_F(Finale, EscapeIsNotTestedInThePassThatEndsTheFade) {

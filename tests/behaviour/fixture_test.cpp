@@ -6,26 +6,47 @@
 #include "platform/display.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
+#include "playback/hold_controller.h"
+#include "playback/show_end.h"
 #include "shell/main_loop.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "shell/startup.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
 
-namespace {
-constexpr int launcherWindow = 0;
-constexpr int startButton = 0;
-constexpr int feedbackWindow = 1;
-} // namespace
+WindowEvent click(int window, int control) {
+    return {WindowEventKind::control, window, control};
+}
+
+WindowEvent closeRequest(int window) {
+    return {WindowEventKind::close, window, 0};
+}
+
+int runToExit(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const fake::ProcessExit& exit) {
+        return exit.code;
+    } catch (const fake::LoopLimit&) {
+        return loopEnded;
+    }
+    return -1;
+}
+
+int runShowFor(int examinations) {
+    fake::setExaminationLimit(examinations);
+    return runToExit(runShow);
+}
 
 void answerWindows() {
     fake::onWindowWait([](int) {
         if (fake::windowOpenNow(feedbackWindow))
-            fake::queueWindowEvent({WindowEventKind::close, feedbackWindow, 0});
+            fake::queueWindowEvent(closeRequest(feedbackWindow));
         else if (fake::windowOpenNow(launcherWindow))
-            fake::queueWindowEvent({WindowEventKind::control, launcherWindow, startButton});
+            fake::queueWindowEvent(click(launcherWindow, startButton));
     });
 }
 
@@ -45,6 +66,12 @@ void prepareShow() {
     registerTalkHoldPoints();
     show.mainStarted = 1;
     fake::clearLog();
+}
+
+void controllerSteps() {
+    holdStep();
+    soundtrackStep();
+    endCheck();
 }
 
 void tick() {

@@ -8,9 +8,9 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "playback/hold_controller.h"
-#include "playback/hold_table.h"
-#include "playback/main_movie.h"
-#include "shell/show_state.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -46,7 +46,7 @@ TEST_P(HoldStepTable, OneStepMakesTheseMovieCalls) {
     show.currentFrame = c.currentFrame;
     putPlayer(c.player, c.playerFrame);
     fake::clearLog();
-    holdControllerStep();
+    controllerSteps();
     EXPECT_EQ(fake::logStartingWith("movie"), c.movieCalls);
     EXPECT_EQ(show.targetHold, c.targetAfter);
     EXPECT_EQ(show.activeHold, c.targetAfter);
@@ -164,11 +164,15 @@ TEST_F(ShowTest, PageUpAtHold4PlaysToHold5TickByTick) {
     int track3 = fake::soundByPath("GFX\\background_3.ogg");
     soundPlay(track2, true);
     soundSetVolume(track2, 35);
-    crossfade = Crossfade{2, track2, track2, 35, 0};
+    crossfade = Crossfade{.fadeStage = FadeStage::idle,
+                          .fadeInSound = track2,
+                          .fadeOutSound = track2,
+                          .fadeTarget = 35,
+                          .fadeLevel = 0};
     show.targetHold = 4;
     show.currentFrame = 1100;
     show.holdReached = 1; // kiosk: a wait runs out long after this test
-    show.advanceStage = 1;
+    show.advanceStage = AdvanceStage::waiting;
     show.advanceDeadline = 1000000000;
     fake::setMoviePaused(mainMovie, 1100);
     fake::setAutoAdvance(1); // 40 ticks per frame at 25 frames per second
@@ -207,7 +211,7 @@ TEST_F(ShowTest, PageUpAtHold4PlaysToHold5TickByTick) {
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
     EXPECT_GE(fake::movieFrameNow(mainMovie), 1202);
     // The fade runs on: the incoming track rises while the outgoing one falls.
-    EXPECT_EQ(crossfade.fadeStage, 1);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::running);
     EXPECT_GT(crossfade.fadeLevel, 1.0f);
     EXPECT_EQ(fake::sound(track3).volume, int(std::floor(crossfade.fadeLevel)));
     EXPECT_EQ(fake::sound(track2).volume, int(std::floor(20.0f - crossfade.fadeLevel)));
@@ -322,13 +326,13 @@ TEST_P(MovieRunsOut, TheShowStandsStillOnThatPicture) {
     fake::onMovieQuery([&](int) {
         if (++queries == endAt) fake::advanceClock(10 * 40); // past frame 1149
     });
-    holdControllerStep();
+    controllerSteps();
     EXPECT_EQ(show.currentFrame, GetParam().frameAfter);
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::stopped);
     fake::onMovieQuery(nullptr);
     for (int i = 0; i < 50; ++i) {
         fake::advanceClock(40);
-        holdControllerStep();
+        controllerSteps();
     }
     EXPECT_EQ(show.currentFrame, GetParam().frameAfter);
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::stopped);

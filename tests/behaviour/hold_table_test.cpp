@@ -1,7 +1,7 @@
 // Registering hold points: bounds and overwriting.
-#include "playback/hold_table.h"
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "show/hold_table.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {

@@ -3,38 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows.h"
+#include "playback/shutdown.h"
 #include "shell/launcher.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+#include "show/temp_copy.h"
+#include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
 
 namespace {
-constexpr int startButton = 0;
-constexpr int progressBar = 2;
-constexpr int preloadStatus = 3;
-constexpr int lowQualityBox = 7;
 const std::string tempCopy = "/tmp/fake/Cinematics.avi";
 
-WindowEvent click(int control) {
-    return {WindowEventKind::control, control == 4 || control == 5 || control == 6 ? 1 : 0,
-            control};
-}
-WindowEvent closeRequest(int window) {
-    return {WindowEventKind::close, window, 0};
-}
 WindowEvent otherEvent() {
     return {WindowEventKind::other, 0, 0};
-}
-
-// Runs runLauncher expecting it to end the process; returns the exit code.
-int launcherExitCode() {
-    try {
-        runLauncher();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    }
-    ADD_FAILURE() << "runLauncher returned instead of ending the program";
-    return -1;
 }
 
 class LauncherTest : public ::testing::Test {
@@ -48,28 +29,29 @@ class LauncherTest : public ::testing::Test {
     // The progress-bar positions set while the preload ran, in order.
     static std::vector<int> progressPositions() {
         std::vector<int> positions;
-        for (const std::string& entry : fake::logStartingWith("controlSetValue 2 "))
-            positions.push_back(std::stoi(entry.substr(std::string("controlSetValue 2 ").size())));
+        for (const std::string& entry : fake::logStartingWith("windowSetControlValue 2 "))
+            positions.push_back(
+                std::stoi(entry.substr(std::string("windowSetControlValue 2 ").size())));
         return positions;
     }
 };
 
 TEST_F(LauncherTest, PreloadStartsFirstThenTheWindowItsSoundAndControlsInOrder) {
     fake::holdThreads(true);
-    fake::queueWindowEvent(click(startButton));
+    fake::queueWindowEvent(click(launcherWindow, startButton));
     runLauncher();
     std::vector<std::string> expected = {
         "threadStart 1",
         "windowOpen 0 360 248 650 373 3D Velandor.",
         "systemSoundPlay GFX\\start.wav",
-        "controlButton 0 0 230 310 200 50 Referat Starten",
-        "controlLabel 0 1 10 10 630 220 Benötigt für das Anzeigen des Referates wird:\n   Der "
+        "windowAddButton 0 0 230 310 200 50 Referat Starten",
+        "windowAddLabel 0 1 10 10 630 220 Benötigt für das Anzeigen des Referates wird:\n   Der "
         "XVID-Video Codec (liegt im Ordner). \n\n\n,\nWICHTIG:!! \nDrücke ESC zum beenden\n Drücke "
         "BILD UP oder PFEIL LINKS zum seitenweiterschalten.\n\n Viel Spaß beim Anschauen, Euer "
         "Quorvel ;) ",
-        "controlCheckBox 0 7 105 200 345 15 LOW Quality (800*600) für alte Rechner.",
-        "controlProgressBar 0 2 130 270 400 20",
-        "controlLabel 0 3 130 240 400 20 Cinematics werden vorgeladen..... Bitte warten",
+        "windowAddCheckBox 0 7 105 200 345 15 LOW Quality (800*600) für alte Rechner.",
+        "windowAddProgressBar 0 2 130 270 400 20",
+        "windowAddLabel 0 3 130 240 400 20 Cinematics werden vorgeladen..... Bitte warten",
         "windowWaitEvent 1000",
     };
     std::vector<std::string> log = fake::log();
@@ -95,7 +77,7 @@ TEST_F(LauncherTest, BarClimbsAtMostEvery90MsWrapsAfter100AndStandsFullWhenPrelo
             fake::queueWindowEvent(otherEvent());
         }
         if (wait == 107) fake::finishThreads();
-        if (wait == 110) fake::queueWindowEvent(click(startButton));
+        if (wait == 110) fake::queueWindowEvent(click(launcherWindow, startButton));
     });
     runLauncher();
     std::vector<int> expected;
@@ -105,15 +87,15 @@ TEST_F(LauncherTest, BarClimbsAtMostEvery90MsWrapsAfter100AndStandsFullWhenPrelo
         expected.push_back(step);
     expected.push_back(100);
     EXPECT_EQ(progressPositions(), expected);
-    EXPECT_EQ(fake::logStartingWith("controlSetText"),
-              std::vector<std::string>{"controlSetText 3 Cintematics erfolgreich geladen."});
+    EXPECT_EQ(fake::logStartingWith("windowSetControlText"),
+              std::vector<std::string>{"windowSetControlText 3 Cintematics erfolgreich geladen."});
     EXPECT_EQ(fake::controlValueOf(progressBar), 100);
     EXPECT_EQ(fake::controlTextOf(preloadStatus), "Cintematics erfolgreich geladen.");
 }
 
 TEST_F(LauncherTest, FailedCopyStillEndsAsLoadedWithFullBar) {
     fake::failures().copies.insert("Cinematics.avi");
-    fake::queueWindowEvent(click(startButton));
+    fake::queueWindowEvent(click(launcherWindow, startButton));
     runLauncher();
     EXPECT_EQ(fake::controlTextOf(preloadStatus), "Cintematics erfolgreich geladen.");
     EXPECT_EQ(progressPositions(), std::vector<int>{100});
@@ -134,15 +116,16 @@ TEST_P(LauncherQuality, OnlyTheBoxStateAtTheStartClickCounts) {
     fake::onWindowWait([&c](int wait) {
         if (wait <= int(c.ticks.size())) {
             fake::setControlValue(lowQualityBox, c.ticks[wait - 1]);
-            fake::queueWindowEvent(click(lowQualityBox));
+            fake::queueWindowEvent(click(launcherWindow, lowQualityBox));
         }
-        if (wait == int(c.ticks.size()) + 1) fake::queueWindowEvent(click(startButton));
+        if (wait == int(c.ticks.size()) + 1)
+            fake::queueWindowEvent(click(launcherWindow, startButton));
     });
     runLauncher();
     EXPECT_EQ(show.lowQuality, c.lowQuality);
     EXPECT_EQ(show.screenWidth, c.width);
     EXPECT_EQ(show.screenHeight, c.height);
-    EXPECT_EQ(fake::logStartingWith("controlValue").size(), 0u) << "reading is not logged";
+    EXPECT_EQ(fake::logStartingWith("windowControlValue").size(), 0u) << "reading is not logged";
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, LauncherQuality,
@@ -154,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, LauncherQuality,
 
 TEST_F(LauncherTest, StartWhilePreloadRunsReturnsAtOnceAndLeavesTheCopyAlone) {
     fake::holdThreads(true);
-    fake::queueWindowEvent(click(startButton));
+    fake::queueWindowEvent(click(launcherWindow, startButton));
     runLauncher();
     EXPECT_EQ(fake::windowWaits(), 1);
     EXPECT_EQ(fake::logStartingWith("fileDelete").size(), 0u);
@@ -165,10 +148,10 @@ TEST_F(LauncherTest, StartWhilePreloadRunsReturnsAtOnceAndLeavesTheCopyAlone) {
 
 TEST_F(LauncherTest, ClicksOnOtherControlsAndOtherEventsDoNotStart) {
     fake::onWindowWait([](int wait) {
-        if (wait == 1) fake::queueWindowEvent(click(preloadStatus));
+        if (wait == 1) fake::queueWindowEvent(click(launcherWindow, preloadStatus));
         if (wait == 2) fake::queueWindowEvent(otherEvent());
-        if (wait == 3) fake::queueWindowEvent(click(lowQualityBox));
-        if (wait == 5) fake::queueWindowEvent(click(startButton));
+        if (wait == 3) fake::queueWindowEvent(click(launcherWindow, lowQualityBox));
+        if (wait == 5) fake::queueWindowEvent(click(launcherWindow, startButton));
     });
     runLauncher();
     EXPECT_EQ(fake::windowWaits(), 5);
@@ -194,10 +177,10 @@ TEST_P(LauncherClose, CloseBoxEndsThroughEndShowWithExitCodeZero) {
         fake::lockFile(tempCopy, !c.copyOpenable);
     }
     fake::onWindowWait([](int wait) {
-        if (wait == 1) fake::queueWindowEvent(closeRequest(0));
-        if (wait == 2) fake::queueWindowEvent(closeRequest(1));
+        if (wait == 1) fake::queueWindowEvent(closeRequest(launcherWindow));
+        if (wait == 2) fake::queueWindowEvent(closeRequest(feedbackWindow));
     });
-    EXPECT_EQ(launcherExitCode(), 0);
+    EXPECT_EQ(runToExit(runLauncher), 0);
     std::vector<std::string> calls =
         fake::logStartingWithAny({"fileDelete", "fileOpenRead", "fileClose", "windowClose 0",
                                   "windowOpen 1", "processExit"});

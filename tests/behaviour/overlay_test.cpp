@@ -4,8 +4,8 @@
 
 #include "overlay/overlay.h"
 #include "platform/input.h"
-#include "playback/main_movie.h"
-#include "shell/show_state.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {

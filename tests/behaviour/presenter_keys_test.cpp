@@ -5,10 +5,10 @@
 #include "overlay/overlay.h"
 #include "platform/input.h"
 #include "platform/sound.h"
-#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -126,13 +126,17 @@ TEST_F(ShowTest, AKeyHeldForSecondsActsOnceWhenReleased) {
 TEST_F(ShowTest, F1TogglesTheOverlayAndSwitchingOffRemovesTheLines) {
     fake::tapKeys({key::f1});
     fake::tapKeys({key::f1});
-    presenterKeysStep();
-    presenterKeysStep();
+    auto keysAndOverlay = [] {
+        presenterKeysStep();
+        drawOverlay();
+    };
+    keysAndOverlay();
+    keysAndOverlay();
     EXPECT_EQ(show.overlayVisible, 1);
     EXPECT_EQ(fake::display().clearTextCalls, 0);
     EXPECT_FALSE(fake::display().lastTexts.empty());
-    presenterKeysStep();
-    presenterKeysStep();
+    keysAndOverlay();
+    keysAndOverlay();
     EXPECT_EQ(show.overlayVisible, 0);
     EXPECT_EQ(fake::display().clearTextCalls, 1);
     EXPECT_TRUE(fake::display().lastTexts.empty());
@@ -155,7 +159,7 @@ TEST_F(ShowTest, WithoutFocusNoKeyActsAndTheKeysWorkAgainAfterwards) {
 
 TEST_F(ShowTest, KeyStepExaminesKeyboardThenMouseOncePerTick) {
     presenterKeysStep();
-    EXPECT_EQ(fake::log(), (std::vector<std::string>{"keyboardRefresh", "mouseRefresh"}));
+    EXPECT_EQ(fake::log(), (std::vector<std::string>{"inputKeyboardRefresh", "inputMouseRefresh"}));
 }
 
 // The remote profile swaps Page Up and Page Down; every other key keeps its meaning.

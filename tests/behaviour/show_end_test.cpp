@@ -8,11 +8,11 @@
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "playback/hold_controller.h"
-#include "playback/main_movie.h"
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
-#include "shell/build_variant.h"
-#include "shell/show_state.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -55,17 +55,6 @@ std::vector<std::string> endingCalls() {
                                      "clockSleep 2000", "soundStop"});
 }
 
-// Runs ticks until the program exits; returns the exit code, or -1.
-int tickToExit(int limit) {
-    try {
-        for (int i = 0; i < limit; ++i)
-            tick();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    }
-    return -1;
-}
-
 class EndTest : public ShowTest {
   protected:
     void SetUp() override {
@@ -87,7 +76,7 @@ TEST_F(EndTest, PresenterEndsWithTheFinaleAfterFrame3394) {
     if (kBuild != Build::presenter) GTEST_SKIP() << "presenter build";
     inTheCredits(3380);
     fake::setAutoAdvance(1);
-    EXPECT_EQ(tickToExit(100000), 0);
+    EXPECT_EQ(runToExit([] { tickUntil([] { return false; }, 100000); }), 0);
     EXPECT_EQ(endingCalls(), joined({marks.setUp,
                                      {"movieStop 0", "movieRelease 0", "fileDelete " + tempCopy},
                                      marks.run,
@@ -179,17 +168,20 @@ class KioskTest : public EndTest {
 
 TEST_F(KioskTest, AdvanceIsDueOnlyStrictlyPastTheDeadline) {
     show.targetHold = 7;
-    show.advanceStage = 1;
+    show.advanceStage = AdvanceStage::waiting;
     show.holdReached = 1;
     show.advanceDeadline = 10000;
     struct Step {
         int clock;
-        int stage;
+        AdvanceStage stage;
         int target;
         int holdReached;
     };
-    const Step steps[] = {
-        {9999, 1, 7, 1}, {10000, 1, 7, 1}, {10001, 2, 7, 1}, {10001, 0, 8, 0}, {20000, 0, 8, 0}};
+    const Step steps[] = {{9999, AdvanceStage::waiting, 7, 1},
+                          {10000, AdvanceStage::waiting, 7, 1},
+                          {10001, AdvanceStage::due, 7, 1},
+                          {10001, AdvanceStage::idle, 8, 0},
+                          {20000, AdvanceStage::idle, 8, 0}};
     for (const Step& step : steps) {
         fake::setClock(step.clock);
         advanceTick();
@@ -208,16 +200,16 @@ TEST_F(KioskTest, EachHoldIsHeldALittleOver3500Ms) {
     tickUntil([] { return show.holdReached == 1; }, 10000);
     int reachedAt = fake::clock();
     EXPECT_EQ(show.currentFrame, 1021);
-    EXPECT_EQ(show.advanceStage, 1);
+    EXPECT_EQ(show.advanceStage, AdvanceStage::waiting);
     EXPECT_EQ(show.advanceDeadline, reachedAt + 3500);
-    tickUntil([] { return show.advanceStage == 2; }, 10000);
+    tickUntil([] { return show.advanceStage == AdvanceStage::due; }, 10000);
     EXPECT_GT(fake::clock(), reachedAt + 3500);
     EXPECT_LE(fake::clock(), reachedAt + 3500 + 10);
     EXPECT_EQ(show.targetHold, 3);
     fake::clearLog();
     tick();
     EXPECT_EQ(show.targetHold, 4);
-    EXPECT_EQ(show.advanceStage, 0);
+    EXPECT_EQ(show.advanceStage, AdvanceStage::idle);
     EXPECT_EQ(fake::logStartingWith("movieResume"), std::vector<std::string>{"movieResume 0"});
     tickUntil([] { return show.holdReached == 1; }, 10000);
     EXPECT_EQ(show.currentFrame, 1100);
@@ -265,10 +257,14 @@ TEST_F(KioskTest, RestartAfterTheCreditsStopsAllSoundsAndFadesCue1InAgain) {
     int track1 = musicCue(0).sound, track4 = musicCue(3).sound;
     soundPlay(track4, true);
     soundPlay(4, false);
-    crossfade = Crossfade{1, track4, musicCue(2).sound, 40, 12.5f};
+    crossfade = Crossfade{.fadeStage = FadeStage::running,
+                          .fadeInSound = track4,
+                          .fadeOutSound = musicCue(2).sound,
+                          .fadeTarget = 40,
+                          .fadeLevel = 12.5f};
     show.musicLevelFactor = 0.1f;
     show.overlayVisible = 1;
-    show.advanceStage = 1; // a wait still pending does not survive the restart
+    show.advanceStage = AdvanceStage::waiting; // a wait still pending does not survive the restart
     show.holdReached = 1;
     show.advanceDeadline = 1000000000;
     inTheCredits(3390);
@@ -281,10 +277,10 @@ TEST_F(KioskTest, RestartAfterTheCreditsStopsAllSoundsAndFadesCue1InAgain) {
     EXPECT_EQ(show.currentFrame, 0);
     EXPECT_FLOAT_EQ(show.musicLevelFactor, 1.0f);
     EXPECT_EQ(show.overlayVisible, 1);
-    EXPECT_EQ(show.advanceStage, 0);
+    EXPECT_EQ(show.advanceStage, AdvanceStage::idle);
     EXPECT_EQ(show.holdReached, 0);
     EXPECT_EQ(show.advanceDeadline, 0);
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     EXPECT_EQ(crossfade.fadeInSound, 0);
     EXPECT_EQ(crossfade.fadeOutSound, 0);
     float levelReached = crossfade.fadeLevel; // left as it was

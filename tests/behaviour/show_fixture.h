@@ -15,6 +15,22 @@ void prepareShow();
 // closes the feedback window as soon as each waits for an event.
 void answerWindows();
 
+// The user at a desktop window: a click on a control of a window, a click on
+// its close box.
+WindowEvent click(int window, int control);
+WindowEvent closeRequest(int window);
+
+// What run() ended with: the program's exit code, loopEnded when the keyboard
+// examination limit (fake::setExaminationLimit) stopped a loop, -1 when run()
+// returned.
+constexpr int loopEnded = -1000;
+int runToExit(const std::function<void()>& run);
+// runShow until it ends the program or the keyboard was examined `examinations` times.
+int runShowFor(int examinations);
+
+// The hold step, the soundtrack step and the end check, as the tick runs them.
+void controllerSteps();
+
 // Runs one main-loop tick.
 void tick();
 // Runs ticks until done() is true or limit ticks ran; returns the ticks run.

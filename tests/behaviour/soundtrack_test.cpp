@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/sound.h"
-#include "shell/show_state.h"
+#include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -35,20 +35,24 @@ TEST_P(FadeLength, FadeStepsAndVolumes) {
     if (outgoing) {
         soundPlay(outgoing, true);
         soundSetVolume(outgoing, 50);
-        crossfade = Crossfade{2, outgoing, outgoing, 50, 0};
+        crossfade = Crossfade{.fadeStage = FadeStage::idle,
+                              .fadeInSound = outgoing,
+                              .fadeOutSound = outgoing,
+                              .fadeTarget = 50,
+                              .fadeLevel = 0};
     }
     show.musicLevelFactor = c.musicLevelFactor;
     show.currentFrame = musicCue(c.cue).frame;
     soundtrackStep(); // selects the cue and starts its track
-    EXPECT_EQ(crossfade.fadeStage, 1);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::running);
     EXPECT_EQ(fake::sound(incoming).playCount, 1);
     EXPECT_TRUE(fake::sound(incoming).loop);
     float target = musicCue(c.cue).volume * c.musicLevelFactor;
     int steps = 0;
-    while (crossfade.fadeStage == 1 && steps < 100000) {
+    while (crossfade.fadeStage == FadeStage::running && steps < 100000) {
         fake::clearLog();
         soundtrackStep();
-        if (crossfade.fadeStage != 1) break;
+        if (crossfade.fadeStage != FadeStage::running) break;
         ++steps;
         int in = fake::sound(incoming).volume;
         EXPECT_EQ(in, int(std::floor(crossfade.fadeLevel)));
@@ -62,7 +66,7 @@ TEST_P(FadeLength, FadeStepsAndVolumes) {
     }
     EXPECT_EQ(steps, c.fadeSteps);
     EXPECT_EQ(fake::sound(incoming).volume, c.finalVolume);
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     EXPECT_EQ(crossfade.fadeOutSound, incoming);
     EXPECT_EQ(crossfade.fadeLevel, 0.0f);
     EXPECT_TRUE(fake::sound(incoming).playing);
@@ -120,7 +124,7 @@ TEST(Soundtrack, WithoutSoundNoCueAndTheFadeStaysIdle) {
     for (int frame : {0, 495, 1138}) {
         show.currentFrame = frame;
         soundtrackStep();
-        EXPECT_EQ(crossfade.fadeStage, 2);
+        EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     }
 }
 
@@ -128,7 +132,11 @@ TEST(Soundtrack, WithoutSoundNoCueAndTheFadeStaysIdle) {
 TEST_F(ShowTest, ACueTakesOverARunningFade) {
     int track1 = trackOf(0), track2 = trackOf(1), track3 = trackOf(2);
     show.currentFrame = 495;
-    crossfade = Crossfade{2, track1, track1, 30, 0};
+    crossfade = Crossfade{.fadeStage = FadeStage::idle,
+                          .fadeInSound = track1,
+                          .fadeOutSound = track1,
+                          .fadeTarget = 30,
+                          .fadeLevel = 0};
     soundPlay(track1, true);
     for (int i = 0; i < 10502; ++i)
         soundtrackStep(); // start plus 10,501 fade steps
@@ -149,7 +157,7 @@ TEST_F(ShowTest, ACueTakesOverARunningFade) {
     soundtrackStep();
     EXPECT_EQ(fake::sound(track3).volume, 10); // the level carries on
     EXPECT_EQ(fake::sound(track1).volume, 9);
-    while (crossfade.fadeStage == 1)
+    while (crossfade.fadeStage == FadeStage::running)
         soundtrackStep();
     EXPECT_EQ(fake::sound(track3).volume, 20);
     EXPECT_FALSE(fake::sound(track1).playing);
@@ -163,17 +171,17 @@ TEST_F(ShowTest, SelectionRules) {
     show.currentFrame = -3; // a negative frame selects the cue at frame 0
     soundtrackStep();
     EXPECT_EQ(crossfade.fadeInSound, track1);
-    while (crossfade.fadeStage != 2)
+    while (crossfade.fadeStage != FadeStage::idle)
         soundtrackStep();
 
     show.currentFrame = 0; // its own track again: nothing changes
     soundtrackStep();
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     EXPECT_EQ(fake::sound(track1).playCount, 1);
 
     show.currentFrame = 494; // no cue at this frame
     soundtrackStep();
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
 
     show.musicLevelFactor = 0.1f; // read when the next cue is selected
     show.currentFrame = 495;

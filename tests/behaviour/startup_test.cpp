@@ -5,31 +5,15 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "playback/hold_table.h"
-#include "shell/options.h"
-#include "shell/show_state.h"
 #include "shell/startup.h"
-#include "shell/talk.h"
+#include "show/hold_table.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
-constexpr int loopEnded = -1000;
-
-// Runs the program until it exits (its exit code) or until the keyboard has
-// been examined limit times (loopEnded).
-int runProgram(int limit) {
-    fake::setExaminationLimit(limit);
-    try {
-        runShow();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    } catch (const fake::LoopLimit&) {
-        return loopEnded;
-    }
-    return -1; // runShow returned: never expected
-}
-
 // A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.
 void freshMachine() {
     fake::reset();
@@ -52,7 +36,7 @@ bool startsWithAny(const std::string& entry, std::initializer_list<const char*> 
 std::vector<std::string> withoutTicks(const std::vector<std::string>& log) {
     std::vector<std::string> kept;
     for (const std::string& entry : log) {
-        if (entry == "keyboardRefresh" || entry == "mouseRefresh") continue;
+        if (entry == "inputKeyboardRefresh" || entry == "inputMouseRefresh") continue;
         if (startsWithAny(entry, {"window", "control", "thread", "file", "systemSound"})) continue;
         if (entry.rfind("movieQuery", 0) == 0 || entry.rfind("movieResume", 0) == 0) continue;
         kept.push_back(entry);
@@ -76,7 +60,7 @@ TEST(StartUp, TheChosenMonitorAndSoundDevice) {
         fake::setMonitors({{"LEFT", 0, 0, 1024, 768, false}, {"BEAMER", 1024, 0, 1280, 720, true}});
         options.audioDevice = "Hall PA";
         options.screen = c.screen;
-        EXPECT_EQ(runProgram(50), loopEnded);
+        EXPECT_EQ(runShowFor(50), loopEnded);
         int area = fake::logIndexOf(c.area);
         int capture = fake::logIndexOf(c.capture);
         EXPECT_GE(area, 0) << c.screen;
@@ -94,14 +78,14 @@ TEST(StartUp, TheChosenMonitorAndSoundDevice) {
 
 TEST(StartUp, CallsInOrderUpToTheMainLoop) {
     freshMachine();
-    EXPECT_EQ(runProgram(300), loopEnded);
+    EXPECT_EQ(runShowFor(300), loopEnded);
     std::vector<std::string> expected = {
         "processStart",
         "fontLoad 0 Arial 12",
         "imageCaptureDesktop 0",
         "displayInit",
-        "mouseInit",
-        "keyboardInit",
+        "inputMouseInit",
+        "inputKeyboardInit",
         "movieInit",
         "sprite3dInit",
         "soundInit",
@@ -144,7 +128,7 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
 
 TEST(StartUp, TablesAndStateAsTheShowBegins) {
     freshMachine();
-    runProgram(1);
+    runShowFor(1);
     EXPECT_EQ(show.holdLimit, 100);
     EXPECT_EQ(show.targetHold, 0);
     EXPECT_EQ(show.currentFrame, 0);
@@ -153,7 +137,7 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
     EXPECT_EQ(show.screenHeight, 768);
     EXPECT_EQ(show.overlayVisible, 0);
     EXPECT_EQ(show.holdReached, 0);
-    EXPECT_EQ(show.advanceStage, 0);
+    EXPECT_EQ(show.advanceStage, AdvanceStage::idle);
     EXPECT_EQ(show.advanceDeadline, 0);
     const int frames[] = {749,  855,  941,  1021, 1100, 1202, 1609, 1658, 1696,
                           1770, 1889, 2015, 2087, 2148, 2184, 2227, 2305, 2330,
@@ -165,7 +149,7 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
     EXPECT_EQ(holdSlot(2).label, "Atomhüllemodell");
     EXPECT_EQ(holdSlot(23).label, "Techniken");
     EXPECT_EQ(musicCueCount(), 4);
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
 }
 
 // The intro plays to its end; the main movie starts in the first tick whose
@@ -173,13 +157,14 @@ TEST(StartUp, TablesAndStateAsTheShowBegins) {
 TEST(StartUp, MainMovieStartsOnceWhenTheGapHasPassed) {
     freshMachine();
     fake::setAutoAdvance(1);
-    EXPECT_EQ(runProgram(6000), loopEnded);
+    EXPECT_EQ(runShowFor(6000), loopEnded);
     int stop = fake::logIndexOf("movieStop 1");
     int play = fake::logIndexOf("moviePlay 0");
     ASSERT_GT(stop, 0);
     ASSERT_GT(play, stop);
     const auto& log = fake::log();
-    int ticksBefore = int(std::count(log.begin() + stop, log.begin() + play, "keyboardRefresh"));
+    int ticksBefore =
+        int(std::count(log.begin() + stop, log.begin() + play, "inputKeyboardRefresh"));
     EXPECT_EQ(ticksBefore, 2301);
     EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), 1u);
     EXPECT_EQ(show.mainStarted, 1);
@@ -196,11 +181,11 @@ TEST(StartUp, EscapeDuringTheIntroOnlySkipsIt) {
     fake::setMovieForm("intro.mpg", 25, 5000);
     fake::scriptIdleExaminations(20);
     fake::tapKeys({key::escape});
-    EXPECT_EQ(runProgram(400), loopEnded);
+    EXPECT_EQ(runShowFor(400), loopEnded);
     int stop = fake::logIndexOf("movieStop 1");
     ASSERT_GT(stop, 0);
     const auto& log = fake::log();
-    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 22);
+    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "inputKeyboardRefresh"), 22);
     EXPECT_EQ(fake::logIndexOf("processExit 0"), -1);
     EXPECT_GT(fake::logIndexOf("moviePlay 0"), stop); // 2300 ms later
 }
@@ -210,10 +195,10 @@ TEST(StartUp, WithoutAnIntroThePhaseLastsUntilEscape) {
     fake::failures().loads.insert("intro.mpg");
     fake::scriptIdleExaminations(200);
     fake::tapKeys({key::escape});
-    EXPECT_EQ(runProgram(600), loopEnded);
+    EXPECT_EQ(runShowFor(600), loopEnded);
     const auto& log = fake::log();
     int stop = fake::logIndexOf("movieStop 1");
-    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "keyboardRefresh"), 202);
+    EXPECT_EQ(std::count(log.begin(), log.begin() + stop, "inputKeyboardRefresh"), 202);
 }
 
 // Released only after the intro has ended by itself: the main loop's key step
@@ -223,10 +208,10 @@ TEST(StartUp, EscapeReleasedAfterTheIntroEndedLeavesTheShow) {
     fake::scriptExamination({{key::escape}, {}});
     fake::scriptIdleExaminations(300); // held past the intro's end (200 examinations)
     fake::scriptExamination({{}, {key::escape}});
-    EXPECT_EQ(runProgram(1000), 0);
+    EXPECT_EQ(runShowFor(1000), 0);
     const auto& log = fake::log();
     EXPECT_LT(fake::logIndexOf("movieStop 1"), fake::logIndexOf("processExit 0"));
-    EXPECT_EQ(std::count(log.begin(), log.end(), "keyboardRefresh"), 302);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "inputKeyboardRefresh"), 302);
     EXPECT_EQ(fake::logStartingWith("movieRelease"), std::vector<std::string>{"movieRelease 0"});
     EXPECT_EQ(fake::logStartingWith("displayClose"), std::vector<std::string>{"displayClose"});
 }
@@ -246,7 +231,7 @@ class DeviceFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
     freshMachine();
     GetParam().fail(fake::failures());
-    EXPECT_EQ(runProgram(100), 0);
+    EXPECT_EQ(runShowFor(100), 0);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "error");
     EXPECT_EQ(fake::messageBoxes()[0].text,
@@ -255,7 +240,7 @@ TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
     const auto& log = fake::log();
     int failed = fake::logIndexOf(GetParam().lastCallBefore);
     ASSERT_GE(failed, 0);
-    EXPECT_EQ(log[failed + 1].rfind("messageBox error / ", 0), 0u);
+    EXPECT_EQ(log[failed + 1].rfind("windowMessageBox error / ", 0), 0u);
     EXPECT_EQ(log.back(), "processExit 0");
     EXPECT_EQ(fake::logStartingWith("movieLoad").size(), 0u);
     EXPECT_FALSE(fake::display().active);
@@ -263,8 +248,8 @@ TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
 
 const FailureCase failureCases[] = {
     {"Display", [](fake::Failures& f) { f.displayInit = true; }, "displayInit"},
-    {"Mouse", [](fake::Failures& f) { f.mouseInit = true; }, "mouseInit"},
-    {"Keyboard", [](fake::Failures& f) { f.keyboardInit = true; }, "keyboardInit"},
+    {"Mouse", [](fake::Failures& f) { f.inputMouseInit = true; }, "inputMouseInit"},
+    {"Keyboard", [](fake::Failures& f) { f.inputKeyboardInit = true; }, "inputKeyboardInit"},
     {"MoviePlayback", [](fake::Failures& f) { f.movieInit = true; }, "movieInit"},
     {"Sprites3d", [](fake::Failures& f) { f.sprite3dInit = true; }, "sprite3dInit"},
     {"DisplayMode",
@@ -280,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(StartUp, DeviceFailure, ::testing::ValuesIn(failureCase
 
 TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
     freshMachine();
-    fake::failures().keyboardInit = true;
-    runProgram(100);
+    fake::failures().inputKeyboardInit = true;
+    runShowFor(100);
     EXPECT_EQ(fake::logIndexOf("movieInit"), -1);
     EXPECT_EQ(fake::logIndexOf("sprite3dInit"), -1);
     EXPECT_EQ(fake::logIndexOf("soundInit"), -1);
@@ -291,14 +276,14 @@ TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
 TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
     freshMachine();
     fake::failures().loads.insert("Cinematics.avi");
-    EXPECT_EQ(runProgram(100), 0);
+    EXPECT_EQ(runShowFor(100), 0);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "Velandor 3.0 -Error");
     EXPECT_EQ(fake::messageBoxes()[0].text, " konnte moviedatei nicht finden: Cinematics.avi");
     EXPECT_EQ(fake::messageBoxes()[0].icon, MessageIcon::none);
     int close = fake::logIndexOf("displayClose");
-    int box = fake::logIndexOf(
-        "messageBox Velandor 3.0 -Error /  konnte moviedatei nicht finden: Cinematics.avi / none");
+    int box = fake::logIndexOf("windowMessageBox Velandor 3.0 -Error /  konnte moviedatei nicht "
+                               "finden: Cinematics.avi / none");
     EXPECT_GE(close, 0);
     EXPECT_LT(close, box);
     EXPECT_EQ(fake::log().back(), "processExit 0");
@@ -318,7 +303,7 @@ void lowQualityChosen() {
 TEST(StartUp, LowQualityOpensAt800x600WithTheSmallerMovie) {
     freshMachine();
     lowQualityChosen();
-    EXPECT_EQ(runProgram(10), loopEnded);
+    EXPECT_EQ(runShowFor(10), loopEnded);
     EXPECT_GE(fake::logIndexOf("displayOpen 800 600 32 3D Velandor"), 0);
     EXPECT_GE(fake::logIndexOf("movieLoad 0 Cinematics 800600.avi"), 0);
     EXPECT_GE(fake::logIndexOf("moviePlace 0 0 0 800 600"), 0);
@@ -329,7 +314,7 @@ TEST(StartUp, LowQualityMissingMovieNamesTheFileLookedFor) {
     freshMachine();
     lowQualityChosen();
     fake::failures().loads.insert("Cinematics 800600.avi");
-    EXPECT_EQ(runProgram(10), 0);
+    EXPECT_EQ(runShowFor(10), 0);
     ASSERT_FALSE(fake::messageBoxes().empty());
     EXPECT_EQ(fake::messageBoxes()[0].text,
               " konnte moviedatei nicht finden: Cinematics 800600.avi");
@@ -338,10 +323,10 @@ TEST(StartUp, LowQualityMissingMovieNamesTheFileLookedFor) {
 TEST(StartUp, WithoutSoundTheShowRunsSilent) {
     freshMachine();
     fake::failures().soundInit = true;
-    EXPECT_EQ(runProgram(1000), loopEnded);
+    EXPECT_EQ(runShowFor(1000), loopEnded);
     EXPECT_TRUE(fake::messageBoxes().empty());
     EXPECT_EQ(musicCueCount(), 0);
-    EXPECT_EQ(crossfade.fadeStage, 2);
+    EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     EXPECT_GT(fake::logIndexOf("moviePlay 0"), 0);
     EXPECT_TRUE(fake::soundsPlaying().empty());
 }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/movie.h"
-#include "playback/main_movie.h"
 #include "playback/show_end.h"
+#include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
-#include "shell/show_state.h"
-#include "shell/shutdown.h"
+#include "show/objects.h"
+#include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -81,15 +81,6 @@ std::vector<StopCase> phases(int exitCode) {
 int lastIndexOf(const std::string& entry) {
     for (int i = int(fake::log().size()) - 1; i >= 0; --i)
         if (fake::log()[i] == entry) return i;
-    return -1;
-}
-
-int runToExit(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const fake::ProcessExit& exit) {
-        return exit.code;
-    }
     return -1;
 }
 

@@ -7,22 +7,21 @@
 #include "finale/finale.h"
 #include "overlay/overlay.h"
 #include "platform/input.h"
-#include "playback/hold_table.h"
-#include "shell/build_variant.h"
 #include "shell/launcher.h"
-#include "shell/options.h"
 #include "shell/preflight.h"
 #include "shell/program.h"
-#include "shell/show_state.h"
 #include "shell/startup.h"
-#include "shell/talk.h"
 #include "shell/talk_file.h"
+#include "show/build_variant.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
-constexpr int loopEnded = -1000;
-
 // Lines 1 to 4 of every file below.
 const std::string head = "title = \"Kurz\"\n"
                          "movie = \"Kurz.avi\"\n"
@@ -228,7 +227,6 @@ TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
 // clicked with the box ticked: one the talk's frames do not fit is named and
 // the launcher stays; a fitting one starts the show in low quality.
 TEST_F(TalkFile, TheStartButtonNamesALowQualityMovieTooShort) {
-    constexpr int launcherWindow = 0, startButton = 0, lowQualityBox = 7;
     for (int frames : {300, 346}) {
         fake::reset();
         resetShowState();
@@ -238,7 +236,7 @@ TEST_F(TalkFile, TheStartButtonNamesALowQualityMovieTooShort) {
         ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
         fake::onWindowWait([&](int wait) {
             fake::setControlValue(lowQualityBox, wait == 1 || frames == 346 ? 1 : 0);
-            fake::queueWindowEvent({WindowEventKind::control, launcherWindow, startButton});
+            fake::queueWindowEvent(click(launcherWindow, startButton));
         });
         runLauncher();
         bool fits = frames == 346;
@@ -264,8 +262,8 @@ TEST_F(TalkFile, TheLowQualityBoxNeedsALowQualityMovie) {
             ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
         }
         fake::onWindowWait([](int) {
-            fake::setControlValue(7, 1);
-            fake::queueWindowEvent({WindowEventKind::control, 0, 0});
+            fake::setControlValue(lowQualityBox, 1);
+            fake::queueWindowEvent(click(launcherWindow, startButton));
         });
         runLauncher();
         EXPECT_EQ(show.lowQuality, builtIn ? 1 : 0);
@@ -357,9 +355,7 @@ void scriptKeys() {
 // The records that live once per process start as a fresh process has them.
 std::vector<std::string> showLog() {
     tileList.clear();
-    finaleEndAt = 0;
-    finaleLevel = 0;
-    finaleDone = 0;
+    finale = FinaleState{};
     frameRateCounter = FrameRateCounter{};
     fake::clearLog();
     fake::setMovieForm("intro.mpg", 25, 50);
@@ -367,15 +363,7 @@ std::vector<std::string> showLog() {
     fake::setClock(5000);
     answerWindows();
     scriptKeys();
-    fake::setExaminationLimit(20000);
-    int code = -1;
-    try {
-        runShow();
-    } catch (const fake::ProcessExit& exit) {
-        code = exit.code;
-    } catch (const fake::LoopLimit&) {
-        code = loopEnded;
-    }
+    int code = runShowFor(20000);
     EXPECT_EQ(code, kBuild == Build::presenter ? 0 : loopEnded);
     return fake::log();
 }

@@ -1,3 +1,3 @@
-#include "shell/build_variant.h"
+#include "show/build_variant.h"
 
 extern const Build kBuild = Build::presenter;

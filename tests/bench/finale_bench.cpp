@@ -67,7 +67,7 @@ void benchRenderer(const char* driver) {
         displayPresent();
         present.push_back(msSince(start));
     }
-    finaleDone = 0; // the explosion runs once per process in the show
+    finale.done = 0; // the explosion runs once per process in the show
     auto start = Clock::now();
     runExplosion(0);
     double explosionMs = msSince(start);
@@ -81,7 +81,7 @@ void benchRenderer(const char* driver) {
 
 int main() {
     imageCaptureDesktop(0);
-    if (!displayInit() || !keyboardInit() || !sprite3dInit()) {
+    if (!displayInit() || !inputKeyboardInit() || !sprite3dInit()) {
         std::printf("no display\n");
         return 1;
     }

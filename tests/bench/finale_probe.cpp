@@ -30,8 +30,8 @@ void say(const char* text) {
 void holdUntilEscape() {
     int start = clockNow();
     while (clockNow() - start < holdMs) {
-        keyboardRefresh();
-        if (keyReleased(key::escape)) return;
+        inputKeyboardRefresh();
+        if (inputKeyReleased(key::escape)) return;
         clockSleep(pollMs);
     }
 }
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     int tiles = argc > 4 ? std::atoi(argv[4]) : -1;
     imageCaptureDesktop(0);
     std::printf("captured %d %d\n", imageWidth(0), imageHeight(0));
-    if (!displayInit() || !keyboardInit() || !sprite3dInit() ||
+    if (!displayInit() || !inputKeyboardInit() || !sprite3dInit() ||
         !displayOpen(width, height, 32, "3D Velandor")) {
         say("no display");
         return 1;

@@ -32,7 +32,7 @@ int runTo(int movie, int frame, int timeoutMs) {
     int start = clockNow();
     int reported = 0;
     while (clockNow() - start < timeoutMs) {
-        keyboardRefresh();
+        inputKeyboardRefresh();
         int status = movieQuery(movie);
         if (status == -1 || status == 0) {
             movieResume(movie);
@@ -50,9 +50,9 @@ std::string watchKeys(int timeoutMs) {
     std::string seen;
     int start = clockNow();
     while (clockNow() - start < timeoutMs) {
-        keyboardRefresh();
+        inputKeyboardRefresh();
         for (int code = 0; code < 256; ++code)
-            if (keyReleased(code)) seen += std::to_string(code) + " ";
+            if (inputKeyReleased(code)) seen += std::to_string(code) + " ";
     }
     return seen;
 }
@@ -64,7 +64,7 @@ bool command(const std::string& line) {
     int a = 0, b = 0, c = 0, d = 0, e = 0;
     if (verb == "open") {
         in >> a >> b;
-        bool ok = displayInit() && keyboardInit() && mouseInit() && movieInit() &&
+        bool ok = displayInit() && inputKeyboardInit() && inputMouseInit() && movieInit() &&
                   displayOpen(a, b, 32, "3D Velandor");
         answer(ok ? "ok" : "fail");
     } else if (verb == "font") {

@@ -1,10 +1,16 @@
-// The presenter program with its movie, keyboard and exit calls observed (the
-// linker's --wrap), printing the show's timing figures when Escape is released
-// and at exit. Figures are printed, never judged.
+// The presenter program with its movie, keyboard, display start and exit calls
+// observed, printing the show's timing figures when Escape is released and at
+// exit. Figures are printed, never judged. The observed calls are defined here
+// under their own names, with the signatures of their headers; the real ones
+// are linked in under the names of observed_names.h (tests/bench/CMakeLists.txt).
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/input.h"
-#include "shell/build_variant.h"
+#include "platform/movie.h"
+#include "platform/process.h"
 #include "shell/program.h"
+#include "show/build_variant.h"
+#include "show/objects.h"
 
 #include <sys/resource.h>
 
@@ -12,24 +18,21 @@
 
 extern const Build kBuild = Build::presenter;
 
-extern "C" {
-int __real__Z10movieQueryi(int movie);
-void __real__Z15keyboardRefreshv();
-bool __real__Z11keyReleasedi(int scanCode);
-void __real__Z10moviePausei(int movie);
-void __real__Z11movieMoveToii(int movie, int frame);
-void __real__Z9moviePlayi(int movie);
-[[noreturn]] void __real__Z11processExiti(int code);
-void __real__Z11runLauncherv();
-}
+// The real calls, as the benchmark's copies of their facilities define them.
+bool benchRealDisplayInit();
+void benchRealKeyboardRefresh();
+bool benchRealKeyReleased(int scanCode);
+int benchRealMovieQuery(int movie);
+void benchRealMoviePause(int movie);
+void benchRealMovieMoveTo(int movie, int frame);
+void benchRealMoviePlay(int movie);
+[[noreturn]] void benchRealProcessExit(int code);
 
 namespace {
-constexpr int mainMovie = 0;
-constexpr int introMovie = 1;
 constexpr int maxFrame = 8192;
 
 struct Figures {
-    int startedAt = 0;      // the start button was clicked: the launcher returned
+    int startedAt = 0; // the start button was clicked: the launcher returned, the devices start
     int introPlayAt = -1;   // moviePlay(1)
     int introMovingAt = -1; // first query of movie 1 above 0
     int lastTickAt = -1;
@@ -97,9 +100,8 @@ void frameReported(int frame) {
 }
 } // namespace
 
-extern "C" {
-int __wrap__Z10movieQueryi(int movie) {
-    int status = __real__Z10movieQueryi(movie);
+int movieQuery(int movie) {
+    int status = benchRealMovieQuery(movie);
     if (movie == introMovie && status > 0 && figures.introMovingAt < 0)
         figures.introMovingAt = clockNow();
     if (movie != mainMovie) return status;
@@ -113,18 +115,18 @@ int __wrap__Z10movieQueryi(int movie) {
 
 // One refresh per tick: the time since the last tick counts as playing when
 // the last query of the main movie reported a frame.
-void __wrap__Z15keyboardRefreshv() {
+void inputKeyboardRefresh() {
     int now = clockNow();
     if (figures.lastTickAt >= 0 && figures.mainPlaying) {
         ++figures.playingTicks;
         figures.playingMs += now - figures.lastTickAt;
     }
     figures.lastTickAt = now;
-    __real__Z15keyboardRefreshv();
+    benchRealKeyboardRefresh();
 }
 
-bool __wrap__Z11keyReleasedi(int scanCode) {
-    bool released = __real__Z11keyReleasedi(scanCode);
+bool inputKeyReleased(int scanCode) {
+    bool released = benchRealKeyReleased(scanCode);
     if (!released) return false;
     int now = clockNow();
     bool next = scanCode == key::pageUp || scanCode == key::right || scanCode == key::up ||
@@ -141,7 +143,7 @@ bool __wrap__Z11keyReleasedi(int scanCode) {
     return true;
 }
 
-void __wrap__Z10moviePausei(int movie) {
+void moviePause(int movie) {
     if (movie == mainMovie && figures.heldFrame < 0 && figures.lastFrame >= 0) {
         figures.heldFrame = figures.lastFrame;
         if (figures.backKeyAt >= 0) {
@@ -150,29 +152,29 @@ void __wrap__Z10moviePausei(int movie) {
             figures.backKeyAt = -1;
         }
     }
-    __real__Z10moviePausei(movie);
+    benchRealMoviePause(movie);
 }
 
-void __wrap__Z11movieMoveToii(int movie, int frame) {
+void movieMoveTo(int movie, int frame) {
     if (movie == mainMovie) figures.lastFrame = -1; // a jump, not a skip
-    __real__Z11movieMoveToii(movie, frame);
+    benchRealMovieMoveTo(movie, frame);
 }
 
-void __wrap__Z9moviePlayi(int movie) {
+void moviePlay(int movie) {
     if (movie == introMovie && figures.introPlayAt < 0) figures.introPlayAt = clockNow();
     if (movie == mainMovie) figures.lastFrame = -1;
-    __real__Z9moviePlayi(movie);
+    benchRealMoviePlay(movie);
 }
 
-void __wrap__Z11runLauncherv() {
-    __real__Z11runLauncherv();
+// The show's first call once the launcher has returned (its device start).
+bool displayInit() {
     figures.startedAt = clockNow();
+    return benchRealDisplayInit();
 }
 
-void __wrap__Z11processExiti(int code) {
+void processExit(int code) {
     if (!figures.printed) print();
-    __real__Z11processExiti(code);
-}
+    benchRealProcessExit(code);
 }
 
 // The command line as the presenter's (--screen, --console, ...).

@@ -209,7 +209,7 @@ def render(machine, ours, peer, finale):
 METHOD = f"""## The two players
 
 - **Ours**: `presenter` (built as `tests/bench/presenter_bench`, the same program with its
-  movie, keyboard and exit calls counted through the linker's `--wrap`), in a folder of the
+  movie, keyboard and exit calls counted by its own definitions of those calls), in a folder of the
   demo talk, OpenAL Soft on its null device. Launcher, start button, intro, 2.3 s gap, main
   movie, holds.
 - **mpv peer** (`tests/bench/mpv_peer.py`): what a user would otherwise do. The `mpv`

@@ -21,8 +21,8 @@ void reset(); // a fresh machine: clock 0, no objects, no failures, empty log
 // One ordered log of the calls made on the fake, one string per call: the
 // call's name and its arguments separated by single spaces, texts verbatim,
 // e.g. "movieLoad 0 Cinematics.avi", "soundSetVolume 100 3", "movieQuery 0 = -1".
-// Not logged: clockNow, keyReleased (see releasesReported), the pure queries
-// displayActive, soundExists, soundPlaying, windowExists, controlText, controlValue,
+// Not logged: clockNow, inputKeyReleased (see releasesReported), the pure queries
+// displayActive, soundExists, soundPlaying, windowExists, windowControlText, windowControlValue,
 // fileExists, and the TOML reader (a pure function, the real one).
 const std::vector<std::string>& log();
 void clearLog();
@@ -38,7 +38,9 @@ void setClock(int ms);
 void advanceClock(int ms);
 int clock();
 void setTimeOfDay(int seconds); // what clockTimeOfDay answers; 0 at first
-// Added to the clock at every keyboard examination (keyboardRefresh), so that
+void setUtcText(
+    const std::string& text); // what clockUtcText answers; "2000-01-01 00:00:00 UTC" at first
+// Added to the clock at every keyboard examination (inputKeyboardRefresh), so that
 // loops that never wait still see time pass. 0 (the default) switches it off.
 void setAutoAdvance(int msPerExamination);
 
@@ -47,8 +49,8 @@ struct Failures {
     bool displayInit = false;
     bool displayOpen = false;
     bool displayBeginDraw = false;
-    bool keyboardInit = false;
-    bool mouseInit = false;
+    bool inputKeyboardInit = false;
+    bool inputMouseInit = false;
     bool movieInit = false;
     bool sprite3dInit = false;
     bool soundInit = false;
@@ -110,9 +112,9 @@ int soundByPath(const std::string& path); // handle of the loaded path, 0 when n
 std::vector<int> soundsPlaying();         // handles, ascending
 
 // ---- Keyboard and mouse -------------------------------------------------------
-// The physical keys. keyboardRefresh copies their state into the examined state;
-// keyReleased(code) then reports true once per press when the examined state is
-// up and an earlier keyReleased(code) saw it down (a release stays pending until
+// The physical keys. inputKeyboardRefresh copies their state into the examined state;
+// inputKeyReleased(code) then reports true once per press when the examined state is
+// up and an earlier inputKeyReleased(code) saw it down (a release stays pending until
 // the key is tested again).
 void keyDown(int code);
 void keyUp(int code);
@@ -127,16 +129,16 @@ void scriptIdleExaminations(int count); // entries that change nothing
 // Held in the next scripted examination and let go in the one after.
 void tapKeys(const std::vector<int>& codes);
 // Pressed and released between two examinations, as the real keyboard's events
-// show it: the next examination counts it as a release, unless keyboardDiscard
+// show it: the next examination counts it as a release, unless inputKeyboardDiscard
 // comes first.
 void tapUnseen(int code);
 void setKeyboardFocus(bool focused);        // no focus: every key test is false
-int keyboardExaminations();                 // keyboardRefresh calls since reset
-const std::vector<int>& releasesReported(); // codes keyReleased answered true for, in order
+int keyboardExaminations();                 // inputKeyboardRefresh calls since reset
+const std::vector<int>& releasesReported(); // codes inputKeyReleased answered true for, in order
 // Called at every examination after the script is applied, with the
 // examination's number (1 for the first). May throw to stop a loop under test.
 void onExamination(std::function<void(int)> hook);
-// keyboardRefresh throws LoopLimit once more than this many examinations were made.
+// inputKeyboardRefresh throws LoopLimit once more than this many examinations were made.
 struct LoopLimit {
     int examinations;
 };
@@ -201,6 +203,12 @@ void addFile(const std::string& path, const std::string& content = "");
 bool fileExistsNow(const std::string& path);
 void lockFile(const std::string& path, bool locked); // locked: fileOpenRead fails
 void setTempDir(const std::string& dir);             // default "/tmp/fake/"
+// What fileUserConfigDir and fileUserDataDir answer; by default
+// "/home/fake/.config" and "/home/fake/.local/share".
+void setUserDirs(const std::string& config, const std::string& data);
+// The permission bits of a file of addFile (0600 at first); fileReadableByOthers
+// answers whether group or others may read it.
+void setFileMode(const std::string& path, int mode);
 
 // ---- Threads -----------------------------------------------------------------
 // By default a started procedure runs to its end inside threadStart. With
@@ -220,6 +228,8 @@ bool processStarted();
 // processStopRequested is true and processStopExitCode answers exitCode.
 void requestStop(int exitCode);
 bool secretKept(); // processKeepSecret was called
+// What processEnvironment answers for name; no variable is set at first.
+void setEnvironment(const std::string& name, const std::string& value);
 
 // ---- Window scripts (launcher, feedback window) -------------------------------
 // Called at the start of every windowWaitEvent with its number (1 for the

@@ -102,7 +102,7 @@ void consoleDrawText(int x, int y, int font, int r, int g, int b, const std::str
 }
 
 void consoleDrawStill(int still, int x, int y, int width, int height) {
-    if (drawingNow && stillReady(still))
+    if (drawingNow && stillsReady(still))
         drawing.lastStills.push_back(numbers({still, x, y, width, height}));
 }
 
@@ -116,7 +116,7 @@ void stillsMake(const std::string& path, const std::vector<int>& stillFrames) {
     record(entry);
 }
 
-bool stillReady(int still) {
+bool stillsReady(int still) {
     return stillsMade && still >= 0 && still < int(frames.size()) && frames[still] >= 0 &&
            readyStills.count(still) > 0;
 }

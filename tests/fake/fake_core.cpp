@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -9,6 +11,9 @@ namespace {
 std::vector<std::string> callLog;
 int clockMs = 0;
 int timeOfDaySeconds = 0;
+constexpr const char* defaultUtcText = "2000-01-01 00:00:00 UTC";
+std::string utcText = defaultUtcText;
+std::map<std::string, std::string> environment;
 int autoAdvanceMs = 0;
 fake::Failures failureSwitches;
 bool started = false;
@@ -27,6 +32,8 @@ void reset() {
     callLog.clear();
     clockMs = 0;
     timeOfDaySeconds = 0;
+    utcText = defaultUtcText;
+    environment.clear();
     autoAdvanceMs = 0;
     failureSwitches = Failures{};
     started = false;
@@ -81,6 +88,14 @@ void setClock(int ms) {
 void advanceClock(int ms) {
     clockMs = int32_t(uint32_t(clockMs) + uint32_t(ms));
 }
+void setUtcText(const std::string& text) {
+    utcText = text;
+}
+
+void setEnvironment(const std::string& name, const std::string& value) {
+    environment[name] = value;
+}
+
 void setTimeOfDay(int seconds) {
     timeOfDaySeconds = seconds;
 }
@@ -117,6 +132,17 @@ int clockNow() {
 
 int clockTimeOfDay() {
     return timeOfDaySeconds;
+}
+
+std::string clockUtcText() {
+    return utcText;
+}
+
+bool processEnvironment(const std::string& name, std::string& value) {
+    auto set = environment.find(name);
+    if (set == environment.end()) return false;
+    value = set->second;
+    return true;
 }
 
 // Sleeping is time passing on the test's clock; a stop request cuts it short.

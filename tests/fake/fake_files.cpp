@@ -13,6 +13,12 @@ std::map<std::string, std::string> files; // native path -> content
 std::set<std::string> locked;
 std::map<int, std::string> openFiles;
 std::string tempDir = defaultTempDir;
+constexpr const char* defaultConfigDir = "/home/fake/.config";
+constexpr const char* defaultDataDir = "/home/fake/.local/share";
+constexpr int defaultFileMode = 0600;
+std::string configDir = defaultConfigDir;
+std::string dataDir = defaultDataDir;
+std::map<std::string, int> fileModes; // native path -> permission bits, where set
 
 struct HeldThread {
     int (*procedure)(int);
@@ -32,10 +38,22 @@ void resetFiles() {
     locked.clear();
     openFiles.clear();
     tempDir = defaultTempDir;
+    configDir = defaultConfigDir;
+    dataDir = defaultDataDir;
+    fileModes.clear();
     threads.clear();
     holding = false;
 }
 } // namespace internal
+
+void setUserDirs(const std::string& config, const std::string& data) {
+    configDir = config;
+    dataDir = data;
+}
+
+void setFileMode(const std::string& path, int mode) {
+    fileModes[fileNativePath(path)] = mode;
+}
 
 void addFile(const std::string& path, const std::string& content) {
     files[fileNativePath(path)] = content;
@@ -122,6 +140,21 @@ bool fileReadText(const std::string& path, std::string& text, size_t maxBytes) {
         return false;
     text = file->second;
     return true;
+}
+
+std::string fileUserConfigDir() {
+    return configDir;
+}
+
+std::string fileUserDataDir() {
+    return dataDir;
+}
+
+bool fileReadableByOthers(const std::string& path) {
+    std::string native = fileNativePath(path);
+    if (!files.count(native)) return false;
+    auto mode = fileModes.find(native);
+    return ((mode == fileModes.end() ? defaultFileMode : mode->second) & 044) != 0;
 }
 
 bool fileSetWorkingDir(const std::string& path) {

@@ -85,16 +85,16 @@ bool imageBeginDraw(int image) {
     return true;
 }
 
-void drawFillRect(int x, int y, int width, int height, int r, int g, int b) {
-    drawCall("drawFillRect" + args(x) + args(y) + args(width) + args(height) + args(r) + args(g) +
+void imageFillRect(int x, int y, int width, int height, int r, int g, int b) {
+    drawCall("imageFillRect" + args(x) + args(y) + args(width) + args(height) + args(r) + args(g) +
              args(b));
 }
 
-void drawImage(int image, int x, int y, int width, int height) {
-    drawCall("drawImage" + args(image) + args(x) + args(y) + args(width) + args(height));
+void imageDraw(int image, int x, int y, int width, int height) {
+    drawCall("imageDraw" + args(image) + args(x) + args(y) + args(width) + args(height));
 }
 
-void drawEnd() {
-    record("drawEnd");
+void imageEndDraw() {
+    record("imageEndDraw");
     drawTarget = nullptr;
 }

@@ -85,18 +85,18 @@ void setExaminationLimit(int e) {
 }
 } // namespace fake
 
-bool keyboardInit() {
-    record("keyboardInit");
-    return !fake::failures().keyboardInit;
+bool inputKeyboardInit() {
+    record("inputKeyboardInit");
+    return !fake::failures().inputKeyboardInit;
 }
 
-bool mouseInit() {
-    record("mouseInit");
-    return !fake::failures().mouseInit;
+bool inputMouseInit() {
+    record("inputMouseInit");
+    return !fake::failures().inputMouseInit;
 }
 
-void keyboardRefresh() {
-    record("keyboardRefresh");
+void inputKeyboardRefresh() {
+    record("inputKeyboardRefresh");
     examinations++;
     if (limit > 0 && examinations > limit) throw fake::LoopLimit{limit};
     fake::advanceClock(fake::internal::autoAdvance());
@@ -111,17 +111,17 @@ void keyboardRefresh() {
     if (hook) hook(examinations);
 }
 
-void mouseRefresh() {
-    record("mouseRefresh");
+void inputMouseRefresh() {
+    record("inputMouseRefresh");
 }
 
-void keyboardDiscard() {
-    record("keyboardDiscard");
+void inputKeyboardDiscard() {
+    record("inputKeyboardDiscard");
     tappedUnseen.fill(false);
     seenDown.fill(false);
 }
 
-bool keyReleased(int scanCode) {
+bool inputKeyReleased(int scanCode) {
     if (!focus || !validKey(scanCode)) return false;
     if (examined[scanCode]) {
         seenDown[scanCode] = true;

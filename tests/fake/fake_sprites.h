@@ -1,7 +1,7 @@
 #pragma once
 // Test control of the fake images and sprites (images.h, sprites.h). Calls are
 // logged in the common call log (fake.h), e.g. "spriteCreate 7 24 24",
-// "drawImage 1 0 0 24 24", "spriteRelease 7"; sprite3dDraw is not logged but
+// "imageDraw 1 0 0 24 24", "spriteRelease 7"; sprite3dDraw is not logged but
 // kept per pass below. fake::reset() resets these too. Sprite creation fails
 // for the numbers in fake::failures().spriteCreate.
 #include <set>
@@ -14,7 +14,7 @@ struct ImageRecord {
     bool exists = false;
     int width = 0, height = 0;
     bool captured = false;          // made by imageCaptureDesktop
-    std::vector<std::string> drawn; // draw calls made into it, e.g. "drawFillRect 0 0 24 24 0 0 0"
+    std::vector<std::string> drawn; // draw calls made into it, e.g. "imageFillRect 0 0 24 24 0 0 0"
 };
 const ImageRecord& image(int number); // a record with exists false when none
 void setDesktopSize(int width,

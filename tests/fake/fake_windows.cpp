@@ -112,39 +112,40 @@ void windowClose(int window) {
     std::erase_if(controls, [window](const auto& entry) { return entry.second.window == window; });
 }
 
-bool controlButton(int window, int control, int x, int y, int w, int h, const std::string& text) {
-    return addControl("controlButton", window, control, rect(x, y, w, h), text);
+bool windowAddButton(int window, int control, int x, int y, int w, int h, const std::string& text) {
+    return addControl("windowAddButton", window, control, rect(x, y, w, h), text);
 }
-bool controlLabel(int window, int control, int x, int y, int w, int h, const std::string& text) {
-    return addControl("controlLabel", window, control, rect(x, y, w, h), text);
+bool windowAddLabel(int window, int control, int x, int y, int w, int h, const std::string& text) {
+    return addControl("windowAddLabel", window, control, rect(x, y, w, h), text);
 }
-bool controlCheckBox(int window, int control, int x, int y, int w, int h, const std::string& text) {
-    return addControl("controlCheckBox", window, control, rect(x, y, w, h), text);
+bool windowAddCheckBox(int window, int control, int x, int y, int w, int h,
+                       const std::string& text) {
+    return addControl("windowAddCheckBox", window, control, rect(x, y, w, h), text);
 }
-bool controlProgressBar(int window, int control, int x, int y, int w, int h) {
-    return addControl("controlProgressBar", window, control, rect(x, y, w, h), "");
+bool windowAddProgressBar(int window, int control, int x, int y, int w, int h) {
+    return addControl("windowAddProgressBar", window, control, rect(x, y, w, h), "");
 }
-bool controlEditor(int window, int control, int x, int y, int w, int h) {
-    return addControl("controlEditor", window, control, rect(x, y, w, h), "");
+bool windowAddEditor(int window, int control, int x, int y, int w, int h) {
+    return addControl("windowAddEditor", window, control, rect(x, y, w, h), "");
 }
 
-void controlSetText(int control, const std::string& text) {
-    record("controlSetText" + args(control) + " " + text);
+void windowSetControlText(int control, const std::string& text) {
+    record("windowSetControlText" + args(control) + " " + text);
     auto found = controls.find(control);
     if (found != controls.end()) found->second.text = text;
 }
 
-std::string controlText(int control) {
+std::string windowControlText(int control) {
     return fake::controlTextOf(control);
 }
 
-void controlSetValue(int control, int value) {
-    record("controlSetValue" + args(control) + args(value));
+void windowSetControlValue(int control, int value) {
+    record("windowSetControlValue" + args(control) + args(value));
     auto found = controls.find(control);
     if (found != controls.end()) found->second.value = value;
 }
 
-int controlValue(int control) {
+int windowControlValue(int control) {
     return fake::controlValueOf(control);
 }
 
@@ -162,9 +163,9 @@ WindowEvent windowWaitEvent(int timeoutMs) {
     return event;
 }
 
-void messageBox(const std::string& title, const std::string& text, MessageIcon icon) {
+void windowMessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
     const char* iconName = icon == MessageIcon::information ? "information" : "none";
-    record("messageBox " + title + " / " + text + " / " + iconName);
+    record("windowMessageBox " + title + " / " + text + " / " + iconName);
     boxes.push_back(fake::MessageBoxRecord{title, text, icon});
     if (boxHook) boxHook(int(boxes.size()));
 }

@@ -1,4 +1,4 @@
-#include "shell/talk.h"
+#include "show/talk.h"
 
 #include <iterator>
 

@@ -1,27 +1,19 @@
-#include "shell/user_config.h"
+#include "show/user_config.h"
 
-#include <cstdlib>
+#include "platform/files.h"
 
 namespace {
-std::string userFolder(const char* variable, const char* underHome) {
-    const char* value = std::getenv(variable);
-    if (value && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return "";
-    return std::string(home) + underHome;
-}
-
 std::string inFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? "" : folder + "/velandor/" + name;
 }
 } // namespace
 
 std::string userConfigFile(const std::string& name) {
-    return inFolder(userFolder("XDG_CONFIG_HOME", "/.config"), name);
+    return inFolder(fileUserConfigDir(), name);
 }
 
 std::string userDataFile(const std::string& name) {
-    return inFolder(userFolder("XDG_DATA_HOME", "/.local/share"), name);
+    return inFolder(fileUserDataDir(), name);
 }
 
 std::string trimmedText(const std::string& text) {

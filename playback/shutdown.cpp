@@ -1,4 +1,4 @@
-#include "shell/shutdown.h"
+#include "playback/shutdown.h"
 
 #include <new>
 #include <thread>
@@ -11,11 +11,10 @@
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
-#include "shell/launcher.h"
+#include "show/objects.h"
+#include "show/temp_copy.h"
 
 namespace {
-constexpr int mainMovie = 0;
-constexpr int copyProbeFile = 0;
 // The stopped copy ends between two steps of a few milliseconds; a read that
 // hangs (a dead network folder) is not waited for longer than this.
 constexpr int preloadStopWaitMs = 1000;
@@ -50,14 +49,10 @@ void allocationFailed() {
     if (std::this_thread::get_id() != mainThread) throw std::bad_alloc();
     std::set_new_handler(nullptr);
     releaseDisplay();
-    messageBox(memoryErrorTitle, memoryErrorText, MessageIcon::information);
+    windowMessageBox(memoryErrorTitle, memoryErrorText, MessageIcon::information);
     endShow();
 }
 } // namespace
-
-std::string tempMoviePath() {
-    return fileTempDir() + "Cinematics.avi";
-}
 
 void endShow() {
     releaseDisplay();

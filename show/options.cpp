@@ -1,4 +1,4 @@
-#include "shell/options.h"
+#include "show/options.h"
 
 #include <getopt.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "shell/user_config.h"
+#include "show/user_config.h"
 
 ShowOptions options;
 

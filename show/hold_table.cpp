@@ -1,9 +1,9 @@
-#include "playback/hold_table.h"
+#include "show/hold_table.h"
 
 #include <array>
 
-#include "shell/show_state.h"
-#include "shell/talk.h"
+#include "show/show_state.h"
+#include "show/talk.h"
 
 namespace {
 std::array<HoldPoint, holdSlotCount> holdTable;

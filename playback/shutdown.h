@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 
 // The one orderly way out: releases movie 0 and the display, offers the
 // feedback window, removes the temporary movie copy, exit code 0. After a stop
@@ -15,6 +14,3 @@ void endShowIfStopped();
 // From here on a failed allocation on the main thread shows a message and ends
 // the program through endShow instead of aborting it.
 void endShowWhenMemoryRunsOut();
-
-// The temporary copy of the main movie, composed afresh at each use.
-std::string tempMoviePath();

@@ -1,4 +1,4 @@
-#include "shell/show_state.h"
+#include "show/show_state.h"
 
 ShowState show;
 

@@ -2,6 +2,13 @@
 #include <cstdint>
 #include <string>
 
+// The kiosk's unattended wait after a hold.
+enum class AdvanceStage : int32_t {
+    idle,    // no wait
+    waiting, // waiting for advanceDeadline
+    due,     // the wait ran out: the next tick moves targetHold on
+};
+
 // The one record of per-show state. Main thread only. Lives from start-up to
 // exit; resetShowState (start-up step 2) gives every field its initial value,
 // and the kiosk restart resets the fields it names.
@@ -11,7 +18,7 @@ struct ShowState {
     int32_t activeHold = 0;   // targetHold after clamping, as used in the current tick
     // Kiosk build only: the unattended wait after a hold.
     int32_t holdReached = 0;     // 1: paused at the active hold, wait started
-    int32_t advanceStage = 0;    // 0 idle, 1 waiting for advanceDeadline, 2 due
+    AdvanceStage advanceStage = AdvanceStage::idle;
     int32_t advanceDeadline = 0; // ShowClock ms after which the show moves on (exact)
     float musicLevelFactor = 1;  // multiplier of the music cue volumes (0.1 quiet, 1.0 normal)
     int32_t overlayVisible = 0;  // diagnostics overlay drawn while exactly 1

@@ -1,4 +1,4 @@
-#include "shell/screens.h"
+#include "show/screens.h"
 
 namespace {
 bool isIndex(const std::string& text) {
