@@ -1,6 +1,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
+#include <string>
+
 // Shared between the SDL-based facilities of the real platform only.
 SDL_Window* sdlDisplayWindow();     // null while the display is closed
 SDL_Renderer* sdlDisplayRenderer(); // null while the display is closed
@@ -13,7 +16,6 @@ SDL_Texture* sdlDisplaySurface();
 // rectangle changed (it may be empty: called once per pass). Only it is uploaded and, at the next
 // displayPresent, handed to the X server (through shared memory where the picture reaches the
 // window unscaled and no GPU presents it).
-#include <cstdint>
 void sdlDisplayUpdate(const uint32_t* pixels, SDL_Rect changed);
 
 // Where a rectangle in display (logical) pixels lies in the window, in window
@@ -25,10 +27,8 @@ SDL_Rect sdlDisplayToWindow(int x, int y, int width, int height);
 struct _XDisplay* sdlDisplayX11();
 unsigned long sdlDisplayX11Window();
 // Called first when the display closes, while its window still exists: the
-// movie player ends every player drawing into a child of that window. A player
-// left drawing into a destroyed window raises an X error, and by then the
-// process's X error handler can be Xlib's default one, which ends the process
-// (seen with the stopped intro when Escape closed the display: exit code 1).
+// movie player ends every player drawing into a child of that window, as no
+// player may draw into a destroyed window (an X error, which may end the process).
 void sdlDisplayCloseListen(void (*listener)());
 // A movie that maps its window calls this, so a black display stays black.
 void sdlDisplayKeepBlackOnTop();
@@ -36,7 +36,6 @@ void sdlDisplayKeepBlackOnTop();
 // Text over the movies: the lines of the last drawing as ASS events in display
 // pixels (empty: no text). The version changes whenever the text does, and the
 // listener (the movie player) is called then, so it sends the text on only then.
-#include <string>
 int sdlOverlayVersion();
 const std::string& sdlOverlayAss();
 void sdlOverlayListen(void (*listener)());
