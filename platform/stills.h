@@ -11,4 +11,4 @@
 // call before stillsRelease does nothing.
 void stillsMake(const std::string& path, const std::vector<int>& frames);
 bool stillsReady(int still); // decoded; false for a number with no still
-void stillsRelease();       // stops the worker (waits for the frame in hand) and frees all
+void stillsRelease();        // stops the worker (waits for the frame in hand) and frees all

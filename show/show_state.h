@@ -17,7 +17,7 @@ struct ShowState {
     int32_t currentFrame = 0; // main-movie frame the controller takes as current
     int32_t activeHold = 0;   // targetHold after clamping, as used in the current tick
     // Kiosk build only: the unattended wait after a hold.
-    int32_t holdReached = 0;     // 1: paused at the active hold, wait started
+    int32_t holdReached = 0; // 1: paused at the active hold, wait started
     AdvanceStage advanceStage = AdvanceStage::idle;
     int32_t advanceDeadline = 0; // ShowClock ms after which the show moves on (exact)
     float musicLevelFactor = 1;  // multiplier of the music cue volumes (0.1 quiet, 1.0 normal)

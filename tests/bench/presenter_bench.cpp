@@ -32,8 +32,8 @@ namespace {
 constexpr int maxFrame = 8192;
 
 struct Figures {
-    int startedAt = 0; // the start button was clicked: the launcher returned, the devices start
-    int introPlayAt = -1;   // moviePlay(1)
+    int startedAt = 0;    // the start button was clicked: the launcher returned, the devices start
+    int introPlayAt = -1; // moviePlay(1)
     int introMovingAt = -1; // first query of movie 1 above 0
     int lastTickAt = -1;
     bool mainPlaying = false; // the last query of movie 0 reported a frame
