@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
+"$root/tools/check-format.sh"
 "$root/tools/build.sh"
 cd "$root/build"
 # Every test runs once: a failure is a fault to find, in the product or the test.
