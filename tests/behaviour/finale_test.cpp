@@ -279,34 +279,29 @@ TEST_F(Finale, TileLeavesAtEachEdgeInThePassItCrossesTheBound) {
         {"bottom", 100, 765, 0, 1, 3},           {"top", 100, -7, 0, -1, 3},
         {"left, slow", -19.5f, 0, -0.25f, 0, 2}, {"not a number", NAN, 0, 0, 0, 0},
     };
+    auto tile = [](const Case& c) {
+        return TileParticle{.x = c.x,
+                            .y = c.y,
+                            .z = 0,
+                            .vx = c.vx,
+                            .vy = c.vy,
+                            .vz = 0,
+                            .alpha = 255,
+                            .fadeStep = 0.3f,
+                            .sprite = 7};
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edge);
         if (c.lastPassInList > 0) {
             SetUp();
             setUpAndClearLog();
-            tileList = {TileParticle{.x = c.x,
-                                     .y = c.y,
-                                     .z = 0,
-                                     .vx = c.vx,
-                                     .vy = c.vy,
-                                     .vz = 0,
-                                     .alpha = 255,
-                                     .fadeStep = 0.3f,
-                                     .sprite = 7}};
+            tileList = {tile(c)};
             runPasses(c.lastPassInList);
             EXPECT_EQ(tileList.size(), 1u);
         }
         SetUp();
         setUpAndClearLog();
-        tileList = {TileParticle{.x = c.x,
-                                 .y = c.y,
-                                 .z = 0,
-                                 .vx = c.vx,
-                                 .vy = c.vy,
-                                 .vz = 0,
-                                 .alpha = 255,
-                                 .fadeStep = 0.3f,
-                                 .sprite = 7}};
+        tileList = {tile(c)};
         runPasses(c.lastPassInList + 1);
         EXPECT_TRUE(tileList.empty());
         EXPECT_EQ(fake::spritesReleased(), std::vector<int>{7});
