@@ -19,28 +19,13 @@
 namespace {
 const std::string tempCopy = "/tmp/fake/Cinematics.avi";
 
-// The finale's own first and last calls, when the finale is linked in: its
-// set-up starts the closing sound and ends with the 2000 ms pause; the
-// explosion starts with the explosion sound.
+// The finale's calls among those endingCalls() picks out: its set-up starts
+// the closing sound and ends with the 2000 ms pause; the explosion starts with
+// the explosion sound.
 struct FinaleMarks {
-    std::vector<std::string> setUp;
-    std::vector<std::string> run;
+    std::vector<std::string> setUp = {"soundPlay 4 0", "clockSleep 2000"};
+    std::vector<std::string> run = {"soundPlay 5 0"};
 };
-
-FinaleMarks finaleMarks() {
-    prepareShow();
-    fake::setAutoAdvance(10);
-    setUpTileExplosion();
-    bool setUpCalls = !fake::log().empty();
-    fake::clearLog();
-    runExplosion(100);
-    bool runCalls = !fake::log().empty();
-    FinaleMarks marks;
-    if (setUpCalls) marks.setUp = {"soundPlay 4 0", "clockSleep 2000"};
-    if (runCalls) marks.run = {"soundPlay 5 0"};
-    prepareShow();
-    return marks;
-}
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -58,11 +43,11 @@ std::vector<std::string> endingCalls() {
 class EndTest : public ShowTest {
   protected:
     void SetUp() override {
-        marks = finaleMarks();
+        prepareShow();
         fake::setAutoAdvance(10);
         fake::addFile(tempCopy);
     }
-    FinaleMarks marks;
+    const FinaleMarks marks;
 };
 
 // Playing on from hold 23 into the credits, towards hold 24.
