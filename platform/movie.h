@@ -18,6 +18,11 @@ struct MovieFacts {
 bool movieProbe(const std::string& path, MovieFacts& facts);
 bool movieLoad(int movie,
                const std::string& path); // false: missing or unplayable; then no movie exists
+// movieLoad in two steps, so that other work (another movie's load included)
+// goes on while the player opens the file and decodes its first frame. Between
+// the two steps the number names no movie.
+void movieLoadStart(int movie, const std::string& path);
+bool movieLoadWait(int movie); // what movieLoad returns; false also with no load started
 void moviePlace(int movie, int x, int y, int width, int height); // display pixels
 void movieSetAudio(int movie, int volume, int balance); // volume 0-100, balance -100 (left) to 100
 void moviePlay(int movie);   // in the display's window, from the first frame

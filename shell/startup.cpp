@@ -84,27 +84,43 @@ void setUpDevices() {
         soundSelectDevice(options.audioDevice);
         movieSelectAudioDevice(options.audioDevice);
     }
-    soundInit(); // without sound the show runs silent
     if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, talk.title))
         deviceFailure();
 }
 
-void loadMovies() {
-    // An intro that cannot be loaded makes the phase last until Escape; a
-    // talk without an intro has no intro phase.
-    if (!talk.intro.empty()) movieLoad(introMovie, talk.intro);
-    std::string mainPath = show.lowQuality ? talk.movieLow : talk.movie;
-    if (!movieLoad(mainMovie, mainPath)) movieFailure(mainPath);
+const std::string& mainMoviePath() {
+    return show.lowQuality ? talk.movieLow : talk.movie;
+}
+
+void startMovieLoads() {
+    if (!talk.intro.empty()) movieLoadStart(introMovie, talk.intro);
+    movieLoadStart(mainMovie, mainMoviePath());
+}
+
+// An intro that cannot be loaded makes the phase last until Escape; a talk
+// without an intro has no intro phase.
+void finishMovieLoads() {
+    if (!talk.intro.empty()) movieLoadWait(introMovie);
+    if (!movieLoadWait(mainMovie)) movieFailure(mainMoviePath());
     moviePlace(mainMovie, 0, 0, show.screenWidth, show.screenHeight);
     moviePlace(introMovie, 0, 0, show.screenWidth, show.screenHeight);
+    movieSetAudio(introMovie, introVolume, centreBalance);
 }
 
 void loadEffects() {
     soundLoad(closingSound, closingSoundFile);
     soundLoad(explosionSound, explosionSoundFile);
-    movieSetAudio(introMovie, introVolume, centreBalance);
     soundSetVolume(closingSound, effectVolume);
     soundSetVolume(explosionSound, effectVolume);
+}
+
+// The sound device opens and every sound loads while both movies load.
+void loadMedia() {
+    startMovieLoads();
+    soundInit(); // without sound the show runs silent
+    loadEffects();
+    registerTalkMusicCues();
+    finishMovieLoads();
 }
 
 void playIntro() {
@@ -112,6 +128,7 @@ void playIntro() {
     moviePlay(introMovie);
     runIntro();
     movieStop(introMovie);
+    movieRelease(introMovie); // never shown again: its player's memory goes back
 }
 } // namespace
 
@@ -123,9 +140,7 @@ void runShow() {
     chooseConsoleMonitor();
     runLauncher();
     setUpDevices();
-    loadMovies();
-    loadEffects();
-    registerTalkMusicCues();
+    loadMedia();
     registerTalkHoldPoints();
     playIntro();
     show.mainStartAt = clockDeadline(mainStartGapMs);

@@ -1,6 +1,7 @@
 #include "platform/movie.h"
 
 #include "platform/files.h"
+#include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/posix/release.h"
 #include "platform/sdl2/sdl_display.h"
@@ -38,7 +39,10 @@ enum class State { stopped, playing, paused };
 
 struct Movie {
     mpv_handle* mpv = nullptr;
-    unsigned long window = 0; // our child window of the display
+    std::string path;
+    bool loading = false;            // started by movieLoadStart, not yet waited for
+    const char* loadError = nullptr; // why the start failed; told by movieLoadWait
+    unsigned long window = 0;        // our child window of the display
     State state = State::stopped;
     bool movedWhilePaused = false;
     bool seeking = false; // a seek was asked for and has not landed yet
@@ -58,7 +62,8 @@ bool playerReady = false;
 std::string audioDevice; // the player's name of the selected device; "": its default
 
 Movie* findMovie(int movie) {
-    if (movie < 0 || movie >= maxMovies || !movies[movie].mpv) return nullptr;
+    if (movie < 0 || movie >= maxMovies || !movies[movie].mpv || movies[movie].loading)
+        return nullptr;
     return &movies[movie];
 }
 
@@ -108,14 +113,10 @@ void setOptions(Movie& m) {
     const char* options[][2] = {
         {"vo", m.window ? "x11" : "null"},
         {"hwdec", "no"},
-        {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"input-cursor", "no"},
         {"cursor-autohide", "always"},
-        {"osc", "no"},
         {"osd-level", "0"},
-        {"load-scripts", "no"},
-        {"config", "no"},
         {"idle", "yes"},
         {"keep-open", "yes"},
         {"pause", "yes"},
@@ -125,8 +126,8 @@ void setOptions(Movie& m) {
         {"hr-seek-demuxer-offset", seekDemuxerOffset},
         {"audio-fallback-to-null", "yes"},
         {"sid", "no"},
-        {"terminal", "no"},
     };
+    mpvSetEmbedded(m.mpv);
     for (auto& option : options)
         mpv_set_option_string(m.mpv, option[0], option[1]);
     if (m.window) mpv_set_option_string(m.mpv, "wid", std::to_string(m.window).c_str());
@@ -138,9 +139,9 @@ mpv_handle* quietPlayer() {
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* mpv = mpv_create();
     if (!mpv) return nullptr;
-    const char* options[][2] = {{"vo", "null"},         {"ao", "null"},         {"pause", "yes"},
-                                {"config", "no"},       {"terminal", "no"},     {"idle", "yes"},
-                                {"load-scripts", "no"}, {"audio-display", "no"}};
+    const char* options[][2] = {
+        {"vo", "null"}, {"ao", "null"}, {"pause", "yes"}, {"idle", "yes"}, {"audio-display", "no"}};
+    mpvSetEmbedded(mpv);
     for (auto& option : options)
         mpv_set_option_string(mpv, option[0], option[1]);
     if (mpv_initialize(mpv) >= 0) return mpv;
@@ -282,7 +283,7 @@ int frameShown(Movie& m) {
 
 void updateAllOverlays() {
     for (Movie& m : movies)
-        if (m.mpv) updateOverlay(m);
+        if (m.mpv && !m.loading) updateOverlay(m);
 }
 
 void releaseAll() {
@@ -335,17 +336,18 @@ bool movieProbe(const std::string& path, MovieFacts& facts) {
     return ok;
 }
 
-bool movieLoad(int movie, const std::string& path) {
-    if (!playerReady || movie < 0 || movie >= maxMovies) return false;
+void movieLoadStart(int movie, const std::string& path) {
+    if (!playerReady || movie < 0 || movie >= maxMovies) return;
     movieRelease(movie);
     Movie& m = movies[movie];
     m = Movie{};
+    m.path = path;
     if (SDL_Texture* surface = sdlDisplaySurface()) // placed over the whole display until moved
         SDL_QueryTexture(surface, nullptr, nullptr, &m.width, &m.height);
     m.mpv = mpv_create();
     if (!m.mpv) {
-        std::fprintf(stderr, "movie: cannot load '%s': no player could be made\n", path.c_str());
-        return false;
+        m.loadError = "no player could be made";
+        return;
     }
     createWindow(m);
     setOptions(m);
@@ -353,18 +355,32 @@ bool movieLoad(int movie, const std::string& path) {
     const char* command[] = {"loadfile", file.c_str(), nullptr};
     int error = mpv_initialize(m.mpv);
     if (error >= 0) error = mpv_command(m.mpv, command);
-    const char* why = error < 0             ? mpv_error_string(error)
+    if (error < 0) m.loadError = mpv_error_string(error);
+    m.loading = true;
+}
+
+bool movieLoadWait(int movie) {
+    if (movie < 0 || movie >= maxMovies) return false;
+    Movie& m = movies[movie];
+    if (!m.loading && !m.loadError) return false; // no load started
+    const char* why = m.loadError           ? m.loadError
                       : !waitUntilLoaded(m) ? "missing or unplayable"
                       : !hasVideo(m)        ? "no picture"
                                             : nullptr;
+    m.loading = false;
     if (why) {
-        std::fprintf(stderr, "movie: cannot load '%s': %s\n", path.c_str(), why);
+        std::fprintf(stderr, "movie: cannot load '%s': %s\n", m.path.c_str(), why);
         movieRelease(movie);
         return false;
     }
     readTiming(m);
     mpv_observe_property(m.mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
     return true;
+}
+
+bool movieLoad(int movie, const std::string& path) {
+    movieLoadStart(movie, path);
+    return movieLoadWait(movie);
 }
 
 void moviePlace(int movie, int x, int y, int width, int height) {
@@ -463,15 +479,14 @@ int movieQuery(int movie) {
     return report(*m, frameShown(*m));
 }
 
+// Also ends a load that was started and not waited for.
 void movieRelease(int movie) {
-    Movie* m = findMovie(movie);
-    if (!m) {
-        if (movie >= 0 && movie < maxMovies) destroyWindow(movies[movie]);
-        return;
+    if (movie < 0 || movie >= maxMovies) return;
+    Movie& m = movies[movie];
+    if (m.mpv) {
+        mpv_terminate_destroy(m.mpv);
+        x11ErrorsNonFatal(); // the closed video output may have left Xlib's fatal default
     }
-    mpv_terminate_destroy(m->mpv);
-    x11ErrorsNonFatal(); // the closed video output may have left Xlib's fatal default
-    m->mpv = nullptr;
-    destroyWindow(*m);
-    *m = Movie{};
+    destroyWindow(m);
+    m = Movie{};
 }

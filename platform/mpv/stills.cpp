@@ -1,6 +1,7 @@
 #include "platform/stills.h"
 
 #include "platform/files.h"
+#include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/mpv/mpv_stills.h"
 #include "platform/posix/release.h"
@@ -65,12 +66,12 @@ mpv_handle* createPlayer() {
     mpv_handle* mpv = mpv_create();
     if (!mpv) return nullptr;
     const char* options[][2] = {
-        {"vo", "null"},         {"ao", "null"},           {"aid", "no"},
-        {"sid", "no"},          {"pause", "yes"},         {"idle", "yes"},
-        {"keep-open", "yes"},   {"config", "no"},         {"terminal", "no"},
-        {"load-scripts", "no"}, {"hwdec", "no"},          {"hr-seek", "yes"},
-        {"vf", stillScale},     {"vd-lavc-threads", "1"}, {"input-default-bindings", "no"},
+        {"vo", "null"},       {"ao", "null"},           {"aid", "no"},
+        {"sid", "no"},        {"pause", "yes"},         {"idle", "yes"},
+        {"keep-open", "yes"}, {"hwdec", "no"},          {"hr-seek", "yes"},
+        {"vf", stillScale},   {"vd-lavc-threads", "1"},
     };
+    mpvSetEmbedded(mpv);
     for (auto& option : options)
         mpv_set_option_string(mpv, option[0], option[1]);
     if (mpv_initialize(mpv) >= 0) return mpv;

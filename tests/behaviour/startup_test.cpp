@@ -72,7 +72,7 @@ TEST(StartUp, TheChosenMonitorAndSoundDevice) {
         EXPECT_GE(soundDevice, 0);
         EXPECT_LT(soundDevice, fake::logIndexOf("soundInit"));
         EXPECT_GE(movieDevice, 0);
-        EXPECT_LT(movieDevice, fake::logIndexOf("movieLoad 1 intro.mpg"));
+        EXPECT_LT(movieDevice, fake::logIndexOf("movieLoadStart 1 intro.mpg"));
     }
 }
 
@@ -88,15 +88,12 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
         "inputKeyboardInit",
         "movieInit",
         "sprite3dInit",
-        "soundInit",
         "displayOpen 1024 768 32 3D Velandor",
-        "movieLoad 1 intro.mpg",
-        "movieLoad 0 Cinematics.avi",
-        "moviePlace 0 0 0 1024 768",
-        "moviePlace 1 0 0 1024 768",
+        "movieLoadStart 1 intro.mpg", // both movies load while the sounds do
+        "movieLoadStart 0 Cinematics.avi",
+        "soundInit",
         "soundLoad 4 GFX\\ende.ogg",
         "soundLoad 5 GFX\\explode.ogg",
-        "movieSetAudio 1 100 0",
         "soundSetVolume 4 60",
         "soundSetVolume 5 60",
         "soundLoad -1 background01.ogg",
@@ -107,8 +104,14 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
         "soundSetVolume 102 0",
         "soundLoad -1 GFX\\background_4_lang.ogg",
         "soundSetVolume 103 0",
+        "movieLoadWait 1",
+        "movieLoadWait 0",
+        "moviePlace 0 0 0 1024 768",
+        "moviePlace 1 0 0 1024 768",
+        "movieSetAudio 1 100 0",
         "moviePlay 1",
         "movieStop 1",
+        "movieRelease 1",  // the intro is never shown again
         "soundPlay 100 1", // the first tick of the main loop starts cue 1
     };
     std::vector<std::string> seen = withoutTicks(fake::log());
@@ -212,7 +215,8 @@ TEST(StartUp, EscapeReleasedAfterTheIntroEndedLeavesTheShow) {
     const auto& log = fake::log();
     EXPECT_LT(fake::logIndexOf("movieStop 1"), fake::logIndexOf("processExit 0"));
     EXPECT_EQ(std::count(log.begin(), log.end(), "inputKeyboardRefresh"), 302);
-    EXPECT_EQ(fake::logStartingWith("movieRelease"), std::vector<std::string>{"movieRelease 0"});
+    EXPECT_EQ(fake::logStartingWith("movieRelease"),
+              (std::vector<std::string>{"movieRelease 1", "movieRelease 0"}));
     EXPECT_EQ(fake::logStartingWith("displayClose"), std::vector<std::string>{"displayClose"});
 }
 
@@ -305,7 +309,7 @@ TEST(StartUp, LowQualityOpensAt800x600WithTheSmallerMovie) {
     lowQualityChosen();
     EXPECT_EQ(runShowFor(10), loopEnded);
     EXPECT_GE(fake::logIndexOf("displayOpen 800 600 32 3D Velandor"), 0);
-    EXPECT_GE(fake::logIndexOf("movieLoad 0 Cinematics 800600.avi"), 0);
+    EXPECT_GE(fake::logIndexOf("movieLoadStart 0 Cinematics 800600.avi"), 0);
     EXPECT_GE(fake::logIndexOf("moviePlace 0 0 0 800 600"), 0);
     EXPECT_GE(fake::logIndexOf("moviePlace 1 0 0 800 600"), 0);
 }

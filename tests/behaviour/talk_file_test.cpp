@@ -425,8 +425,8 @@ TEST_F(OwnTalk, StartsWithoutAnIntroUnderItsTitle) {
     fake::setExaminationLimit(300);
     EXPECT_THROW(runShow(), fake::LoopLimit);
     EXPECT_EQ(fake::display().title, "Kurzvortrag");
-    EXPECT_GE(fake::logIndexOf("movieLoad 0 Kurz.avi"), 0);
-    EXPECT_TRUE(fake::logStartingWith("movieLoad 1").empty());
+    EXPECT_GE(fake::logIndexOf("movieLoadStart 0 Kurz.avi"), 0);
+    EXPECT_TRUE(fake::logStartingWith("movieLoadStart 1").empty());
     EXPECT_TRUE(fake::logStartingWith("moviePlay 1").empty());
     EXPECT_GE(fake::logIndexOf("soundLoad -1 music/anfang.ogg"), 0);
     EXPECT_GE(fake::logIndexOf("fileCopy Kurz.avi -> /tmp/fake/Cinematics.avi"), 0);

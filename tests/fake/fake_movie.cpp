@@ -13,6 +13,7 @@ struct MovieForm {
     int frameCount;
 };
 std::map<int, fake::MovieRecord> movies;
+std::map<int, fake::MovieRecord> startedLoads; // started, not yet waited for
 std::map<std::string, MovieForm> forms;
 const fake::MovieRecord noMovie;
 std::function<void(int)> queryHook;
@@ -58,6 +59,7 @@ namespace fake {
 namespace internal {
 void resetMovies() {
     movies.clear();
+    startedLoads.clear();
     forms.clear();
     queryHook = nullptr;
 }
@@ -122,8 +124,7 @@ bool movieProbe(const std::string& path, MovieFacts& facts) {
     return true;
 }
 
-bool movieLoad(int movie, const std::string& path) {
-    record("movieLoad" + args(movie) + " " + path);
+bool loadNow(int movie, const std::string& path) {
     movies.erase(movie);
     if (fake::failures().loads.count(path)) return false;
     fake::MovieRecord m;
@@ -136,6 +137,29 @@ bool movieLoad(int movie, const std::string& path) {
     }
     movies[movie] = m;
     return true;
+}
+
+bool movieLoad(int movie, const std::string& path) {
+    record("movieLoad" + args(movie) + " " + path);
+    return loadNow(movie, path);
+}
+
+// The fake loads at the start; the movie is hidden until the wait, as the
+// real player's is.
+void movieLoadStart(int movie, const std::string& path) {
+    record("movieLoadStart" + args(movie) + " " + path);
+    startedLoads[movie] = loadNow(movie, path) ? movies[movie] : fake::MovieRecord{};
+    movies.erase(movie);
+}
+
+bool movieLoadWait(int movie) {
+    record("movieLoadWait" + args(movie));
+    auto started = startedLoads.find(movie);
+    if (started == startedLoads.end()) return false;
+    bool loaded = started->second.exists;
+    if (loaded) movies[movie] = started->second;
+    startedLoads.erase(started);
+    return loaded;
 }
 
 void moviePlace(int movie, int x, int y, int width, int height) {
@@ -219,4 +243,5 @@ int movieQuery(int movie) {
 void movieRelease(int movie) {
     record("movieRelease" + args(movie));
     movies.erase(movie);
+    startedLoads.erase(movie);
 }
