@@ -1,12 +1,16 @@
 // Times the finale on the real display, once with SDL's software renderer and
 // once with its OpenGL renderer: one pass of 3D sprites (the background and
 // 1419 tiles, blended), one present, and the sustained passes per second of
-// the explosion itself. Prints figures only. Needs an X display, e.g.
+// the explosion itself. A present's time is split into the pace's wait for the
+// next refresh (where the renderer does not wait itself) and its own work;
+// "frame" is a pass and a present's own work, what one picture costs. Prints
+// figures only. Needs an X display, e.g.
 //   xvfb-run -s "-screen 0 1024x768x24" build/tests/bench/finale_bench
 #include "finale/finale.h"
 #include "platform/display.h"
 #include "platform/images.h"
 #include "platform/input.h"
+#include "platform/sdl2/present_pace.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sprites.h"
 
@@ -26,6 +30,18 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double pacedMs = 0; // the pace's waits since the counter was last cleared
+} // namespace
+
+void benchRealPresentPaceWait();
+
+void presentPaceWait() {
+    auto start = Clock::now();
+    benchRealPresentPaceWait();
+    pacedMs += msSince(start);
+}
+
+namespace {
 double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -56,7 +72,7 @@ void benchRenderer(const char* driver) {
     SDL_GetRendererInfo(sdlDisplayRenderer(), &info);
     tileList.clear();
     setUpTileExplosion();
-    std::vector<double> pass, passCpu, present;
+    std::vector<double> pass, passCpu, present, presentWork, frame;
     for (int i = 0; i < timedPasses; ++i) {
         auto start = Clock::now();
         double cpuStart = cpuMs();
@@ -64,17 +80,22 @@ void benchRenderer(const char* driver) {
         pass.push_back(msSince(start));
         passCpu.push_back(cpuMs() - cpuStart);
         start = Clock::now();
+        pacedMs = 0;
         displayPresent();
         present.push_back(msSince(start));
+        presentWork.push_back(present.back() - pacedMs);
+        frame.push_back(pass.back() + presentWork.back());
     }
     finale.done = 0; // the explosion runs once per process in the show
     auto start = Clock::now();
     runExplosion(0);
     double explosionMs = msSince(start);
-    std::printf("%-8s (%s): pass of 1420 sprites median %.2f ms (process CPU %.2f ms), "
-                "present median %.2f ms; explosion %d passes in %.0f ms = %.1f passes/s\n",
-                driver, info.name, median(pass), median(passCpu), median(present), explosionPasses,
-                explosionMs, explosionPasses * 1000.0 / explosionMs);
+    std::printf("%-8s (%s): frame median %.2f ms = pass of 1420 sprites median %.2f ms (process "
+                "CPU %.2f ms) + present's own work median %.2f ms; present with the pace's wait "
+                "median %.2f ms; explosion %d passes in %.0f ms = %.1f passes/s\n",
+                driver, info.name, median(frame), median(pass), median(passCpu),
+                median(presentWork), median(present), explosionPasses, explosionMs,
+                explosionPasses * 1000.0 / explosionMs);
     displayClose();
 }
 } // namespace
