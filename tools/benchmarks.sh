@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 "$root/tools/install-deps.sh"
-"$root/tools/build.sh" presenter_bench finale_bench
+"$root/tools/build.sh" presenter_bench finale_bench copy_bench
 "$root/tools/make-demo-talk.sh" "$root/build/demo-talk"
 BUILD_DIR="$root/build" SOURCE_DIR="$root" /usr/bin/python3 "$root/tests/bench/compare.py" \
   --rounds "$rounds" --out "$root/docs/benchmarks.md"

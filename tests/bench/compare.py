@@ -36,6 +36,24 @@ def vm_hwm_kib(pid):
     raise RuntimeError(f"no VmHWM for {pid}")
 
 
+def resident_parts_kib(pid):
+    """Resident memory of a process by kind of mapping, KiB: anonymous, heap,
+    shared memory (the video outputs' images), and each file mapped (libraries)."""
+    parts = {}
+    name = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if not fields[0].endswith(":"):
+                path = fields[5] if len(fields) > 5 else ""
+                name = ("anonymous" if not path else "heap" if path == "[heap]"
+                        else "shared memory" if path.startswith("/SYSV")
+                        else "stack" if path.startswith("[") else os.path.basename(path))
+            elif fields[0] == "Rss:":
+                parts[name] = parts.get(name, 0) + int(fields[1])
+    return parts
+
+
 class Session:
     """One player's run under a watcher: the figures the screen shows."""
 
@@ -102,6 +120,7 @@ def run_ours(work):
                 session = Session(watcher, lambda word: keyboard.press(keys[word]))
                 session.next_back()
                 peak = vm_hwm_kib(show.proc.pid)
+                parts = resident_parts_kib(show.proc.pid)
                 keyboard.press("Escape")
                 harness.wait_until(lambda: "bench: peak memory" in show.output(), 30,
                                    what="the presenter's figures")
@@ -111,6 +130,7 @@ def run_ours(work):
     figures = session.figures(started_at, lambda f: f >= INTRO_CODES)
     figures.update(own)
     figures["peak_mib"] = peak / 1024
+    figures["resident_parts_kib"] = parts
     return figures
 
 
@@ -193,16 +213,37 @@ def read_json_after_quit(peer, send):
     return figures
 
 
-def finale_pass_ms():
-    """Median time of one finale pass (software renderer), from finale_bench."""
+def finale_frame_ms():
+    """Median time of one finale picture, the pass of 1,420 sprites and the
+    present's own work (software renderer), from finale_bench."""
     bench = os.path.join(harness.BUILD_DIR, "tests", "bench", "finale_bench")
     with harness.Xvfb() as xvfb:
         out = subprocess.run([bench], env=xvfb.env(), capture_output=True, text=True,
                              timeout=300, check=True).stdout
     for line in out.splitlines():
-        if line.startswith("software"):
-            return float(line.split("median")[1].split()[0])
-    raise RuntimeError("finale_bench printed no software pass:\n" + out)
+        found = re.match(r"software .*frame median ([\d.]+) ms", line)
+        if found:
+            return float(found.group(1))
+    raise RuntimeError("finale_bench printed no software frame:\n" + out)
+
+
+COPY_MEGABYTES = 2048
+
+
+def copy_rates():
+    """MB/s of the preload's copy and of cp on one 2 GB file (copy_bench, best of 3)."""
+    bench = os.path.join(harness.BUILD_DIR, "tests", "bench", "copy_bench")
+    folder = harness.scratch_dir("velandor-copy-")
+    try:
+        out = subprocess.run([bench, folder, str(COPY_MEGABYTES), "3"], capture_output=True,
+                             text=True, timeout=900, check=True).stdout
+    finally:
+        harness.remove_dir(folder)
+    rates = dict(re.findall(r"^(fileCopy|cp):\s+([\d.]+) MB/s", out, re.M))
+    if len(rates) != 2:
+        raise RuntimeError("copy_bench printed no rates:\n" + out)
+    return {"ours": float(rates["fileCopy"]), "cp": float(rates["cp"]),
+            "megabytes": COPY_MEGABYTES}
 
 
 def main():
@@ -223,14 +264,16 @@ def main():
                 figures = run_ours(work) if name == "ours" else run_peer(movie)
                 print(f"round {number + 1} {name}: {json.dumps(figures)}", flush=True)
                 results.append(figures)
-            finale.append(finale_pass_ms())
-            print(f"round {number + 1} finale pass: {finale[-1]} ms", flush=True)
+            finale.append(finale_frame_ms())
+            print(f"round {number + 1} finale frame: {finale[-1]} ms", flush=True)
     finally:
         harness.remove_dir(work)
+    copy = copy_rates()
+    print(f"preload copy: {json.dumps(copy)}", flush=True)
     report.machine_end(machine)
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     with open(args.out, "w") as f:
-        f.write(report.render(machine, ours, peer, finale))
+        f.write(report.render(machine, ours, peer, finale, copy))
     print(f"wrote {args.out}")
 
 

@@ -99,7 +99,7 @@ ROWS = [
 ]
 
 
-def _summary(ours, peer, finale):
+def _summary(ours, peer, finale, copy):
     lines = ["| Figure | Unit | Ours (presenter) | mpv peer | Ratio ours ÷ peer | Better is "
              "| Verdict |", "|---|---|---:|---:|---:|---|---|"]
     for key, name, unit, digits, higher, band in ROWS:
@@ -112,10 +112,62 @@ def _summary(ours, peer, finale):
     ratio, verdict = _verdict(exact[0], exact[1], True, 0)
     lines.append(f"| Holds shown on exactly their frame | holds | {counts[0]} | {counts[1]} | "
                  f"{ratio} | higher | {verdict} |")
-    lines.append(f"| Finale pass (1,420 blended sprites) | ms | "
+    lines.append(f"| Finale frame (1,420 sprites blended, then presented) | ms | "
                  f"{_number(statistics.median(finale) if finale else None, 2)} | no peer | — | "
                  f"lower | — |")
+    ratio, verdict = _verdict(copy["ours"], copy["cp"], True)
+    lines.append(f"| Preload copy of a {copy['megabytes'] // 1024} GB movie | MB/s | "
+                 f"{_number(copy['ours'], 0)} | {_number(copy['cp'], 0)} (`cp`) | {ratio} | "
+                 f"higher | {verdict} |")
     return lines
+
+
+LIBRARIES_LISTED = 8
+
+
+def _memory(ours):
+    """Our resident memory by kind of mapping, in the round of the median peak."""
+    rounds = sorted((r for r in ours if r.get("resident_parts_kib")), key=lambda r: r["peak_mib"])
+    if not rounds:
+        return []
+    chosen = rounds[len(rounds) // 2]
+    parts = dict(chosen["resident_parts_kib"])
+    kinds = ["anonymous", "heap", "shared memory", "stack"]
+    rows = [(kind, parts.pop(kind, 0)) for kind in kinds]
+    files = sorted(parts.items(), key=lambda item: -item[1])
+    rows += files[:LIBRARIES_LISTED]
+    if len(files) > LIBRARIES_LISTED:
+        rows.append((f"{len(files) - LIBRARIES_LISTED} other files",
+                     sum(kib for _, kib in files[LIBRARIES_LISTED:])))
+    total = sum(chosen["resident_parts_kib"].values())
+    return [
+        "## Where our memory goes",
+        "",
+        f"Resident memory of the presenter at the end of the session (hold 0), by mapping, in "
+        f"the round of the median peak ({chosen['peak_mib']:.1f} MiB peak, "
+        f"{total / 1024:.1f} MiB resident then):",
+        "",
+        "| Mapping | MiB |",
+        "|---|---:|",
+        *(f"| {name} | {kib / 1024:.1f} |" for name, kib in rows),
+        "",
+        *MEMORY_BEFORE,
+        "",
+    ]
+
+
+MEMORY_BEFORE = """Before, for comparison (the same session, measured the same way):
+
+- 214.9 MiB peak (the report of 2026-12-17 05:34 UTC): the OpenGL renderer on Mesa's
+  software rasteriser (libLLVM 43 MiB, swrast 7 MiB) and 25.7 MiB of heap, the music decoded
+  whole into memory.
+- 131 MiB peak after the software renderer where no GPU presents, streamed music and the
+  blend on 8.8 planes: anonymous 47 MiB (the decoders' frames and the players' threads, each
+  with a malloc arena of its own), shared memory 12 MiB (two players' video outputs), heap
+  9 MiB, libraries 53 MiB; both players alive at hold 0, each running libmpv's built-in
+  scripts (three interpreter threads).
+- Now: libmpv's scripts are not started, two malloc arenas serve every thread, and the
+  intro's player is freed once the intro has stopped.""".splitlines()
 
 
 def _raw(name, rounds):
@@ -155,7 +207,7 @@ def _always_missed(rounds):
     return ", ".join(map(str, frames)) or "none"
 
 
-def render(machine, ours, peer, finale):
+def render(machine, ours, peer, finale, copy):
     own = [(_median(ours, "own_key_motion_ms"), "key release to first moving frame"),
            (_median(ours, "own_back_still_ms"), "Back release to the pause call"),
            (_median(ours, "own_startup_ms"), "start button to the intro's play call")]
@@ -170,7 +222,7 @@ def render(machine, ours, peer, finale):
         "",
         "## Result",
         "",
-        *_summary(ours, peer, finale),
+        *_summary(ours, peer, finale, copy),
         "",
         f"Ratios are ours ÷ peer. Times, rates and sizes within {EVEN_BAND:.0%} of each other "
         "count as even; counts of frames and holds only when equal. Latencies are "
@@ -191,6 +243,7 @@ def render(machine, ours, peer, finale):
         f"ffmpeg {machine['ffmpeg']}; Xvfb {machine['xvfb']}",
         *_load_note(machine),
         "",
+        *_memory(ours),
         *METHOD,
         "",
         "The presenter's own view (its calls observed in-process, not the screen), medians: "
@@ -200,7 +253,7 @@ def render(machine, ours, peer, finale):
         "",
         *_raw("Ours", ours),
         *_raw("mpv peer", peer),
-        "Finale pass per round (ms): " + ", ".join(f"{v:.2f}" for v in finale),
+        "Finale frame per round (ms): " + ", ".join(f"{v:.2f}" for v in finale),
         "",
     ]
     return "\n".join(text)
@@ -257,7 +310,14 @@ and timed when sent.
   plus its script's.
 - **Holds shown on exactly their frame**: still pictures at {HOLD_0} or {HOLD_1} that showed exactly
   that frame (a still picture within 5 frames of a hold counts as that hold, shown inexactly).
-- **Finale pass**: median wall time of one pass of the tile explosion (1,420 sprites blended
-  into the desktop picture, software renderer) from `tests/bench/finale_bench`. **No peer**:
-  mpv plays movies; it has no way to break a desktop snapshot into tiles and blend them, so a
-  user's script has nothing to compare with.""".splitlines()
+- **Finale frame**: median wall time of one picture of the tile explosion from
+  `tests/bench/finale_bench` (software renderer): one pass blending 1,420 sprites into the
+  desktop picture, plus the present's own work (handing the changed pixels to the X server
+  and waiting until it has them), without the wait that paces presents to the display's
+  refresh (60 Hz) where the renderer does not wait itself. **No peer**: mpv plays movies; it
+  has no way to break a desktop snapshot into tiles and blend them, so a user's script has
+  nothing to compare with.
+- **Preload copy**: the copy of a 2 GB file that the preload makes of the main movie
+  (`fileCopy`, the kernel's `copy_file_range`) against `cp` on the same file in the same
+  folder, each the best of three (`tests/bench/copy_bench`), in MB/s. Run once, after the
+  rounds.""".splitlines()
