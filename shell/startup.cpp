@@ -84,6 +84,9 @@ void setUpDevices() {
         soundSelectDevice(options.audioDevice);
         movieSelectAudioDevice(options.audioDevice);
     }
+    // Before the players open theirs: where the device cannot be shared, the
+    // music and effects keep it and the movies fall back to no sound.
+    soundInit(); // without sound the show runs silent
     if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, talk.title))
         deviceFailure();
 }
@@ -114,10 +117,9 @@ void loadEffects() {
     soundSetVolume(explosionSound, effectVolume);
 }
 
-// The sound device opens and every sound loads while both movies load.
+// Every sound loads while both movies load.
 void loadMedia() {
     startMovieLoads();
-    soundInit(); // without sound the show runs silent
     loadEffects();
     registerTalkMusicCues();
     finishMovieLoads();

@@ -88,10 +88,10 @@ TEST(StartUp, CallsInOrderUpToTheMainLoop) {
         "inputKeyboardInit",
         "movieInit",
         "sprite3dInit",
+        "soundInit",
         "displayOpen 1024 768 32 3D Velandor",
         "movieLoadStart 1 intro.mpg", // both movies load while the sounds do
         "movieLoadStart 0 Cinematics.avi",
-        "soundInit",
         "soundLoad 4 GFX\\ende.ogg",
         "soundLoad 5 GFX\\explode.ogg",
         "soundSetVolume 4 60",

@@ -197,13 +197,7 @@ def run_peer(movie):
 
 def stop(peer):
     """Ends a peer still running: asked first, so that it ends its mpv."""
-    if peer.poll() is None:
-        peer.terminate()
-        try:
-            peer.wait(10)
-        except subprocess.TimeoutExpired:
-            peer.kill()
-            peer.wait()
+    harness.end_process(peer)
 
 
 def read_json_after_quit(peer, send):

@@ -23,6 +23,18 @@ from show_facts import (BLOCK, CODE_BLOCKS, CODE_LEFT, CODE_TOP, DISPLAY_TITLE, 
                         LAUNCHER_TITLE, LOW_QUALITY_BOX, START_BUTTON, centre)
 
 
+def end_process(proc, grace=10):
+    """Asks a process to end (SIGTERM) and kills it when it has not ended within
+    grace seconds; a process that has ended already is only reaped."""
+    if proc.poll() is None:
+        proc.terminate()
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def wait_until(condition, timeout, interval=0.05, what="condition"):
     """Polls condition() until it returns a true value; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
@@ -63,12 +75,7 @@ class Xvfb:
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        end_process(self.proc, 5)
 
     def env(self, extra=None):
         env = dict(os.environ)

@@ -67,12 +67,7 @@ class SoundServer:
 
     def __exit__(self, *exc):
         for proc in reversed(self.procs):
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            harness.end_process(proc)
 
     def levels(self, sink):
         """Levels of the two tones per window, from the second window on: the

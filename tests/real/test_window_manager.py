@@ -43,12 +43,7 @@ class WindowManager:
         return "window id" in root
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        harness.end_process(self.proc)
 
 
 def window_property(xvfb, window, name):
