@@ -1,8 +1,12 @@
 // The preload's copy against cp: the same file copied alternately by
 // fileCopy and by `cp` into one folder, the best of several rounds of each
-// printed in MB/s. No threshold: the figures are the result.
+// printed in MB/s. Every copy starts with nothing left to write back from the
+// one before (sync), so neither pays for the other's dirty pages. No
+// threshold: the figures are the result.
 // Usage: copy_bench [FOLDER [MEGABYTES [ROUNDS]]] (default: $TMPDIR or /tmp, 256, 5)
 #include "platform/files.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +33,7 @@ double seconds(Clock::time_point since) {
 }
 
 double timedCopy(const std::string& from, const std::string& to) {
+    sync();
     auto start = Clock::now();
     if (!fileCopy(from, to)) std::fprintf(stderr, "fileCopy failed\n");
     return seconds(start);
@@ -36,6 +41,7 @@ double timedCopy(const std::string& from, const std::string& to) {
 
 double timedCp(const std::string& from, const std::string& to) {
     std::string command = "cp '" + from + "' '" + to + "'";
+    sync();
     auto start = Clock::now();
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
     return seconds(start);
