@@ -124,6 +124,7 @@ bool movieProbe(const std::string& path, MovieFacts& facts) {
     return true;
 }
 
+namespace {
 bool loadNow(int movie, const std::string& path) {
     movies.erase(movie);
     if (fake::failures().loads.count(path)) return false;
@@ -138,6 +139,7 @@ bool loadNow(int movie, const std::string& path) {
     movies[movie] = m;
     return true;
 }
+} // namespace
 
 bool movieLoad(int movie, const std::string& path) {
     record("movieLoad" + args(movie) + " " + path);
