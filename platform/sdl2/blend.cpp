@@ -100,6 +100,17 @@ void copyPlaneRun(uint16_t* out, const uint8_t* colour, int count) {
         out[i] = static_cast<uint16_t>(colour[i] << 8);
 }
 
+void blendPlanesRun(uint16_t* const out[3], const uint8_t* const colour[3], int count, int alpha) {
+    if (alpha == 255) {
+        for (int p = 0; p < 3; ++p)
+            copyPlaneRun(out[p], colour[p], count);
+        return;
+    }
+    const uint16_t weight = blendWeight(alpha);
+    for (int p = 0; p < 3; ++p)
+        blendPlaneRun(out[p], colour[p], count, weight);
+}
+
 void roundPlanesRow(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b,
                     int count) {
     for (int i = roundVector(out, r, g, b, count); i < count; ++i)

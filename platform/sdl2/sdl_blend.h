@@ -14,6 +14,9 @@ uint16_t blendWeight(int alpha);
 void blendPlaneRun(uint16_t* out, const uint8_t* colour, int count, uint16_t weight);
 // Alpha 255: out = colour.
 void copyPlaneRun(uint16_t* out, const uint8_t* colour, int count);
+// The three planes (red, green, blue) of a run at once: alpha 255 copies,
+// alpha 1-254 blends with blendWeight(alpha).
+void blendPlanesRun(uint16_t* const out[3], const uint8_t* const colour[3], int count, int alpha);
 // One row of ARGB8888 from three planes, each channel rounded to the nearest level.
 void roundPlanesRow(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b,
                     int count);

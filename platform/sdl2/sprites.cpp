@@ -131,12 +131,9 @@ bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
 
 // count pixels of the sprite from source pixel from, all shown, onto out.
 void blendRun(uint16_t* const out[planes], const Sprite& s, size_t from, int count, int alpha) {
-    for (int p = 0; p < planes; ++p) {
-        if (alpha == 255)
-            copyPlaneRun(out[p], &s.colour[p][from], count);
-        else
-            blendPlaneRun(out[p], &s.colour[p][from], count, blendWeight(alpha));
-    }
+    const uint8_t* const colour[planes] = {&s.colour[0][from], &s.colour[1][from],
+                                           &s.colour[2][from]};
+    blendPlanesRun(out, colour, count, alpha);
 }
 
 // A scaled or partly transparent sprite: source pixel by pixel.
