@@ -56,8 +56,7 @@ class Clipboard:
             return f"selection request number {count + 1}" in f.read()
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait(WAIT)
+        harness.end_process(self.proc, WAIT)
 
 
 class PastedFeedbackTest(unittest.TestCase):
