@@ -11,6 +11,9 @@
 ShowOptions options;
 
 namespace {
+constexpr int minTickRate = 1;
+constexpr int maxTickRate = 10000;
+
 struct OptionRow {
     OptionId id;
     const char* longName;  // --name on the command line
@@ -32,6 +35,12 @@ constexpr OptionRow optionTable[] = {
      "the sound device for music, effects and movie sound"},
     {OptionId::keys, "keys", "keys", "standard|remote",
      "key profile; remote swaps Page Up and Page Down"},
+    {OptionId::unattended, "unattended", "unattended", nullptr,
+     "nobody at the screen: no launcher, no dialogs; reasons on standard error"},
+    {OptionId::lowQuality, "low-quality", "lowQuality", nullptr,
+     "play the talk's low-quality movie (800x600)"},
+    {OptionId::tickRate, "tick-rate", "tickRate", "HZ",
+     "main-loop ticks a second at most, 1-10000 (default: unpaced)"},
     {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
@@ -82,18 +91,42 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
         if (value != "standard" && value != "remote") return false;
         o.keys = value == "remote" ? KeyProfile::remote : KeyProfile::standard;
         return true;
+    case OptionId::tickRate:
+        return tickRateValue(value, o.tickRate);
     default:
         return false;
     }
 }
 
-void applyFlag(OptionId id, ShowOptions& o) {
-    if (id == OptionId::help) o.help = true;
-    if (id == OptionId::version) o.version = true;
-    if (id == OptionId::listScreens) o.listScreens = true;
-    if (id == OptionId::listAudioDevices) o.listAudioDevices = true;
-    if (id == OptionId::check) o.check = true;
-    if (id == OptionId::printTalk) o.printTalk = true;
+bool tickRateValue(const std::string& value, int& rate) {
+    if (value.empty() || value.size() > 5 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int hz = std::stoi(value);
+    if (hz < minTickRate || hz > maxTickRate) return false;
+    rate = hz;
+    return true;
+}
+
+// A flag from the command line carries no value; from show.conf it is
+// "true" or "false". False for any other value.
+bool applyFlag(OptionId id, const std::string& value, ShowOptions& o) {
+    if (!value.empty() && value != "true" && value != "false") return false;
+    bool on = value != "false";
+    if (id == OptionId::help) o.help = on;
+    if (id == OptionId::version) o.version = on;
+    if (id == OptionId::listScreens) o.listScreens = on;
+    if (id == OptionId::listAudioDevices) o.listAudioDevices = on;
+    if (id == OptionId::check) o.check = on;
+    if (id == OptionId::printTalk) o.printTalk = on;
+    if (id == OptionId::unattended) o.unattended = on;
+    if (id == OptionId::lowQuality) o.lowQuality = on;
+    return true;
+}
+
+// One setting into the record; false for a bad value.
+bool applyOne(const OptionRow& row, const std::string& value, ShowOptions& o) {
+    return row.valueName ? applyValue(row.id, value, o) : applyFlag(row.id, value, o);
 }
 
 std::string quoted(const char* text) {
@@ -141,7 +174,7 @@ bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::st
         }
         given.push_back(Setting{row->id, trimmedText(t.substr(equals + 1))});
         ShowOptions probe; // the value is checked here, so the message names its line
-        if (!applyValue(row->id, given.back().value, probe)) {
+        if (!applyOne(*row, given.back().value, probe)) {
             error = "line " + std::to_string(number) + ": bad value for " + row->confKey;
             return false;
         }
@@ -153,11 +186,7 @@ bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::st
     for (const Setting& s : given) {
         const OptionRow* row = rowOf(s.id);
         if (!row) continue;
-        if (!row->valueName) {
-            applyFlag(s.id, into);
-            continue;
-        }
-        if (!applyValue(s.id, s.value, into)) {
+        if (!applyOne(*row, s.value, into)) {
             error =
                 std::string("bad value for --") + row->longName + ": " + quoted(s.value.c_str());
             return false;
@@ -175,7 +204,8 @@ std::string usageText(const std::string& program) {
         text += name + row.help + "\n";
     }
     text += "Settings are also read from " + std::string("$XDG_CONFIG_HOME/velandor/show.conf") +
-            " (keys talk, screen, console, audioDevice, keys); the command line wins.\n";
+            " (keys talk, screen, console, audioDevice, keys, unattended, lowQuality, tickRate);"
+            " the command line wins.\n";
     return text;
 }
 

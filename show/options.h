@@ -20,6 +20,11 @@ struct ShowOptions {
     bool listAudioDevices = false;
     bool check = false;     // pre-flight check of the talk's media; no window
     bool printTalk = false; // the built-in talk as talk.toml on standard output
+    // Nobody at the screen: no launcher, no message box, no feedback window;
+    // every reason is one line on standard error.
+    bool unattended = false;
+    bool lowQuality = false; // the low-quality movie, as the launcher's box would choose
+    int tickRate = 0;        // main-loop ticks a second at most; 0: unpaced
 };
 
 extern ShowOptions options;
@@ -38,7 +43,10 @@ enum class OptionId {
     listScreens,
     listAudioDevices,
     check,
-    printTalk
+    printTalk,
+    unattended,
+    lowQuality,
+    tickRate
 };
 
 struct Setting { // one option as given, from the command line or show.conf

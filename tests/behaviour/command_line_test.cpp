@@ -34,7 +34,8 @@ Parsed parse(const std::vector<std::string>& words) {
 TEST(CommandLine, EveryOptionReachesTheRecord) {
     Parsed p = parse({"--talk", "/talks/velandor", "--screen=BEAMER", "--audio-device",
                       "Wave File Writer", "--keys", "remote", "--list-screens",
-                      "--list-audio-devices", "--check", "--print-talk", "--help", "--version"});
+                      "--list-audio-devices", "--check", "--print-talk", "--help", "--version",
+                      "--unattended", "--low-quality", "--tick-rate", "1000"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.talkDir, "/talks/velandor");
     EXPECT_EQ(p.options.screen, "BEAMER");
@@ -42,6 +43,8 @@ TEST(CommandLine, EveryOptionReachesTheRecord) {
     EXPECT_EQ(p.options.keys, KeyProfile::remote);
     EXPECT_TRUE(p.options.listScreens && p.options.listAudioDevices && p.options.check &&
                 p.options.printTalk && p.options.help && p.options.version);
+    EXPECT_TRUE(p.options.unattended && p.options.lowQuality);
+    EXPECT_EQ(p.options.tickRate, 1000);
 }
 
 TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
@@ -52,6 +55,8 @@ TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
     EXPECT_EQ(p.options.audioDevice, "");
     EXPECT_EQ(p.options.keys, KeyProfile::standard);
     EXPECT_FALSE(p.options.help || p.options.version || p.options.check || p.options.printTalk);
+    EXPECT_FALSE(p.options.unattended || p.options.lowQuality);
+    EXPECT_EQ(p.options.tickRate, 0); // unpaced
 }
 
 struct BadLine {
@@ -74,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--keys", "clicker"}, "--keys: 'clicker'"},
                       BadLine{{"--keys="}, "--keys"}, BadLine{{"--talk="}, "--talk"},
                       BadLine{{"talkfolder"}, "unexpected argument: 'talkfolder'"},
-                      BadLine{{"--check=yes"}, "'--check=yes'"}));
+                      BadLine{{"--check=yes"}, "'--check=yes'"},
+                      BadLine{{"--tick-rate", "0"}, "--tick-rate: '0'"},
+                      BadLine{{"--tick-rate", "20000"}, "--tick-rate: '20000'"},
+                      BadLine{{"--tick-rate", "1e3"}, "--tick-rate: '1e3'"}));
 
 TEST(CommandLine, TheUsageNamesEveryOption) {
     std::string usage = usageText("presenter");
