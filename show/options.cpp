@@ -71,6 +71,17 @@ void buildLongOptions(option (&out)[optionCount + 1]) {
     out[optionCount] = option{nullptr, 0, nullptr, 0};
 }
 
+// HZ: a whole number in the allowed range, digits only.
+bool tickRateValue(const std::string& value, int& rate) {
+    if (value.empty() || value.size() > 5 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int hz = std::stoi(value);
+    if (hz < minTickRate || hz > maxTickRate) return false;
+    rate = hz;
+    return true;
+}
+
 // The value of a row that takes one; false for a bad value.
 bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
     if (value.empty()) return false;
@@ -96,16 +107,6 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
     default:
         return false;
     }
-}
-
-bool tickRateValue(const std::string& value, int& rate) {
-    if (value.empty() || value.size() > 5 ||
-        value.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    int hz = std::stoi(value);
-    if (hz < minTickRate || hz > maxTickRate) return false;
-    rate = hz;
-    return true;
 }
 
 // A flag from the command line carries no value; from show.conf it is
