@@ -1,5 +1,6 @@
 #include "playback/shutdown.h"
 
+#include <cstdio>
 #include <new>
 #include <thread>
 
@@ -12,9 +13,12 @@
 #include "platform/threads.h"
 #include "platform/windows.h"
 #include "show/objects.h"
+#include "show/options.h"
 #include "show/temp_copy.h"
 
 namespace {
+constexpr int exitFailure = 1;
+
 // The stopped copy ends between two steps of a few milliseconds; a read that
 // hangs (a dead network folder) is not waited for longer than this.
 constexpr int preloadStopWaitMs = 1000;
@@ -49,16 +53,34 @@ void allocationFailed() {
     if (std::this_thread::get_id() != mainThread) throw std::bad_alloc();
     std::set_new_handler(nullptr);
     releaseDisplay();
-    windowMessageBox(memoryErrorTitle, memoryErrorText, MessageIcon::information);
-    endShow();
+    tellFailure(memoryErrorTitle, memoryErrorText, MessageIcon::information);
+    endShowFailed();
+}
+
+[[noreturn]] void endShowWith(int exitCode) {
+    releaseDisplay();
+    if (!processStopRequested() && !options.unattended) showFeedbackWindow();
+    removeTempCopy();
+    processExit(processStopRequested() ? processStopExitCode() : exitCode);
 }
 } // namespace
 
 void endShow() {
-    releaseDisplay();
-    if (!processStopRequested()) showFeedbackWindow();
-    removeTempCopy();
-    processExit(processStopExitCode());
+    endShowWith(processStopExitCode());
+}
+
+void endShowFailed() {
+    endShowWith(exitFailure);
+}
+
+void tellFailure(const std::string& title, const std::string& text, MessageIcon icon) {
+    if (!options.unattended) {
+        windowMessageBox(title, text, icon);
+        return;
+    }
+    size_t start = text.find_first_not_of(' '); // the boxes' texts may start with a space
+    std::fprintf(stderr, "%s: %s\n", title.c_str(),
+                 start == std::string::npos ? "" : text.c_str() + start);
 }
 
 void endShowIfStopped() {

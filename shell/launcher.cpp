@@ -10,6 +10,7 @@
 #include "playback/shutdown.h"
 #include "shell/talk_file.h"
 #include "show/objects.h"
+#include "show/options.h"
 #include "show/show_state.h"
 #include "show/talk.h"
 #include "show/talk_files.h"
@@ -41,6 +42,7 @@ bool openLauncherWindow() {
     windowAddLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, instructionText);
     windowAddCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
                       "LOW Quality (800*600) für alte Rechner.");
+    if (options.lowQuality) windowSetControlValue(lowQualityBox, 1); // ticked by --low-quality
     windowAddProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
     windowAddLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
                    "Cinematics werden vorgeladen..... Bitte warten");
@@ -72,12 +74,8 @@ void closeLauncher(const Launcher& l) {
     endShow();
 }
 
-// A talk without a low-quality movie ignores the box.
 void readQualityChoice() {
-    show.lowQuality = talk.movieLow.empty() ? 0 : windowControlValue(lowQualityBox);
-    if (!show.lowQuality) return;
-    show.screenWidth = 800;
-    show.screenHeight = 600;
+    chooseQuality(windowControlValue(lowQualityBox) != 0);
 }
 // The low-quality movie of a talk file is first looked at when it is chosen:
 // one its frames do not fit is named, and the launcher stays.
@@ -90,6 +88,14 @@ bool chosenMovieFits() {
     return false;
 }
 } // namespace
+
+// A talk without a low-quality movie ignores the choice.
+void chooseQuality(bool low) {
+    show.lowQuality = low && !talk.movieLow.empty() ? 1 : 0;
+    if (!show.lowQuality) return;
+    show.screenWidth = 800;
+    show.screenHeight = 600;
+}
 
 void playWavFile(const std::string& path) {
     systemSoundPlay(path);

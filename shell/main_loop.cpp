@@ -6,17 +6,28 @@
 #include "overlay/overlay.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/loop.h"
 #include "platform/movie.h"
 #include "playback/hold_controller.h"
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
+#include "shell/service_watch.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
+#include "show/options.h"
 #include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
+constexpr int microsecondsPerSecond = 1000000;
+
+// Unpaced (the default) the loops never wait; with a tick rate each pass ends
+// by waiting for input or the player's news, at most one tick's time.
+void paceLoop() {
+    if (options.tickRate > 0) loopWait(microsecondsPerSecond / options.tickRate);
+}
+
 void startMainMovieWhenDue() {
     if (show.mainStarted != 0 || !clockPassed(show.mainStartAt)) return;
     show.mainStarted = 1;
@@ -30,6 +41,7 @@ bool introPass(int& introSeen) {
     inputKeyboardRefresh();
     if (movieQuery(introMovie) > 0) introSeen = 1;
     if (introSeen == 1) openConsoleWhenDue();
+    serviceWatchIntroStep();
     if (introSeen == 1 && movieQuery(introMovie) == 0) return false;
     return !inputKeyReleased(key::escape);
 }
@@ -37,8 +49,8 @@ bool introPass(int& introSeen) {
 
 void runIntro() {
     int introSeen = 0;
-    while (introPass(introSeen)) {
-    }
+    while (introPass(introSeen))
+        paceLoop();
 }
 
 void mainLoopTick() {
@@ -50,10 +62,13 @@ void mainLoopTick() {
     holdStep();
     soundtrackStep();
     endCheck();
+    serviceWatchStep();
     consoleStep();
 }
 
 void runMainLoop() {
-    for (;;)
+    for (;;) {
         mainLoopTick();
+        paceLoop();
+    }
 }

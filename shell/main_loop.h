@@ -7,12 +7,15 @@ void runIntro();
 
 // One pass of the main loop, its steps in this order: a stop request from
 // outside, the main movie's start when due, the keys, the diagnostics overlay,
-// the kiosk advance, the hold step, the soundtrack step, the end check, the
-// presenter console (last, so it shows what this tick's steps made). Escape and
+// the kiosk advance, the hold step, the soundtrack step, the end check, what
+// the service manager is told, the presenter console (last, so it shows what
+// this tick's steps made). Escape and
 // the presenter's end of show leave through endShow and do not return.
 void mainLoopTick();
 
-// Ticks for ever, unpaced: no wait, no sleep, no present.
+// Ticks for ever: unpaced, no wait, no sleep, no present; with a tick rate
+// (options.tickRate) each tick ends waiting for input or the movie player's
+// news, at most 1/rate s. The intro's loop is paced alike.
 [[noreturn]] void runMainLoop();
 
 constexpr int mainStartGapMs = 2300; // from the end of the intro to the main movie

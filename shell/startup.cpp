@@ -19,6 +19,7 @@
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
+#include "shell/service_watch.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
@@ -40,19 +41,13 @@ constexpr const char* movieErrorTitle = "Velandor 3.0 -Error";
 constexpr const char* movieErrorText = " konnte moviedatei nicht finden: ";
 
 [[noreturn]] void deviceFailure() {
-    windowMessageBox(deviceErrorTitle, deviceErrorText, MessageIcon::information);
-    endShow();
-}
-
-// The box names the file that was looked for in the working directory.
-[[noreturn]] void movieFailure(const std::string& path) {
-    displayClose();
-    windowMessageBox(movieErrorTitle, movieErrorText + path, MessageIcon::none);
-    endShow();
+    tellFailure(deviceErrorTitle, deviceErrorText, MessageIcon::information);
+    endShowFailed();
 }
 
 void createShowRecords() {
     resetShowState();
+    resetServiceWatch();
     createHoldTable();
     createCueList();
     fontLoad(overlayFont, "Arial", 12);
@@ -89,10 +84,6 @@ void setUpDevices() {
     soundInit(); // without sound the show runs silent
     if (!displayOpen(show.screenWidth, show.screenHeight, bitsPerPixel, talk.title))
         deviceFailure();
-}
-
-const std::string& mainMoviePath() {
-    return show.lowQuality ? talk.movieLow : talk.movie;
 }
 
 void startMovieLoads() {
@@ -134,13 +125,27 @@ void playIntro() {
 }
 } // namespace
 
+// The box names the file that was looked for in the working directory.
+void movieFailure(const std::string& path) {
+    displayClose();
+    tellFailure(movieErrorTitle, movieErrorText + path, MessageIcon::none);
+    endShowFailed();
+}
+
+const std::string& mainMoviePath() {
+    return show.lowQuality ? talk.movieLow : talk.movie;
+}
+
 void runShow() {
     processStart();
     endShowWhenMemoryRunsOut();
     createShowRecords();
     chooseShowMonitor();
     chooseConsoleMonitor();
-    runLauncher();
+    if (options.unattended)
+        chooseQuality(options.lowQuality); // as if the start button had been clicked
+    else
+        runLauncher();
     setUpDevices();
     loadMedia();
     registerTalkHoldPoints();

@@ -4,6 +4,7 @@
 #include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/posix/release.h"
+#include "platform/posix/wake.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_input.h"
 #include "platform/x11/x11_errors.h"
@@ -286,6 +287,12 @@ void updateAllOverlays() {
         if (m.mpv && !m.loading) updateOverlay(m);
 }
 
+// Called on the player's own thread when an event was queued: the show's
+// loop, waiting for the next tick, looks at the player at once.
+void playerHasNews(void*) {
+    wakeRaise();
+}
+
 void releaseAll() {
     for (int i = 0; i < maxMovies; ++i)
         movieRelease(i);
@@ -349,6 +356,7 @@ void movieLoadStart(int movie, const std::string& path) {
         m.loadError = "no player could be made";
         return;
     }
+    mpv_set_wakeup_callback(m.mpv, playerHasNews, nullptr);
     createWindow(m);
     setOptions(m);
     std::string file = fileNativePath(path);
@@ -375,6 +383,8 @@ bool movieLoadWait(int movie) {
     }
     readTiming(m);
     mpv_observe_property(m.mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    // Each new frame queues an event, and with it a wake-up of the loop's wait.
+    mpv_observe_property(m.mpv, 0, "time-pos", MPV_FORMAT_NONE);
     return true;
 }
 

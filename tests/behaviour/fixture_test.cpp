@@ -9,6 +9,7 @@
 #include "playback/hold_controller.h"
 #include "playback/show_end.h"
 #include "shell/main_loop.h"
+#include "shell/service_watch.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -54,6 +55,7 @@ void prepareShow() {
     fake::reset();
     answerWindows();
     resetShowState();
+    resetServiceWatch();
     options = ShowOptions{};
     talk = builtInTalk();
     createHoldTable();

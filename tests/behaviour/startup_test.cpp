@@ -37,7 +37,9 @@ std::vector<std::string> withoutTicks(const std::vector<std::string>& log) {
     std::vector<std::string> kept;
     for (const std::string& entry : log) {
         if (entry == "inputKeyboardRefresh" || entry == "inputMouseRefresh") continue;
-        if (startsWithAny(entry, {"window", "control", "thread", "file", "systemSound"})) continue;
+        if (startsWithAny(entry, {"window", "control", "thread", "file", "systemSound", "service",
+                                  "loopWait"}))
+            continue;
         if (entry.rfind("movieQuery", 0) == 0 || entry.rfind("movieResume", 0) == 0) continue;
         kept.push_back(entry);
     }
@@ -232,10 +234,11 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 class DeviceFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
+// A failure is no success: exit code 1, so a service manager restarts the show.
+TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode1) {
     freshMachine();
     GetParam().fail(fake::failures());
-    EXPECT_EQ(runShowFor(100), 0);
+    EXPECT_EQ(runShowFor(100), 1);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "error");
     EXPECT_EQ(fake::messageBoxes()[0].text,
@@ -245,7 +248,7 @@ TEST_P(DeviceFailure, ErrorBoxThenEndShowWithExitCode0) {
     int failed = fake::logIndexOf(GetParam().lastCallBefore);
     ASSERT_GE(failed, 0);
     EXPECT_EQ(log[failed + 1].rfind("windowMessageBox error / ", 0), 0u);
-    EXPECT_EQ(log.back(), "processExit 0");
+    EXPECT_EQ(log.back(), "processExit 1");
     EXPECT_EQ(fake::logStartingWith("movieLoad").size(), 0u);
     EXPECT_FALSE(fake::display().active);
 }
@@ -280,7 +283,7 @@ TEST(StartUp, AFailedDeviceStopsTheDevicesAfterIt) {
 TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
     freshMachine();
     fake::failures().loads.insert("Cinematics.avi");
-    EXPECT_EQ(runShowFor(100), 0);
+    EXPECT_EQ(runShowFor(100), 1);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "Velandor 3.0 -Error");
     EXPECT_EQ(fake::messageBoxes()[0].text, " konnte moviedatei nicht finden: Cinematics.avi");
@@ -290,7 +293,7 @@ TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
                                "finden: Cinematics.avi / none");
     EXPECT_GE(close, 0);
     EXPECT_LT(close, box);
-    EXPECT_EQ(fake::log().back(), "processExit 0");
+    EXPECT_EQ(fake::log().back(), "processExit 1");
     EXPECT_EQ(fake::logIndexOf("moviePlay 1"), -1);
 }
 
@@ -318,7 +321,7 @@ TEST(StartUp, LowQualityMissingMovieNamesTheFileLookedFor) {
     freshMachine();
     lowQualityChosen();
     fake::failures().loads.insert("Cinematics 800600.avi");
-    EXPECT_EQ(runShowFor(10), 0);
+    EXPECT_EQ(runShowFor(10), 1);
     ASSERT_FALSE(fake::messageBoxes().empty());
     EXPECT_EQ(fake::messageBoxes()[0].text,
               " konnte moviedatei nicht finden: Cinematics 800600.avi");
@@ -333,5 +336,104 @@ TEST(StartUp, WithoutSoundTheShowRunsSilent) {
     EXPECT_EQ(crossfade.fadeStage, FadeStage::idle);
     EXPECT_GT(fake::logIndexOf("moviePlay 0"), 0);
     EXPECT_TRUE(fake::soundsPlaying().empty());
+}
+} // namespace
+
+namespace {
+bool anyEntryStartsWith(const std::string& prefix) {
+    return !fake::logStartingWith(prefix).empty();
+}
+
+// Nobody at the screen: the show starts as if the start button had been
+// clicked, with the quality of the option, and no preload copy is made.
+TEST(Unattended, StartsWithoutLauncherOrPreload) {
+    struct Case {
+        bool lowQuality;
+        const char* displayOpen;
+        const char* mainLoad;
+    };
+    for (Case c :
+         {Case{false, "displayOpen 1024 768 32 3D Velandor", "movieLoadStart 0 Cinematics.avi"},
+          Case{true, "displayOpen 800 600 32 3D Velandor",
+               "movieLoadStart 0 Cinematics 800600.avi"}}) {
+        freshMachine();
+        options.unattended = true;
+        options.lowQuality = c.lowQuality;
+        EXPECT_EQ(runShowFor(300), loopEnded);
+        EXPECT_FALSE(anyEntryStartsWith("windowOpen")) << c.lowQuality;
+        EXPECT_FALSE(anyEntryStartsWith("systemSound")) << c.lowQuality;
+        EXPECT_EQ(fake::threadsStarted(), 0) << c.lowQuality;
+        EXPECT_GE(fake::logIndexOf(c.displayOpen), 0) << c.lowQuality;
+        EXPECT_GE(fake::logIndexOf(c.mainLoad), 0) << c.lowQuality;
+    }
+}
+
+// The launcher's box starts ticked with --low-quality; the person may untick it.
+TEST(StartUp, LowQualityOptionTicksTheLaunchersBox) {
+    freshMachine();
+    options.lowQuality = true;
+    EXPECT_EQ(runShowFor(10), loopEnded);
+    EXPECT_GE(fake::logIndexOf("windowSetControlValue 7 1"), 0);
+    EXPECT_GE(fake::logIndexOf("displayOpen 800 600 32 3D Velandor"), 0);
+}
+
+struct UnattendedFailure {
+    const char* name;
+    void (*fail)(fake::Failures&);
+    const char* line; // what standard error says
+};
+
+void PrintTo(const UnattendedFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnattendedFailures : public ::testing::TestWithParam<UnattendedFailure> {};
+
+// No box and no feedback window wait for a person: one line, exit code 1.
+TEST_P(UnattendedFailures, OneLineAndExitCode1) {
+    freshMachine();
+    options.unattended = true;
+    GetParam().fail(fake::failures());
+    ::testing::internal::CaptureStderr();
+    int code = runShowFor(100);
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(fake::messageBoxes().empty());
+    EXPECT_FALSE(anyEntryStartsWith("windowOpen"));
+    EXPECT_NE(told.find(GetParam().line), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_FALSE(fake::display().active);
+}
+
+const UnattendedFailure unattendedFailures[] = {
+    {"NoDisplay", [](fake::Failures& f) { f.displayInit = true; },
+     "error: konnte DirectX 9 nicht Initialisieren. evtl DirectX updaten.\n"},
+    {"MainMovieMissing", [](fake::Failures& f) { f.loads.insert("Cinematics.avi"); },
+     "Velandor 3.0 -Error: konnte moviedatei nicht finden: Cinematics.avi\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Unattended, UnattendedFailures, ::testing::ValuesIn(unattendedFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With a tick rate every pass of the intro and the main loop ends in one wait
+// of at most a tick; unpaced, as by default, nothing waits.
+TEST(StartUp, TheTickRatePacesTheIntroAndTheMainLoop) {
+    for (int rate : {0, 1000, 50}) {
+        freshMachine();
+        options.tickRate = rate;
+        EXPECT_EQ(runShowFor(400), loopEnded);
+        std::vector<std::string> waits = fake::logStartingWith("loopWait");
+        if (rate == 0) {
+            EXPECT_TRUE(waits.empty());
+            continue;
+        }
+        const auto& log = fake::log();
+        int passes = int(std::count(log.begin(), log.end(), "inputKeyboardRefresh"));
+        // Not after the intro's last pass (the intro has ended) nor after the
+        // examination that hit the limit.
+        EXPECT_EQ(int(waits.size()), passes - 2) << rate;
+        EXPECT_EQ(waits.front(), "loopWait " + std::to_string(1000000 / rate)) << rate;
+        EXPECT_LT(fake::logIndexOf(waits.front()), fake::logIndexOf("movieStop 1")) << rate;
+    }
 }
 } // namespace

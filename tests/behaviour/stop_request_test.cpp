@@ -125,7 +125,7 @@ TEST_F(ShowTest, FailedAllocationEndsWithAMessageInOrder) {
         code = exit.code;
     }
     std::set_new_handler(nullptr);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     ASSERT_EQ(fake::messageBoxes().size(), 1u);
     EXPECT_EQ(fake::messageBoxes()[0].title, "error");
     EXPECT_NE(fake::messageBoxes()[0].text.find("Arbeitsspeicher"), std::string::npos);

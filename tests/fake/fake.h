@@ -83,6 +83,7 @@ struct MovieRecord {
     int x = 0, y = 0, width = 0, height = 0;
     int volume = 100, balance = 0;
     int playCount = 0;
+    bool stalled = false; // stallMovie: the picture stands although the movie plays
 };
 const MovieRecord& movie(int number); // a record with exists false when none
 int movieFrameNow(int number); // the frame shown now (position when not playing), 0 when none
@@ -92,6 +93,14 @@ void onMovieQuery(std::function<void(int)> hook);
 // Put a loaded movie into a state directly, as if it had been played there.
 void setMoviePlaying(int number, int frame);
 void setMoviePaused(int number, int frame);
+// The player stops showing new frames while it still counts as playing (a hung
+// decoder): queries report the frame it stood on. Loading the number again ends it.
+void stallMovie(int number);
+
+// ---- Service manager and loop pace --------------------------------------------
+// serviceReady, serviceStatus and serviceAlive are logged ("serviceStatus Halt 1: x"),
+// every call; loopWait is logged with its argument and moves the clock on by it,
+// rounded up to whole milliseconds.
 
 // ---- Sound mixer -------------------------------------------------------------
 // Handles chosen by the facility (load with number -1) count up from 100.

@@ -27,8 +27,10 @@ fake::MovieRecord* findMovie(int number) {
     return &found->second;
 }
 
-// The frame a playing movie shows now; may lie at or past its end.
+// The frame a playing movie shows now; may lie at or past its end. A stalled
+// player shows the frame it stalled on for good.
 int playingFrame(const fake::MovieRecord& m) {
+    if (m.stalled) return m.anchorFrame;
     double elapsed = clockSince(clockNow(), m.anchorClock);
     return m.anchorFrame + int(std::floor(elapsed * m.framesPerSecond / 1000.0));
 }
@@ -88,6 +90,13 @@ void onMovieQuery(std::function<void(int)> hook) {
 void setMoviePlaying(int number, int frame) {
     MovieRecord* m = findMovie(number);
     if (m) startPlaying(*m, frame);
+}
+
+void stallMovie(int number) {
+    MovieRecord* m = findMovie(number);
+    if (!m) return;
+    if (m->mode == MovieMode::playing) m->anchorFrame = playingFrame(*m);
+    m->stalled = true;
 }
 
 void setMoviePaused(int number, int frame) {

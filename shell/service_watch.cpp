@@ -1,0 +1,123 @@
+#include "shell/service_watch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/console_draw.h"
+#include "platform/clock.h"
+#include "platform/movie.h"
+#include "platform/service.h"
+#include "shell/startup.h"
+#include "show/hold_table.h"
+#include "show/objects.h"
+#include "show/show_state.h"
+
+namespace {
+constexpr const char* introStatus = "Vorspann";
+
+// The watch's own record, from start-up to exit.
+struct ServiceWatch {
+    bool readyTold = false;
+    bool introTold = false;
+    int32_t toldHold = -1; // the hold of the last status told; -1: none told
+    bool toldHolding = false;
+    bool watching = false;  // the last tick should play: frameSince counts
+    int32_t lastFrame = 0;  // currentFrame in that tick
+    int32_t frameSince = 0; // ShowClock ms since currentFrame became lastFrame
+    bool stalledOnce = false;
+    int32_t stalledAt = 0; // ShowClock ms of the first stall's reload
+    bool givenUp = false;  // no progress is reported again
+};
+ServiceWatch watch;
+
+void reportProgress() {
+    if (!watch.givenUp) serviceAlive();
+}
+
+// The hold step approaches the active hold: the movie should be playing.
+bool shouldPlay() {
+    const HoldPoint& hold = holdSlot(show.activeHold);
+    return show.mainStarted != 0 && hold.active == 1 && show.currentFrame < hold.frame;
+}
+
+void tellReadyOnce() {
+    if (watch.readyTold || show.mainStarted == 0) return;
+    watch.readyTold = true;
+    serviceReady();
+}
+
+// Told only when it changed: a text is made a few times a minute, not per tick.
+void tellStatusWhenChanged() {
+    if (show.mainStarted == 0) return;
+    const HoldPoint& hold = holdSlot(show.activeHold);
+    bool holding = hold.active == 1 && show.currentFrame >= hold.frame;
+    if (show.activeHold == watch.toldHold && holding == watch.toldHolding) return;
+    watch.toldHold = show.activeHold;
+    watch.toldHolding = holding;
+    serviceStatus(holding ? holdLine("Halt", show.activeHold)
+                          : "läuft zu Halt " + std::to_string(show.activeHold));
+}
+
+// The player is made anew and goes on from where it stood.
+void reloadMainMovie(int frame) {
+    movieRelease(mainMovie);
+    if (!movieLoad(mainMovie, mainMoviePath())) movieFailure(mainMoviePath());
+    moviePlace(mainMovie, 0, 0, show.screenWidth, show.screenHeight);
+    moviePlay(mainMovie);
+    movieMoveTo(mainMovie, frame);
+}
+
+void movieStalled() {
+    int32_t now = clockNow();
+    watch.frameSince = now;
+    if (watch.givenUp) return;
+    if (watch.stalledOnce && clockSince(now, watch.stalledAt) < stallRepeatMs) {
+        watch.givenUp = true;
+        std::fprintf(stderr,
+                     "show: the movie stalled again at frame %d; progress is no longer reported\n",
+                     int(show.currentFrame));
+        return;
+    }
+    std::fprintf(stderr,
+                 "show: the movie showed no new frame for %d s at frame %d; loading it again\n",
+                 stallMs / 1000, int(show.currentFrame));
+    watch.stalledOnce = true;
+    watch.stalledAt = now;
+    reloadMainMovie(show.currentFrame);
+    watch.frameSince = clockNow(); // the load's own time is no stall
+}
+
+// While it should play, progress is a frame that moved on; otherwise the show
+// stands on a hold (or leaves the movie alone) and that is progress too.
+void watchProgress() {
+    if (!shouldPlay()) {
+        watch.watching = false;
+        reportProgress();
+        return;
+    }
+    if (!watch.watching || show.currentFrame != watch.lastFrame) {
+        watch.watching = true;
+        watch.lastFrame = show.currentFrame;
+        watch.frameSince = clockNow();
+        reportProgress();
+        return;
+    }
+    if (clockSince(clockNow(), watch.frameSince) >= stallMs) movieStalled();
+}
+} // namespace
+
+void resetServiceWatch() {
+    watch = ServiceWatch{};
+}
+
+void serviceWatchIntroStep() {
+    if (!watch.introTold) serviceStatus(introStatus);
+    watch.introTold = true;
+    reportProgress();
+}
+
+void serviceWatchStep() {
+    tellReadyOnce();
+    tellStatusWhenChanged();
+    watchProgress();
+}

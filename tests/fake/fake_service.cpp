@@ -1,0 +1,23 @@
+#include "platform/loop.h"
+#include "platform/service.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+using fake::internal::record;
+
+void serviceReady() {
+    record("serviceReady");
+}
+
+void serviceStatus(const std::string& text) {
+    record("serviceStatus " + text);
+}
+
+void serviceAlive() {
+    record("serviceAlive");
+}
+
+void loopWait(int maxMicroseconds) {
+    record("loopWait " + std::to_string(maxMicroseconds));
+    if (maxMicroseconds > 0) fake::advanceClock((maxMicroseconds + 999) / 1000);
+}
