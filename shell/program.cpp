@@ -135,6 +135,8 @@ bool readSettings(int argc, char* argv[], const std::string& program, int& exitC
     merged = ShowOptions{};
     ok = ok && applySettings(conf, merged, error) && applySettings(commandLine, merged, error);
     if (!ok) exitCode = usageFailure(program, error);
+    conf.insert(conf.end(), commandLine.begin(), commandLine.end());
+    applyDefaults(conf, merged);
     options = merged;
     return ok;
 }

@@ -11,7 +11,7 @@
 ShowOptions options;
 
 namespace {
-constexpr int minTickRate = 1;
+constexpr int minTickRate = 0; // 0: unpaced
 constexpr int maxTickRate = 10000;
 
 struct OptionRow {
@@ -40,7 +40,7 @@ constexpr OptionRow optionTable[] = {
     {OptionId::lowQuality, "low-quality", "lowQuality", nullptr,
      "play the talk's low-quality movie (800x600)"},
     {OptionId::tickRate, "tick-rate", "tickRate", "HZ",
-     "main-loop ticks a second at most, 1-10000 (default: unpaced)"},
+     "main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with --unattended"},
     {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
@@ -194,6 +194,12 @@ bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::st
         }
     }
     return true;
+}
+
+void applyDefaults(const std::vector<Setting>& given, ShowOptions& into) {
+    for (const Setting& s : given)
+        if (s.id == OptionId::tickRate) return;
+    if (into.unattended) into.tickRate = unattendedTickRate;
 }
 
 std::string usageText(const std::string& program) {

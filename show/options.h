@@ -65,5 +65,10 @@ bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::st
 // `error` set for a bad value (the record keeps what was applied before it).
 bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::string& error);
 
+// What the options given leave to the show: unattended, the loop is paced at
+// unattendedTickRate unless a tick rate was given.
+constexpr int unattendedTickRate = 1000;
+void applyDefaults(const std::vector<Setting>& given, ShowOptions& into);
+
 std::string usageText(const std::string& program);
 std::string showConfPath(); // "" when neither $XDG_CONFIG_HOME nor $HOME is set

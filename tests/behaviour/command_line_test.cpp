@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--keys="}, "--keys"}, BadLine{{"--talk="}, "--talk"},
                       BadLine{{"talkfolder"}, "unexpected argument: 'talkfolder'"},
                       BadLine{{"--check=yes"}, "'--check=yes'"},
-                      BadLine{{"--tick-rate", "0"}, "--tick-rate: '0'"},
+                      BadLine{{"--tick-rate", "-1"}, "--tick-rate: '-1'"},
                       BadLine{{"--tick-rate", "20000"}, "--tick-rate: '20000'"},
                       BadLine{{"--tick-rate", "1e3"}, "--tick-rate: '1e3'"}));
 
@@ -169,5 +169,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MonitorChoice, ListedWithIndexNameSizeAndPosition) {
     EXPECT_EQ(monitorLine(1, twoMonitors[1]), "1: BEAMER 1280x720+1024+0 (primary)");
     EXPECT_EQ(monitorLine(0, twoMonitors[0]), "0: LEFT 1024x768+0+0");
+}
+} // namespace
+
+namespace {
+// Unattended, the loop is paced unless a rate was given, 0 (unpaced) among them.
+TEST(CommandLine, UnattendedPacesTheLoopUnlessARateIsGiven) {
+    struct Case {
+        std::vector<std::string> words;
+        int rate;
+    };
+    for (const Case& c :
+         {Case{{}, 0}, Case{{"--unattended"}, unattendedTickRate},
+          Case{{"--unattended", "--tick-rate", "0"}, 0},
+          Case{{"--unattended", "--tick-rate", "250"}, 250}, Case{{"--tick-rate", "250"}, 250}}) {
+        std::vector<Setting> given;
+        std::string error;
+        ShowOptions o;
+        ASSERT_TRUE(commandLine(c.words, given, error) && applySettings(given, o, error)) << error;
+        applyDefaults(given, o);
+        EXPECT_EQ(o.tickRate, c.rate) << c.words.size();
+    }
 }
 } // namespace
