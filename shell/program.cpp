@@ -112,9 +112,14 @@ std::string talkFileShown() {
 
 // talk.toml, when the folder has one, before any window opens: a bad file, or
 // one whose frames the main movie does not reach, is named and not shown.
+// Unattended, the low-quality movie is chosen now: it is looked at now, as the
+// launcher looks at it when its box is ticked.
 bool readTalk(const std::string& program, std::string& fault) {
     if (readTalkFile(talkFileShown(), talk, fault) && !talk.source.empty())
         fault = talkMovieFault(talk, talk.movie);
+    bool lowChosen = options.unattended && options.lowQuality && !talk.movieLow.empty();
+    if (fault.empty() && !talk.source.empty() && lowChosen)
+        fault = talkMovieFault(talk, talk.movieLow);
     if (fault.empty()) return true;
     std::fprintf(stderr, "%s: %s\n", program.c_str(), fault.c_str());
     return false;
