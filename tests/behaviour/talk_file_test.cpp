@@ -223,6 +223,24 @@ TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
     }
 }
 
+// Unattended there is no start button: a low-quality movie chosen with
+// --low-quality is looked at before any window opens, as a bad file is.
+TEST_F(TalkFile, UnattendedLowQualityMovieTooShortIsRefusedBeforeAnyWindow) {
+    fake::addFile(talkFileName, "movie_low = \"Klein.avi\"\n" + shortTalk);
+    fake::setMovieForm("Kurz.avi", 25, 346);
+    fake::setMovieForm("Klein.avi", 25, 300);
+    std::string args[] = {"kiosk", "--unattended", "--low-quality"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+    testing::internal::CaptureStderr();
+    int code = runProgram(3, argv);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kiosk: talk.toml:29: hold frame 345 lies past the last frame of Klein.avi (299)\n");
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(fake::logStartingWithAny({"window", "display", "processStart"}).empty());
+    options = ShowOptions{};
+    talk = builtInTalk();
+}
+
 // A talk file's low-quality movie is looked at when the start button is
 // clicked with the box ticked: one the talk's frames do not fit is named and
 // the launcher stays; a fitting one starts the show in low quality.
