@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/service.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/sprites.h"
@@ -106,7 +107,8 @@ int runExplosion(int durationMs) {
     // A press that began and ended before the first pass (in the set-up's
     // pause) is not the speaker's answer to the finale: it never ends it.
     inputKeyboardDiscard();
-    while (explosionPass()) {
-    }
+    // Each pass is progress: a service manager's watchdog sees the finale run.
+    while (explosionPass())
+        serviceAlive();
     return 0;
 }
