@@ -11,6 +11,7 @@
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
+#include "shell/show_monitor.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/show_state.h"
@@ -27,6 +28,7 @@ void startMainMovieWhenDue() {
 // seen intro that reports 0 has stopped (the query at its end stops it).
 bool introPass(int& introSeen) {
     endShowIfStopped();
+    followShowMonitor();
     inputKeyboardRefresh();
     if (movieQuery(introMovie) > 0) introSeen = 1;
     if (introSeen == 1) openConsoleWhenDue();
@@ -43,6 +45,7 @@ void runIntro() {
 
 void mainLoopTick() {
     endShowIfStopped();
+    followShowMonitor();
     startMainMovieWhenDue();
     presenterKeysStep();
     drawOverlay();

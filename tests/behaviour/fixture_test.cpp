@@ -9,6 +9,7 @@
 #include "playback/hold_controller.h"
 #include "playback/show_end.h"
 #include "shell/main_loop.h"
+#include "shell/show_monitor.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -59,6 +60,7 @@ void prepareShow() {
     createHoldTable();
     createCueList();
     frameRateCounter = FrameRateCounter{};
+    showMonitor = ShowMonitor{};
     soundInit();
     displayOpen(1024, 768, 32, "3D Velandor");
     movieLoad(mainMovie, "Cinematics.avi");
