@@ -9,6 +9,12 @@ bool displayOpen(int width, int height, int bitsPerPixel,
 // The desktop rectangle the display covers when it opens next (one monitor);
 // width or height 0, the default: the whole first screen of the desktop.
 void displaySetArea(int x, int y, int width, int height);
+// Moves the open display at once to cover another desktop rectangle (the show's
+// monitor went or came back): its picture and the movies are scaled anew to fit
+// it; the logical size, the drawing, the text, the black and the movies' state
+// stay. Also the area of the next open. A display opened over the whole first
+// screen (no area set) stays there; width or height 0: nothing happens.
+void displayMoveArea(int x, int y, int width, int height);
 bool displayActive();  // opened and still usable
 void displayClose();   // restores the desktop, shows the pointer; no effect when closed
 void displayPresent(); // shows the drawn picture in step with the vertical blank

@@ -13,6 +13,7 @@
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
 #include "shell/service_watch.h"
+#include "shell/show_monitor.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/options.h"
@@ -38,6 +39,7 @@ void startMainMovieWhenDue() {
 // seen intro that reports 0 has stopped (the query at its end stops it).
 bool introPass(int& introSeen) {
     endShowIfStopped();
+    followShowMonitor();
     inputKeyboardRefresh();
     if (movieQuery(introMovie) > 0) introSeen = 1;
     if (introSeen == 1) openConsoleWhenDue();
@@ -55,6 +57,7 @@ void runIntro() {
 
 void mainLoopTick() {
     endShowIfStopped();
+    followShowMonitor();
     startMainMovieWhenDue();
     presenterKeysStep();
     drawOverlay();

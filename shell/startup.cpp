@@ -2,15 +2,12 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
-#include "platform/images.h"
 #include "platform/input.h"
-#include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/sound.h"
@@ -20,10 +17,10 @@
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
 #include "shell/service_watch.h"
+#include "shell/show_monitor.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
-#include "show/screens.h"
 #include "show/show_state.h"
 #include "show/talk.h"
 #include "show/talk_files.h"
@@ -57,20 +54,6 @@ void createShowRecords() {
 bool initDevices() {
     return displayInit() && inputMouseInit() && inputKeyboardInit() && movieInit() &&
            sprite3dInit();
-}
-
-// The show covers one monitor, and the finale's desktop is that monitor's part.
-// Without monitors (no RandR) it covers the first screen over the whole desktop.
-void chooseShowMonitor() {
-    std::vector<Monitor> monitors = monitorList();
-    int chosen = chooseMonitor(monitors, options.screen);
-    if (chosen < 0) {
-        imageCaptureDesktop(desktopImage);
-        return;
-    }
-    const Monitor& m = monitors[chosen];
-    displaySetArea(m.x, m.y, m.width, m.height);
-    imageCaptureDesktopArea(desktopImage, m.x, m.y, m.width, m.height);
 }
 
 void setUpDevices() {

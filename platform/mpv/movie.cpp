@@ -293,6 +293,22 @@ void playerHasNews(void*) {
     wakeRaise();
 }
 
+// Where the display's pixels lie in its window now.
+void placeWindow(Movie& m) {
+    _XDisplay* x11 = sdlDisplayX11();
+    if (!x11 || !m.window) return;
+    SDL_Rect r = sdlDisplayToWindow(m.x, m.y, m.width, m.height);
+    XMoveResizeWindow(x11, m.window, r.x, r.y, std::max(1, r.w), std::max(1, r.h));
+    XFlush(x11);
+}
+
+// The display moved to another monitor: each picture fills its place there;
+// the player scales to its window's new size, playing or paused.
+void placeAllAgain() {
+    for (Movie& m : movies)
+        placeWindow(m);
+}
+
 void releaseAll() {
     for (int i = 0; i < maxMovies; ++i)
         movieRelease(i);
@@ -304,6 +320,7 @@ bool movieInit() {
     playerReady = true;
     sdlOverlayListen(updateAllOverlays);
     sdlDisplayCloseListen(releaseAll); // no movie can be shown without the display
+    sdlDisplayMoveListen(placeAllAgain);
     processOnExit(releaseAll);
     return true;
 }
@@ -400,11 +417,7 @@ void moviePlace(int movie, int x, int y, int width, int height) {
     m->y = y;
     m->width = width;
     m->height = height;
-    _XDisplay* x11 = sdlDisplayX11();
-    if (!x11 || !m->window) return;
-    SDL_Rect r = sdlDisplayToWindow(x, y, width, height);
-    XMoveResizeWindow(x11, m->window, r.x, r.y, std::max(1, r.w), std::max(1, r.h));
-    XFlush(x11);
+    placeWindow(*m);
 }
 
 // Volume on the loudness curve shared with the sound mixer: libmpv's volume

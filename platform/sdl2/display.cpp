@@ -58,6 +58,7 @@ struct TextDrawing {
 TextDrawing draw;
 void (*overlayListener)() = nullptr;
 void (*closeListener)() = nullptr;
+void (*moveListener)() = nullptr;
 
 void overlayChanged() {
     ++draw.overlayVersion;
@@ -208,6 +209,23 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
 
 void displaySetArea(int x, int y, int width, int height) {
     chosenArea = SDL_Rect{x, y, width, height};
+}
+
+// No window manager need take part: the borderless window is placed and sized
+// as it was opened. The present pace takes the refresh rate of where it is now.
+void displayMoveArea(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    displaySetArea(x, y, width, height);
+    if (!display.window || (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN)) return;
+    SDL_SetWindowPosition(display.window, x, y);
+    SDL_SetWindowSize(display.window, width, height);
+    presentPaceStart(display.window, display.renderer);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(display.window, &w, &h);
+    if (display.blackWindow)
+        XResizeWindow(display.x11, display.blackWindow, std::max(1, w), std::max(1, h));
+    if (moveListener) moveListener();
+    if (display.x11) XFlush(display.x11);
 }
 
 bool displayActive() {
@@ -494,4 +512,7 @@ void sdlOverlayListen(void (*listener)()) {
 }
 void sdlDisplayCloseListen(void (*listener)()) {
     closeListener = listener;
+}
+void sdlDisplayMoveListen(void (*listener)()) {
+    moveListener = listener;
 }

@@ -30,6 +30,10 @@ unsigned long sdlDisplayX11Window();
 // movie player ends every player drawing into a child of that window, as no
 // player may draw into a destroyed window (an X error, which may end the process).
 void sdlDisplayCloseListen(void (*listener)());
+// Called after the display moved to another area (displayMoveArea): the window
+// pixels of the display pixels have changed, so the movie player places its
+// children anew.
+void sdlDisplayMoveListen(void (*listener)());
 // A movie that maps its window calls this, so a black display stays black.
 void sdlDisplayKeepBlackOnTop();
 

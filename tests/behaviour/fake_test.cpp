@@ -1,8 +1,11 @@
 // The fake platform's own rules, which every behaviour test relies on: the
-// simulated movie player and the keyboard's release-once rule.
+// simulated movie player, the keyboard's release-once rule and the monitors'
+// change mark.
 #include <gtest/gtest.h>
 
+#include "platform/display.h"
 #include "platform/input.h"
+#include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
 #include "tests/fake/fake.h"
@@ -128,5 +131,22 @@ TEST(FakeSound, HandlesVolumesAndStopAll) {
     soundStop(-1);
     EXPECT_TRUE(fake::soundsPlaying().empty());
     EXPECT_FALSE(soundExists(0));
+}
+
+TEST(FakeMonitors, EachSettingIsOneChangeAndTheMoveKeepsTheArea) {
+    fake::reset();
+    EXPECT_FALSE(monitorsChanged());
+    fake::setMonitors({{"LEFT", 0, 0, 1024, 768, true}});
+    EXPECT_TRUE(monitorsChanged());
+    EXPECT_FALSE(monitorsChanged());
+    EXPECT_EQ(monitorList().size(), 1u);
+    EXPECT_EQ(fake::monitorReads(), 1);
+    displayMoveArea(1024, 0, 1280, 720);
+    displayMoveArea(0, 0, 0, 0); // ignored
+    EXPECT_EQ(fake::display().areaX, 1024);
+    EXPECT_EQ(fake::display().areaWidth, 1280);
+    EXPECT_EQ(
+        fake::logStartingWith("displayMoveArea"),
+        (std::vector<std::string>{"displayMoveArea 1024 0 1280 720", "displayMoveArea 0 0 0 0"}));
 }
 } // namespace

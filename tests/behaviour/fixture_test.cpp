@@ -10,6 +10,7 @@
 #include "playback/show_end.h"
 #include "shell/main_loop.h"
 #include "shell/service_watch.h"
+#include "shell/show_monitor.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -61,6 +62,7 @@ void prepareShow() {
     createHoldTable();
     createCueList();
     frameRateCounter = FrameRateCounter{};
+    showMonitor = ShowMonitor{};
     soundInit();
     displayOpen(1024, 768, 32, "3D Velandor");
     movieLoad(mainMovie, "Cinematics.avi");

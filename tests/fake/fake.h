@@ -22,8 +22,9 @@ void reset(); // a fresh machine: clock 0, no objects, no failures, empty log
 // call's name and its arguments separated by single spaces, texts verbatim,
 // e.g. "movieLoad 0 Cinematics.avi", "soundSetVolume 100 3", "movieQuery 0 = -1".
 // Not logged: clockNow, inputKeyReleased (see releasesReported), the pure queries
-// displayActive, soundExists, soundPlaying, windowExists, windowControlText, windowControlValue,
-// fileExists, and the TOML reader (a pure function, the real one).
+// displayActive, monitorList, monitorsChanged, soundExists, soundPlaying, windowExists,
+// windowControlText, windowControlValue, fileExists, and the TOML reader (a pure
+// function, the real one).
 const std::vector<std::string>& log();
 void clearLog();
 // The entries whose text starts with prefix, in order.
@@ -164,13 +165,15 @@ struct DisplayRecord {
     std::vector<std::string> lastTexts; // texts of the last finished drawing, "x y text"
     int clearTextCalls = 0;
     bool black = false;                                      // displaySetBlack
-    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0; // displaySetArea
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0; // displaySetArea, displayMoveArea
 };
 const DisplayRecord& display();
 
 // ---- Monitors ----------------------------------------------------------------
-// What monitorList answers; none at first.
+// What monitorList answers; none at first. Each call counts as a change:
+// the next monitorsChanged answers true (once).
 void setMonitors(const std::vector<Monitor>& monitors);
+int monitorReads(); // monitorList calls since reset (not logged)
 
 // ---- Presenter console and stills ----------------------------------------------
 // consoleOpen and consoleClose are logged ("consoleOpen 1024 0 1280 720"), the

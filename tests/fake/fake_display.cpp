@@ -10,17 +10,30 @@ fake::DisplayRecord screen;
 std::vector<std::string> pendingTexts;
 std::set<int> fonts;
 std::vector<Monitor> monitors;
+bool monitorsNew = false; // setMonitors since the last monitorsChanged
+int monitorReadCount = 0;
 
 using fake::internal::record;
 
 std::string args(int a) {
     return " " + std::to_string(a);
 }
+
+void keepArea(int x, int y, int width, int height) {
+    screen.areaX = x;
+    screen.areaY = y;
+    screen.areaWidth = width;
+    screen.areaHeight = height;
+}
 } // namespace
 
 namespace fake {
 void setMonitors(const std::vector<Monitor>& list) {
     monitors = list;
+    monitorsNew = true;
+}
+int monitorReads() {
+    return monitorReadCount;
 }
 namespace internal {
 void resetDisplay() {
@@ -28,6 +41,8 @@ void resetDisplay() {
     pendingTexts.clear();
     fonts.clear();
     monitors.clear();
+    monitorsNew = false;
+    monitorReadCount = 0;
 }
 } // namespace internal
 
@@ -58,10 +73,13 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
 
 void displaySetArea(int x, int y, int width, int height) {
     record("displaySetArea" + args(x) + args(y) + args(width) + args(height));
-    screen.areaX = x;
-    screen.areaY = y;
-    screen.areaWidth = width;
-    screen.areaHeight = height;
+    keepArea(x, y, width, height);
+}
+
+// Moves an open display as well as setting the next open's area.
+void displayMoveArea(int x, int y, int width, int height) {
+    record("displayMoveArea" + args(x) + args(y) + args(width) + args(height));
+    if (width > 0 && height > 0) keepArea(x, y, width, height);
 }
 
 void displaySetBlack(bool black) {
@@ -70,7 +88,14 @@ void displaySetBlack(bool black) {
 }
 
 std::vector<Monitor> monitorList() {
+    ++monitorReadCount;
     return monitors;
+}
+
+bool monitorsChanged() {
+    bool changed = monitorsNew;
+    monitorsNew = false;
+    return changed;
 }
 
 bool displayActive() {

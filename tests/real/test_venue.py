@@ -2,7 +2,9 @@
 of two monitors that `xrandr --setmonitor` makes of one Xvfb screen (1024 x 768
 at the left, 1280 x 720 at the right). On the chosen monitor: the frame codes,
 Left arrow, the black screen of B, F5, the remote key profile and the finale
-uncovering that monitor's part of the desktop; the other monitor stays as it was."""
+uncovering that monitor's part of the desktop; the other monitor stays as it was.
+The chosen monitor removed with `xrandr --delmonitor` and made again: the show
+goes to the other monitor and comes back, on the same hold."""
 import ctypes
 import os
 import subprocess
@@ -27,6 +29,7 @@ HOLD23 = HOLD_FRAMES[ZERO_KEY_HOLD]
 ESCAPE_FINALE = 2610
 HALF_UNCOVERED = 0.5  # likeness of the picture to the desktop colour, 0 black to 1
 FINALE = 240  # seconds: the finale moves per displayed frame, slow on a busy machine
+MOVE = 2  # seconds: the show follows its monitor away and back within this
 
 
 def run(args, env=None, cwd=None):
@@ -176,6 +179,7 @@ class TwoMonitorsTest(unittest.TestCase):
                              ["--screen", "BEAMER"]) as show:
             harness.start_show(xvfb, show)
             self.assertEqual(self.still(xvfb, HOLD0, 90, beamer), HOLD0)
+            self.follow_beamer_away_and_back(xvfb)
             # The left monitor: the other program's window and the launcher, as before.
             before = region(harness.screen_pixels(xvfb), left).copy()
             self.assertGreater(harness.colour_share(before, LEFT_RGB), 0.5)
@@ -195,6 +199,23 @@ class TwoMonitorsTest(unittest.TestCase):
             self.untouched(xvfb, left, before)
             harness.close_window(xvfb, xvfb.find_window(FEEDBACK_TITLE, FINALE))
             self.assertEqual(show.wait(30), 0)
+
+    def follow_beamer_away_and_back(self, xvfb):
+        """BEAMER gone: the show covers the first monitor left, LEFT, all of it,
+        and BEAMER shows the desktop. BEAMER back: the show is on it again. Each
+        within MOVE seconds, held on the hold it was on."""
+        left, beamer = MONITORS
+        subprocess.run(["xrandr", "--delmonitor", "BEAMER"], env=xvfb.env(), check=True,
+                       timeout=20)
+        harness.wait_until(lambda: self.frame_on(xvfb, left) == HOLD0, MOVE, interval=0.05,
+                           what="the show on LEFT")
+        shot = harness.screen_pixels(xvfb)
+        self.assertLess(share(shot, left, LEFT_RGB), 0.01)
+        self.assertGreater(share(shot, beamer, ROOT_RGB), 0.999)
+        harness.split_screen(xvfb, [beamer])
+        harness.wait_until(lambda: self.frame_on(xvfb, beamer) == HOLD0, MOVE, interval=0.05,
+                           what="the show back on BEAMER")
+        self.assertEqual(self.still(xvfb, HOLD0, MOVE, beamer), HOLD0)
 
     def assert_finale_uncovers(self, xvfb, beamer):
         """While the display is still open its picture (4:3, scaled to fit) turns
