@@ -40,7 +40,7 @@ class BadInputTest(unittest.TestCase):
                            what="the main movie moving")
         self.assertTrue(show.running(), show.stderr)
 
-    def test_without_display_a_message_and_exit_code_0(self):
+    def test_without_display_a_message_and_exit_code_1(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         work = self.work_dir()
         for program in ("presenter", "kiosk"):
@@ -48,7 +48,7 @@ class BadInputTest(unittest.TestCase):
                 done = subprocess.run([os.path.join(harness.BUILD_DIR, "apps", program)],
                                       cwd=work, env=env, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=60)
-                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.returncode, 1, done.stderr)
                 self.assertNotEqual(done.stderr.strip(), "")
 
     def test_sound_files_swapped_cut_or_empty_leave_the_show_running(self):
@@ -100,7 +100,7 @@ class BadInputTest(unittest.TestCase):
                                or harness.window_exists(xvfb, MOVIE_ERROR_TITLE), 30,
                                what="the movie message")
             if not show.running():
-                self.assertEqual(show.wait(5), 0, show.stderr)
+                self.assertEqual(show.wait(5), 1, show.stderr)
             self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
 
     def test_truncated_main_movie_plays_its_first_part(self):

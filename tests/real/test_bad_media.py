@@ -3,7 +3,8 @@ an empty, a cut and a garbage file in place of the movies and the Ogg tracks;
 a main movie of another frame rate and picture size; a read-only working
 folder; a temporary folder too small for the movie copy. Every run goes the
 whole way, from the launcher to the feedback window's close box: the expected
-outcome on screen, then exit code 0 and no file left in the temporary folder.
+outcome on screen, then exit code 0 (1 after the movie message: the show could
+not start) and no file left in the temporary folder.
 Cases already run elsewhere (test_bad_inputs, test_show_failures) are not
 repeated here."""
 import os
@@ -85,7 +86,7 @@ class ShowRuns(harness.SharedXvfbTest):
                     xvfb.press("Escape")
             harness.close_window(xvfb, wait_window(xvfb, FEEDBACK_TITLE,
                                                    FINALE if finale else WAIT))
-            self.assertEqual(show.wait(WAIT), 0, show.stderr)
+            self.assertEqual(show.wait(WAIT), 1 if outcome == MESSAGE else 0, show.stderr)
         self.assertEqual(self.files_in(scratch.tmp), [], "left in the temporary folder")
         return show
 

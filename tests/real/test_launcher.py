@@ -55,10 +55,10 @@ class LauncherTest(unittest.TestCase):
         except FileNotFoundError:
             return None
 
-    def close_feedback_and_expect_exit(self, xvfb, program):
+    def close_feedback_and_expect_exit(self, xvfb, program, code=0):
         feedback = wait_window(xvfb, FEEDBACK_TITLE)
         harness.close_window(xvfb, feedback)
-        self.assertEqual(program.wait(WAIT), 0)
+        self.assertEqual(program.wait(WAIT), code)
         self.assertFalse(os.path.exists(self.scratch.feedback_file()), "nothing was submitted")
 
     def check_controls_drawn(self, shot):
@@ -180,7 +180,7 @@ class LauncherTest(unittest.TestCase):
                 wait_window(xvfb, LAUNCHER_TITLE)
                 harness.click(xvfb, *client_point(LAUNCHER_AT, START_BUTTON))
                 dismiss_message(xvfb, title, timeout=60)
-                self.close_feedback_and_expect_exit(xvfb, program)
+                self.close_feedback_and_expect_exit(xvfb, program, code=1)  # not started
                 self.assertIsNone(self.copy_size())
 
     def test_start_sound_through_the_system_sound_player(self):

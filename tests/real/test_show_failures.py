@@ -45,8 +45,8 @@ class FailureTest(unittest.TestCase):
                         return True
                     return harness.window_exists(xvfb, MOVIE_ERROR_TITLE)
                 harness.wait_until(message_or_end, 30, what="the movie message")
-                if not show.running():
-                    self.assertEqual(show.wait(5), 0, show.stderr)
+                if not show.running():  # a show that cannot start is a failure: 1
+                    self.assertEqual(show.wait(5), 1, show.stderr)
                 # The display is closed before the message is shown.
                 self.assertFalse(harness.window_exists(xvfb, DISPLAY_TITLE))
 
