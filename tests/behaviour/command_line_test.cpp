@@ -1,11 +1,14 @@
 // The command line, show.conf and the choice of monitor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "show/options.h"
 #include "show/screens.h"
+#include "show/talk.h"
+#include "tests/behaviour/show_fixture.h"
 
 namespace {
 // Parses and applies a command line given as words after the program's name.
@@ -135,6 +138,63 @@ INSTANTIATE_TEST_SUITE_P(
                       BadConf{"screen BEAMER\n", "line 1: not a setting: 'screen BEAMER'"},
                       BadConf{"check = yes\n", "line 1: not a setting: 'check = yes'"},
                       BadConf{"talk =\n", "line 1: bad value for talk"}));
+
+// The fake's sound mixer lists "Fake Speakers" and "Fake Headphones"; its
+// movie player "fake/speakers (Fake Speakers)" and "fake/hdmi (Fake HDMI)".
+const std::string fakeDeviceLists = "Music and effects (pass the name as it stands):\n"
+                                    "  Fake Speakers\n"
+                                    "  Fake Headphones\n"
+                                    "Movie sound (pass the name before the brackets or the "
+                                    "description):\n"
+                                    "  fake/speakers (Fake Speakers)\n"
+                                    "  fake/hdmi (Fake HDMI)\n";
+
+void freshFront() {
+    setenv("XDG_CONFIG_HOME", "/nonexistent/velandor-test", 1); // no show.conf of the machine
+    fake::reset();
+    options = ShowOptions{};
+    talk = builtInTalk();
+    answerWindows();
+}
+
+TEST(AudioDevice, TheListingShowsBothLists) {
+    freshFront();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(runFront({"--list-audio-devices"}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), fakeDeviceLists);
+}
+
+// A name neither list knows would run the whole show silent: it is named with
+// both lists, as --list-audio-devices prints them, and nothing opens.
+TEST(AudioDevice, ANameNeitherKnowsIsRefusedBeforeAnyWindow) {
+    for (const char* name : {"nosuch", "fake/hdmi (Fake HDMI)", "fake speakers", "Fake HDMI "}) {
+        freshFront();
+        fake::setExaminationLimit(20); // should the show start after all
+        ::testing::internal::CaptureStderr();
+        int code = loopEnded;
+        runToExit([name, &code] { code = runFront({"--audio-device", name}); });
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2) << name;
+        EXPECT_EQ(err, "presenter: no sound device '" + std::string(name) +
+                           "'; the sound devices are:\n" + fakeDeviceLists);
+        EXPECT_EQ(fake::log(), std::vector<std::string>{}) << name;
+    }
+}
+
+// A name one of the two knows is enough: the show runs and both are given it
+// (the one that does not know it plays on its default device).
+TEST(AudioDevice, ANameOneKnowsIsTaken) {
+    for (const char* name : {"Fake Speakers", "Fake Headphones", "fake/hdmi", "Fake HDMI"}) {
+        freshFront();
+        fake::setExaminationLimit(20);
+        ::testing::internal::CaptureStderr();
+        int code = runToExit([name] { runFront({"--audio-device", name}); });
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, loopEnded) << name << ": " << err;
+        EXPECT_GE(fake::logIndexOf("soundSelectDevice " + std::string(name)), 0) << name;
+        EXPECT_GE(fake::logIndexOf("movieSelectAudioDevice " + std::string(name)), 0) << name;
+    }
+}
 
 // Two monitors as `xrandr --setmonitor` makes them, the second one primary.
 const std::vector<Monitor> twoMonitors = {{"LEFT", 0, 0, 1024, 768, false},

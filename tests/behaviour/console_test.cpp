@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "platform/input.h"
-#include "shell/program.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -382,15 +381,6 @@ struct Refusal {
     std::vector<Monitor> monitors;
     const char* message;
 };
-
-int runFront(std::vector<std::string> words) {
-    words.insert(words.begin(), "presenter");
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return runProgram(int(words.size()), argv.data());
-}
 
 TEST(ConsoleCommandLine, ItsOwnMonitorOrNoneIsRefusedBeforeAnyWindow) {
     setenv("XDG_CONFIG_HOME", "/nonexistent/velandor-test", 1); // no show.conf of the machine

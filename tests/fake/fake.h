@@ -105,8 +105,10 @@ struct SoundRecord {
     int stopCount = 0;
     int volumeCalls = 0;
 };
-// soundProbe answers 60 seconds for a path that loads; soundDeviceNames the one
-// device "Fake Speakers".
+// soundProbe answers 60 seconds for a path that loads; soundDeviceNames the
+// devices "Fake Speakers" and "Fake Headphones". The movie player lists
+// "fake/speakers (Fake Speakers)" and "fake/hdmi (Fake HDMI)": one device both
+// know, and one each that only one of them knows.
 const SoundRecord& sound(int number);     // a record with exists false when none
 int soundByPath(const std::string& path); // handle of the loaded path, 0 when none
 std::vector<int> soundsPlaying();         // handles, ascending
