@@ -1,5 +1,7 @@
 #include "feedback/feedback_window.h"
 
+#include <cstdio>
+
 #include "feedback/feedback_delivery.h"
 #include "feedback/feedback_settings.h"
 #include "feedback/utf8_text.h"
@@ -50,6 +52,15 @@ void reportCommentNotSaved() {
                      MessageIcon::information);
 }
 
+// A settings file that is not good TOML: named with its line and the fix.
+void reportBadSettings(const std::string& fault) {
+    std::fprintf(stderr, "feedback: settings not used: %s\n", fault.c_str());
+    windowMessageBox(messageTitle,
+                     "Die Einstellungsdatei ist fehlerhaft und wird nicht verwendet:\n" + fault +
+                         "\nDer Kommentar wird nur lokal gespeichert.",
+                     MessageIcon::information);
+}
+
 void reportRefusedSettings(const std::string& file) {
     windowMessageBox(
         messageTitle,
@@ -81,6 +92,7 @@ bool sendComment(const FeedbackMail& mail, const FeedbackSettings& settings) {
     std::string keptAt = keepFeedbackLocally(mail);
     bool kept = !keptAt.empty();
     if (!settings.refusedFile.empty()) reportRefusedSettings(settings.refusedFile);
+    if (!settings.fault.empty()) reportBadSettings(settings.fault);
     bool mailed = feedbackMailStart(mail, settings) && mailWhileWindowWaits(kept);
     if (mailed) markFeedbackSent(mail, keptAt);
     if (mailed || kept || processStopRequested()) return true;

@@ -413,7 +413,7 @@ TEST(ConsoleCommandLine, ItsOwnMonitorOrNoneIsRefusedBeforeAnyWindow) {
 TEST(ConsoleCommandLine, OptionAndShowConfKey) {
     std::vector<Setting> given;
     std::string error;
-    ASSERT_TRUE(parseShowConf("console = LEFT\n", given, error)) << error;
+    ASSERT_TRUE(parseShowConf("console = \"LEFT\"\n", given, error)) << error;
     ShowOptions o;
     ASSERT_TRUE(applySettings(given, o, error));
     EXPECT_EQ(o.console, "LEFT");

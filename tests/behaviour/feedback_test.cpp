@@ -34,9 +34,10 @@ class FeedbackTest : public ::testing::Test {
     }
 
     void writeFullSettings() {
-        writeSettings("# feedback mail\nsmtpServer = mail.example.org:587\n"
-                      "mailAddress=talks@example.org\n  login = talks  \npassword = s3cret pw\n"
-                      "caFile = /etc/velandor/mail-ca.pem\n");
+        writeSettings("# feedback mail\nsmtpServer = \"mail.example.org:587\"\n"
+                      "mailAddress=\"talks@example.org\"\n  login = 'talks'  \n"
+                      "password = \"s3cret pw\" # the mail account's\n"
+                      "caFile = '/etc/velandor/mail-ca.pem'\n");
     }
 
     // Each wait: the scripted event of that pass, if any.
@@ -221,6 +222,86 @@ TEST_F(FeedbackTest, PasswordFromTheEnvironmentWinsOverTheFile) {
     EXPECT_EQ(readFeedbackSettings().password, "from-env");
 }
 
+struct SettingsCase {
+    const char* name;
+    std::string text;
+    // smtpServer|mailAddress|login|password|caFile, or the fault after the file's name
+    std::string read;
+};
+
+class FeedbackSettingsText : public FeedbackTest,
+                             public ::testing::WithParamInterface<SettingsCase> {};
+
+// feedback.conf is TOML: comments, quotes and escapes are the library's. A bad
+// line is named with the file, its number and the fix, and then no setting
+// is used; a password is never repeated.
+TEST_P(FeedbackSettingsText, AreReadOrNamedWithTheLine) {
+    writeSettings(GetParam().text);
+    FeedbackSettings s = readFeedbackSettings();
+    std::string read = s.fault.empty() ? s.smtpServer + "|" + s.mailAddress + "|" + s.login + "|" +
+                                             s.password + "|" + s.caFile
+                                       : s.fault;
+    std::string expected = GetParam().read;
+    if (expected.rfind("line ", 0) == 0) expected = settingsFile + ": " + expected;
+    EXPECT_EQ(read, expected);
+    if (!s.fault.empty()) {
+        EXPECT_EQ(s.smtpServer + s.mailAddress + s.login + s.password + s.caFile, "");
+    }
+    EXPECT_EQ(s.fault.find("hunter"), std::string::npos) << "the password was repeated";
+}
+
+const std::string keysAre = "; the keys are smtpServer, mailAddress, login, password, caFile";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackSettingsText,
+    ::testing::Values(
+        SettingsCase{"readmeExample", readmeExample("## Feedback mail"),
+                     "mail.example.org:587|talks@example.org|talks|...|/path/to/ca.pem"},
+        SettingsCase{"empty", "", "||||"},
+        SettingsCase{"literalAndEscapedTexts",
+                     "password = 'hunter#2 \"x\"'  # literal\nlogin = \"a\\\\b\\u00e4\"\n",
+                     "||a\\b\xC3\xA4|hunter#2 \"x\"|"},
+        SettingsCase{"oldReadmeForm",
+                     "smtpServer  = mail.example.org:587   # host[:port]; port 465 or smtps://\n"
+                     "mailAddress = talks@example.org      # sender and recipient\n",
+                     "line 1: write the value in quotes: smtpServer = \"mail.example.org:587\""},
+        SettingsCase{"oldFormOnALaterLine",
+                     "smtpServer = \"mail.example.org\"\n# the account\nlogin = talks\n",
+                     "line 3: write the value in quotes: login = \"talks\""},
+        SettingsCase{"oldFormPassword", "smtpServer = \"m\"\npassword = hunter#2 secret\n",
+                     "line 2: write the value in quotes: password = \"...\""},
+        SettingsCase{"passwordAsNumber", "password = 1234567\n# hunter\n",
+                     "line 1: write the value in quotes: password = \"...\""},
+        SettingsCase{"loginAsNumber", "login = 42\n",
+                     "line 1: write the value in quotes: login = \"42\""},
+        SettingsCase{"unknownKey", "smtpserver = \"mail.example.org\"\n",
+                     "line 1: unknown key 'smtpserver'" + keysAre},
+        SettingsCase{"aTable", "[mail]\nsmtpServer = \"m\"\n",
+                     "line 1: unknown key 'mail'" + keysAre}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bad settings file is named in a message with its line and the fix, and on
+// standard error; nothing is mailed, the comment is kept locally, and the
+// password its text may hold is guarded as if it had been read.
+TEST_F(FeedbackTest, BadSettingsAreToldAndTheCommentIsKept) {
+    writeSettings("smtpServer = \"mail.example.org\"\nmailAddress = talks@example.org\n"
+                  "password = \"hunter2\"\n");
+    script({typeAndSend("trotzdem da")});
+    ::testing::internal::CaptureStderr();
+    showFeedbackWindow();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string fault =
+        settingsFile + ": line 2: write the value in quotes: mailAddress = \"talks@example.org\"";
+    EXPECT_TRUE(fake::mailsSent().empty());
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].text,
+              "Die Einstellungsdatei ist fehlerhaft und wird nicht verwendet:\n" + fault +
+                  "\nDer Kommentar wird nur lokal gespeichert.");
+    EXPECT_EQ(err, "feedback: settings not used: " + fault + "\n");
+    EXPECT_NE(fake::appendedText(localFile).find("\ntrotzdem da\n"), std::string::npos);
+    EXPECT_TRUE(fake::secretKept());
+}
+
 TEST_F(FeedbackTest, SettingsWithoutAFileAreAllEmpty) {
     FeedbackSettings s = readFeedbackSettings();
     EXPECT_EQ(s.smtpServer + s.mailAddress + s.login + s.password + s.caFile, "");
@@ -254,10 +335,11 @@ TEST_P(FeedbackFallback, CommentIsKeptLocallyWithoutThePassword) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, FeedbackFallback,
     ::testing::Values(FallbackCase{"noSettings", "", true, 0},
-                      FallbackCase{"noServer", "mailAddress = a@b.c\npassword = s3cret\n", true, 0},
+                      FallbackCase{"noServer", "mailAddress = \"a@b.c\"\npassword = \"s3cret\"\n",
+                                   true, 0},
                       FallbackCase{"serverRefuses",
-                                   "smtpServer = mail.example.org\nmailAddress = a@b.c\n"
-                                   "login = a\npassword = s3cret\n",
+                                   "smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n"
+                                   "login = \"a\"\npassword = \"s3cret\"\n",
                                    false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -358,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, FeedbackNotSaved,
     ::testing::Values(NotSavedCase{"noServer", "", true},
                       NotSavedCase{"serverRefuses",
-                                   "smtpServer = mail.example.org\nmailAddress = a@b.c\n", false}),
+                                   "smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n",
+                                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A password that group or others can read is refused with the file and the
@@ -366,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
     for (int loose : {040, 004}) { // group, others
         fake::reset();
-        writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\npassword = s3cret\n",
+        writeSettings("smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n"
+                      "password = \"s3cret\"\n",
                       0600 | loose);
         script({typeAndSend("lokal bitte")});
         showFeedbackWindow();
@@ -381,7 +465,7 @@ TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
 }
 
 TEST_F(FeedbackTest, SettingsWithoutPasswordMayBeReadableByOthers) {
-    writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\n", 0644);
+    writeSettings("smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n", 0644);
     EXPECT_EQ(readFeedbackSettings().smtpServer, "mail.example.org");
     EXPECT_EQ(readFeedbackSettings().refusedFile, "");
     EXPECT_FALSE(fake::secretKept());

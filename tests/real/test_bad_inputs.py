@@ -153,8 +153,8 @@ class SilentServer:
         self.thread.join(5)
 
     def settings(self):
-        return (f"smtpServer = 127.0.0.1:{self.port}\nmailAddress = {feedback.ADDRESS}\n"
-                f"login = {feedback.LOGIN}\n")
+        return (f'smtpServer = "127.0.0.1:{self.port}"\nmailAddress = "{feedback.ADDRESS}"\n'
+                f'login = "{feedback.LOGIN}"\n')
 
 
 class MailFaultTest(unittest.TestCase):
