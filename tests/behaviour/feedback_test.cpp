@@ -344,6 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::string sentMark = "----- verschickt: Velandor - Feedback | ";
+const std::string notDelivered = "Die Nachricht konnte nicht verschickt werden: RCPT failed: "
+                                 "550. Der Kommentar ist gespeichert.";
 
 // The comment is in the local file before the mail is tried, so a kill during
 // a long delivery loses nothing; an accepted mail marks its entry as sent.
@@ -367,14 +369,29 @@ TEST_F(FeedbackTest, CommentIsKeptBeforeTheMailAndMarkedOnceAccepted) {
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
 }
 
-TEST_F(FeedbackTest, RefusedMailLeavesTheEntryUnmarked) {
+// A mail the server refused is told, with its reason, in a message and in one
+// line on standard error; the comment stays in the local file, unmarked, and
+// the window's step ends after the message.
+TEST_F(FeedbackTest, RefusedMailIsToldAndTheEntryStaysUnmarked) {
     writeFullSettings();
     fake::setMailAccepts(false);
     script({typeAndSend("nicht angenommen")});
+    ::testing::internal::CaptureStderr();
     showFeedbackWindow();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fake::mailsSent().size(), 1u);
     EXPECT_NE(fake::appendedText(localFile).find("\nnicht angenommen\n"), std::string::npos);
     EXPECT_EQ(fake::appendedText(localFile).find(sentMark), std::string::npos);
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].title, "Velandor");
+    EXPECT_EQ(fake::messageBoxes()[0].text, notDelivered);
+    EXPECT_EQ(err, "feedback: mail not delivered: RCPT failed: 550; the comment is kept in " +
+                       localFile + "\n");
+    EXPECT_EQ(fake::windowWaits(), 1);
+    int mailed = fake::logIndexOf("mailSend mail.example.org:587");
+    EXPECT_GE(mailed, 0);
+    EXPECT_GT(fake::logIndexOf("windowMessageBox Velandor / " + notDelivered + " / information"),
+              mailed);
 }
 
 // The mail runs on its own thread: the window is serviced meanwhile and its
@@ -402,16 +419,34 @@ TEST_F(FeedbackTest, CloseBoxWhileSendingEndsWithTheCommentKept) {
     writeFullSettings();
     fake::holdThreads(true);
     script({typeAndSend("schnell weg"), closeBox()});
+    ::testing::internal::CaptureStderr();
     showFeedbackWindow();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fake::windowWaits(), 2);
     EXPECT_NE(fake::appendedText(localFile).find("\nschnell weg\n"), std::string::npos);
     EXPECT_EQ(fake::appendedText(localFile).find(sentMark), std::string::npos);
+    EXPECT_TRUE(fake::messageBoxes().empty()) << "not known to have failed";
+    EXPECT_EQ(err, "feedback: closed before the mail server answered; the comment is kept in " +
+                       localFile + "\n");
+}
+
+// A stop request while the mail is on its way ends the step without a message.
+TEST_F(FeedbackTest, StopWhileSendingShowsNoMessage) {
+    writeFullSettings();
+    fake::holdThreads(true);
+    script({typeAndSend("gestoppt"), [] { fake::requestStop(0); }});
+    showFeedbackWindow();
+    EXPECT_EQ(fake::windowWaits(), 2);
+    EXPECT_TRUE(fake::messageBoxes().empty());
+    EXPECT_NE(fake::appendedText(localFile).find("\ngestoppt\n"), std::string::npos);
 }
 
 struct NotSavedCase {
     const char* name;
     std::string settings;
     bool serverAccepts;
+    std::string mailLine;           // the first message's line on the mail, "" for none
+    std::vector<std::string> later; // the messages of the second "Senden", which keeps the text
 };
 
 class FeedbackNotSaved : public FeedbackTest, public ::testing::WithParamInterface<NotSavedCase> {};
@@ -428,9 +463,15 @@ TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
                 fake::queueWindowEvent(click(feedbackWindow, sendButton));
             }});
     showFeedbackWindow();
-    ASSERT_EQ(fake::messageBoxes().size(), 1u);
-    const std::string& text = fake::messageBoxes()[0].text;
-    EXPECT_NE(text.find(localFile + ": Read-only file system"), std::string::npos) << text;
+    std::vector<std::string> texts;
+    for (const fake::MessageBoxRecord& box : fake::messageBoxes())
+        texts.push_back(box.text);
+    ASSERT_EQ(texts.size(), 1 + GetParam().later.size());
+    EXPECT_EQ(texts[0], "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" +
+                            GetParam().mailLine + localFile +
+                            ": Read-only file system\nDer Text bleibt im Fenster; bitte später "
+                            "erneut senden.");
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()), GetParam().later);
     EXPECT_EQ(fake::windowWaits(), 3) << "the window stayed open after the message";
     EXPECT_EQ(fake::controlTextOf(feedbackEditor), "nicht verlieren");
     EXPECT_NE(fake::appendedText(localFile).find("\nnicht verlieren\n"), std::string::npos);
@@ -438,10 +479,12 @@ TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FeedbackNotSaved,
-    ::testing::Values(NotSavedCase{"noServer", "", true},
+    ::testing::Values(NotSavedCase{"noServer", "", true, "", {}},
                       NotSavedCase{"serverRefuses",
                                    "smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n",
-                                   false}),
+                                   false,
+                                   "Mail: RCPT failed: 550\n",
+                                   {notDelivered}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A password that group or others can read is refused with the file and the

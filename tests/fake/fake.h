@@ -247,9 +247,11 @@ void setControlText(int control, const std::string& text);
 void setControlValue(int control, int value);
 
 // ---- Mail and appended files -------------------------------------------------
-// mailSend records every message and answers with mailAccepts (default true).
+// mailSend records every message and answers with mailAccepts (default true);
+// a refused message's problem is mailRefusal.
 const std::vector<MailMessage>& mailsSent();
 void setMailAccepts(bool accepts);
+constexpr const char* mailRefusal = "RCPT failed: 550";
 // fileAppendPrivate appends to an in-memory text per path, apart from the
 // files of addFile; logged as "fileAppendPrivate <path>". failAppend(true)
 // makes every append fail, with fileLastProblem "Read-only file system".

@@ -2,7 +2,7 @@
 comment: to a mail server on the loopback address that the test starts
 (STARTTLS with a certificate the test makes, login required), set up by the
 README's feedback.conf example, or, when none is set or it cannot be used, to
-the local feedback file.
+the local feedback file, with a message when a tried mail was not delivered.
 The way there is the launcher's close box; no movies are needed."""
 import asyncio
 import email
@@ -188,7 +188,7 @@ class FeedbackTest(unittest.TestCase):
         kept = self.kept_locally() or ""
         self.assertIn(f"\n{text}\n", kept, "kept before the mail was tried")
         self.assertIn("----- verschickt: Velandor - Feedback | ", kept, "marked as mailed")
-        self.assert_password_nowhere(output)
+        self.assertNotIn("feedback:", output, "nothing to tell")
 
     def test_single_space_is_the_body(self):
         with MailServer(self.scratch.root) as server:
@@ -224,19 +224,38 @@ class FeedbackTest(unittest.TestCase):
         self.assertIn("\njetzt aber\n", kept)
         self.assertEqual(os.stat(self.scratch.feedback_file()).st_mode & 0o777, 0o600)
 
-    def test_server_down_keeps_the_comment_locally(self):
+    def told_and_kept(self, text):
+        """Actions: text sent, the message that the mail was not delivered
+        dismissed; checks afterwards: exactly one line on standard error."""
+        def actions(xvfb):
+            self.type_text(xvfb, text)
+            self.send(xvfb)
+            dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE, WAIT + 25)  # the mail's time-out: 20 s
+        return actions
+
+    def assert_told_once(self, output, reason):
+        told = [line for line in output.splitlines() if line.startswith("feedback: ")]
+        self.assertEqual(len(told), 1, output)
+        self.assertRegex(told[0], "^feedback: mail not delivered: [^;]*" + reason + "[^;.]*;")
+        self.assertTrue(told[0].endswith("; the comment is kept in " +
+                                         self.scratch.feedback_file()), told[0])
+
+    def test_server_down_is_told_and_the_comment_kept(self):
         settings = (f'smtpServer = "127.0.0.1:{free_port()}"\nmailAddress = "{ADDRESS}"\n'
                     f'login = "{LOGIN}"\n')
-        output = self.run_feedback(self.type_and_send("Server weg"), settings)
+        output = self.run_feedback(self.told_and_kept("Server weg"), settings)
         self.assertIn("\nServer weg\n", self.kept_locally() or "")
+        self.assertNotIn("verschickt", self.kept_locally() or "")
+        self.assert_told_once(output, "[Cc]onnect")
         self.assert_password_nowhere(output)
 
     def test_login_is_never_sent_without_tls(self):
         with MailServer(self.scratch.root, tls=False) as server:
-            output = self.run_feedback(self.type_and_send("ohne TLS"), server.settings())
+            output = self.run_feedback(self.told_and_kept("ohne TLS"), server.settings())
         self.assertEqual(server.recorder.logins, [], "the password went out in plain text")
         self.assertEqual(server.recorder.messages, [])
         self.assertIn("\nohne TLS\n", self.kept_locally() or "")
+        self.assert_told_once(output, "STARTTLS")
         self.assert_password_nowhere(output)
 
 
