@@ -9,14 +9,16 @@
 
 namespace {
 // Shared with the delivery thread: `outgoing` is written by the main thread
-// before the thread starts and only read by the thread; `accepted` is written
-// by the thread before it ends and read by the main thread after that.
+// before the thread starts and only read by the thread; `accepted` and
+// `problem` are written by the thread before it ends and read by the main
+// thread after that.
 MailMessage outgoing;
 std::atomic<bool> accepted{false};
+std::string problem;
 int deliveryThread = 0; // main thread
 
 int deliverOutgoing(int) {
-    accepted.store(mailSend(outgoing));
+    accepted.store(mailSend(outgoing, problem));
     return 0;
 }
 } // namespace
@@ -44,8 +46,10 @@ bool feedbackMailStart(const FeedbackMail& mail, const FeedbackSettings& setting
     outgoing = MailMessage{mail.smtpServer, mail.login,   mail.password, mail.sender,
                            mail.recipient,  mail.subject, mail.body,     settings.caFile};
     accepted.store(false);
+    problem.clear();
     deliveryThread = threadStart(deliverOutgoing, 0);
-    return deliveryThread != 0;
+    if (deliveryThread == 0) problem = "no thread for the delivery could be started";
+    return true;
 }
 
 bool feedbackMailRunning() {
@@ -54,4 +58,9 @@ bool feedbackMailRunning() {
 
 bool feedbackMailAccepted() {
     return !feedbackMailRunning() && accepted.load();
+}
+
+std::string feedbackMailProblem() {
+    if (feedbackMailRunning() || accepted.load()) return "";
+    return problem.empty() ? "unknown" : problem;
 }

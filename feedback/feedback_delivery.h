@@ -16,7 +16,10 @@ std::string keepFeedbackLocally(const FeedbackMail& mail);
 void markFeedbackSent(const FeedbackMail& mail, const std::string& keptAt);
 
 // Starts mailing the comment on its own thread; false when no server is set
-// (nothing started). The mail facility gives up after its time-out.
+// (nothing tried). The mail facility gives up after its time-out.
 bool feedbackMailStart(const FeedbackMail& mail, const FeedbackSettings& settings);
 bool feedbackMailRunning();
 bool feedbackMailAccepted(); // after the thread ended: the server accepted the mail
+// After the delivery ended unaccepted: why, in English, never with a
+// credential; "" while it runs or once it was accepted.
+std::string feedbackMailProblem();

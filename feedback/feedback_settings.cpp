@@ -1,38 +1,48 @@
 #include "feedback/feedback_settings.h"
 
-#include <sstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "show/settings_file.h"
 #include "show/user_config.h"
 
 namespace {
 constexpr const char* passwordVariable = "VELANDOR_FEEDBACK_PASSWORD";
 constexpr size_t settingsMaxBytes = 1 << 20; // a settings file of a few lines; larger is none
 
-void applySetting(FeedbackSettings& s, const std::string& key, const std::string& value) {
-    if (key == "smtpServer") s.smtpServer = value;
-    if (key == "mailAddress") s.mailAddress = value;
-    if (key == "login") s.login = value;
-    if (key == "password") s.password = value;
-    if (key == "caFile") s.caFile = value;
-}
+struct FeedbackKey {
+    SettingsKey key;
+    std::string FeedbackSettings::*field;
+};
+const FeedbackKey feedbackKeys[] = {
+    {{"smtpServer", TomlKind::text}, &FeedbackSettings::smtpServer},
+    {{"mailAddress", TomlKind::text}, &FeedbackSettings::mailAddress},
+    {{"login", TomlKind::text}, &FeedbackSettings::login},
+    {{"password", TomlKind::text, true}, &FeedbackSettings::password},
+    {{"caFile", TomlKind::text}, &FeedbackSettings::caFile},
+};
 
+// The settings of the file at `path`; none when there is no such file, and
+// none but the fault when it is not good TOML of these keys.
 FeedbackSettings readSettingsFile(const std::string& path) {
     FeedbackSettings s;
     std::string content;
     if (path.empty() || !fileReadText(path, content, settingsMaxBytes)) return s;
-    std::istringstream file(content);
-    std::string line;
-    while (std::getline(file, line)) {
-        std::string text = trimmedText(line);
-        size_t equals = text.find('=');
-        if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
-        applySetting(s, trimmedText(text.substr(0, equals)), trimmedText(text.substr(equals + 1)));
+    std::vector<SettingsKey> keys;
+    for (const FeedbackKey& k : feedbackKeys)
+        keys.push_back(k.key);
+    std::vector<SettingsValue> values;
+    if (!readSettingsText(content, keys, values, s.fault)) {
+        s.fault = path + ": " + s.fault;
+        // A file that is not TOML may still hold a password in its text.
+        if (content.find("password") != std::string::npos) processKeepSecret();
+        return s;
     }
+    for (const SettingsValue& value : values)
+        s.*feedbackKeys[value.key].field = value.text;
     return s;
 }
-
 } // namespace
 
 std::string feedbackSettingsPath() {

@@ -13,10 +13,13 @@ struct FeedbackSettings {
     // Not a setting: the settings file, when it was refused because it holds a
     // password that group or others can read; every setting is then empty.
     std::string refusedFile;
+    // Not a setting: why the settings file is not good ("FILE: line N: what",
+    // as settings_file.h words it, never with the password); every setting is then empty.
+    std::string fault;
 };
 
 // Read at each call from $XDG_CONFIG_HOME/velandor/feedback.conf (default
-// ~/.config), lines "key = value", "#" starts a comment line; the password may
+// ~/.config), TOML with the keys above, all texts in quotes; the password may
 // instead come from $VELANDOR_FEEDBACK_PASSWORD, which wins when set. A file
 // holding a password that group or others can read is refused, as ssh and
 // mail clients do. Once a password is loaded the process is kept from being

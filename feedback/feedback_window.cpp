@@ -1,5 +1,7 @@
 #include "feedback/feedback_window.h"
 
+#include <cstdio>
+
 #include "feedback/feedback_delivery.h"
 #include "feedback/feedback_settings.h"
 #include "feedback/utf8_text.h"
@@ -39,14 +41,36 @@ void composeFeedbackMail(FeedbackMail& mail, const FeedbackSettings& settings) {
     mail.password = settings.password;
 }
 
-// The problem named, so the speaker can fix it while the text stays in the window.
-void reportCommentNotSaved() {
+// The problem named, so the speaker can fix it while the text stays in the
+// window; `mailProblem` is why a tried mail was not delivered.
+void reportCommentNotSaved(const std::string& mailProblem) {
     std::string path = feedbackLocalPath();
     std::string where = path.empty() ? "kein Ordner für die Feedback-Datei (HOME ist nicht gesetzt)"
                                      : path + ": " + fileLastProblem();
+    std::string mail = mailProblem.empty() ? "" : "Mail: " + mailProblem + "\n";
+    std::fprintf(stderr, "feedback: comment neither mailed nor kept: %s\n", where.c_str());
     windowMessageBox(messageTitle,
-                     "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" + where +
-                         "\nDer Text bleibt im Fenster; bitte später erneut senden.",
+                     "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" + mail +
+                         where + "\nDer Text bleibt im Fenster; bitte später erneut senden.",
+                     MessageIcon::information);
+}
+
+// A mail that was tried and not delivered while the comment is kept locally.
+void reportNotDelivered(const std::string& mailProblem) {
+    std::fprintf(stderr, "feedback: mail not delivered: %s; the comment is kept in %s\n",
+                 mailProblem.c_str(), feedbackLocalPath().c_str());
+    windowMessageBox(messageTitle,
+                     "Die Nachricht konnte nicht verschickt werden: " + mailProblem +
+                         ". Der Kommentar ist gespeichert.",
+                     MessageIcon::information);
+}
+
+// A settings file that is not good TOML: named with its line and the fix.
+void reportBadSettings(const std::string& fault) {
+    std::fprintf(stderr, "feedback: settings not used: %s\n", fault.c_str());
+    windowMessageBox(messageTitle,
+                     "Die Einstellungsdatei ist fehlerhaft und wird nicht verwendet:\n" + fault +
+                         "\nDer Kommentar wird nur lokal gespeichert.",
                      MessageIcon::information);
 }
 
@@ -76,15 +100,26 @@ bool mailWhileWindowWaits(bool kept) {
 }
 
 // Kept locally first, then mailed. True when the comment is safe (kept or
-// mailed); false leaves the window open with the text.
+// mailed); false leaves the window open with the text. A mail that was tried
+// and not delivered is told, unless the close box or a stop ended the wait.
 bool sendComment(const FeedbackMail& mail, const FeedbackSettings& settings) {
     std::string keptAt = keepFeedbackLocally(mail);
     bool kept = !keptAt.empty();
     if (!settings.refusedFile.empty()) reportRefusedSettings(settings.refusedFile);
-    bool mailed = feedbackMailStart(mail, settings) && mailWhileWindowWaits(kept);
+    if (!settings.fault.empty()) reportBadSettings(settings.fault);
+    bool tried = feedbackMailStart(mail, settings);
+    bool mailed = tried && mailWhileWindowWaits(kept);
     if (mailed) markFeedbackSent(mail, keptAt);
-    if (mailed || kept || processStopRequested()) return true;
-    reportCommentNotSaved();
+    if (mailed || processStopRequested()) return true;
+    if (tried && feedbackMailRunning())
+        std::fprintf(stderr,
+                     "feedback: closed before the mail server answered; the comment is "
+                     "kept in %s\n",
+                     feedbackLocalPath().c_str());
+    std::string mailProblem = tried ? feedbackMailProblem() : "";
+    if (kept && !mailProblem.empty()) reportNotDelivered(mailProblem);
+    if (kept) return true;
+    reportCommentNotSaved(mailProblem);
     return false;
 }
 

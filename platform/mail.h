@@ -12,4 +12,6 @@ struct MailMessage {
     std::string body;   // UTF-8, lines ended by "\n"
     std::string caFile; // certificates (PEM file) trusted instead of the system's; empty: system
 };
-bool mailSend(const MailMessage& message); // true: the server accepted it
+// True: the server accepted it. False with `problem` saying why not, in a few
+// words (the library's or the server's), never with a credential or the text.
+bool mailSend(const MailMessage& message, std::string& problem);

@@ -8,7 +8,8 @@ bool movieInit(); // false: movies cannot be played here
 // The sound device of movies loaded from now on, by a name or description that
 // movieAudioDevices lists; "" or a name it does not list: the default device.
 void movieSelectAudioDevice(const std::string& name);
-std::vector<std::string> movieAudioDevices(); // "name (description)"; any time
+std::vector<std::string> movieAudioDevices();        // "name (description)"; any time
+bool movieAudioDeviceKnown(const std::string& name); // a name or description listed; any time
 // What a file holds, read without showing anything. False: missing or no picture.
 struct MovieFacts {
     double framesPerSecond = 0;

@@ -14,9 +14,10 @@ struct TomlRow {
     int index = -1;    // the table's place in that array, from 0; -1 top level
     std::string key;   // "" for the row that opens a table of an array
     TomlKind kind = TomlKind::other;
-    std::string text;    // kind text
-    int64_t integer = 0; // kind integer
-    int line = 0;        // where the key stands, from 1
+    std::string text;     // kind text
+    int64_t integer = 0;  // kind integer
+    bool boolean = false; // kind boolean
+    int line = 0;         // where the key stands, from 1
 };
 struct TomlDocument {
     std::vector<TomlRow> rows;
@@ -25,3 +26,4 @@ struct TomlDocument {
 };
 bool tomlRead(const std::string& text, TomlDocument& doc); // false: error and errorLine set
 std::string tomlQuoted(const std::string& text);           // text as a TOML string, quotes included
+std::string tomlDoubleQuoted(const std::string& text);     // the same, always in "double quotes"

@@ -54,14 +54,30 @@ int listScreens() {
     return exitDone;
 }
 
-int listAudioDevices() {
-    std::printf("Music and effects (pass the name as it stands):\n");
+void printAudioDevices(std::FILE* to) {
+    std::fprintf(to, "Music and effects (pass the name as it stands):\n");
     for (const std::string& name : soundDeviceNames())
-        std::printf("  %s\n", name.c_str());
-    std::printf("Movie sound (pass the name before the brackets or the description):\n");
+        std::fprintf(to, "  %s\n", name.c_str());
+    std::fprintf(to, "Movie sound (pass the name before the brackets or the description):\n");
     for (const std::string& name : movieAudioDevices())
-        std::printf("  %s\n", name.c_str());
+        std::fprintf(to, "  %s\n", name.c_str());
+}
+
+int listAudioDevices() {
+    printAudioDevices(stdout);
     return exitDone;
+}
+
+// A sound device that neither the mixer nor the movie player knows would
+// leave the whole show silent: it is refused before any window opens. One of
+// them knowing it is enough: that one uses it, the other its default.
+bool audioDeviceKnown(const std::string& program) {
+    const std::string& name = options.audioDevice;
+    if (name.empty() || soundDeviceKnown(name) || movieAudioDeviceKnown(name)) return true;
+    std::fprintf(stderr, "%s: no sound device '%s'; the sound devices are:\n", program.c_str(),
+                 name.c_str());
+    printAudioDevices(stderr);
+    return false;
 }
 
 // An unknown screen is found before any window opens. Without monitors
@@ -172,6 +188,7 @@ int runProgram(int argc, char* argv[]) {
         return runPreflight(talkFault);
     }
     if (!readTalk(program, talkFault)) return exitUsage;
-    if (!screenKnown(program) || !consoleKnown(program)) return exitUsage;
+    if (!screenKnown(program) || !consoleKnown(program) || !audioDeviceKnown(program))
+        return exitUsage;
     runShow();
 }

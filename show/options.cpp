@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
+#include "show/settings_file.h"
 #include "show/user_config.h"
 
 ShowOptions options;
@@ -20,6 +20,7 @@ struct OptionRow {
     const char* confKey;   // key in show.conf; null: command line only
     const char* valueName; // null: the option takes no value
     const char* help;
+    TomlKind confKind = TomlKind::text; // the value's kind in show.conf (TOML)
 };
 
 constexpr OptionRow optionTable[] = {
@@ -36,11 +37,12 @@ constexpr OptionRow optionTable[] = {
     {OptionId::keys, "keys", "keys", "standard|remote",
      "key profile; remote swaps Page Up and Page Down"},
     {OptionId::unattended, "unattended", "unattended", nullptr,
-     "nobody at the screen: no launcher, no dialogs; reasons on standard error"},
+     "nobody at the screen: no launcher, no dialogs; reasons on standard error", TomlKind::boolean},
     {OptionId::lowQuality, "low-quality", "lowQuality", nullptr,
-     "play the talk's low-quality movie (800x600)"},
+     "play the talk's low-quality movie (800x600)", TomlKind::boolean},
     {OptionId::tickRate, "tick-rate", "tickRate", "HZ",
-     "main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with --unattended"},
+     "main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with --unattended",
+     TomlKind::integer},
     {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
@@ -57,10 +59,19 @@ const OptionRow* rowOf(OptionId id) {
     return nullptr;
 }
 
-const OptionRow* rowWithConfKey(const std::string& key) {
+// The rows that show.conf may set, and its keys, in the same order.
+std::vector<const OptionRow*> confRows() {
+    std::vector<const OptionRow*> rows;
     for (const OptionRow& row : optionTable)
-        if (row.confKey && key == row.confKey) return &row;
-    return nullptr;
+        if (row.confKey) rows.push_back(&row);
+    return rows;
+}
+
+std::vector<SettingsKey> confKeys() {
+    std::vector<SettingsKey> keys;
+    for (const OptionRow* row : confRows())
+        keys.push_back(SettingsKey{row->confKey, row->confKind});
+    return keys;
 }
 
 // getopt_long's table, built from ours; the value is the row's index.
@@ -160,25 +171,18 @@ bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
 }
 
 bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::string& error) {
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::string t = trimmedText(line);
-        if (t.empty() || t[0] == '#') continue;
-        size_t equals = t.find('=');
-        const OptionRow* row = equals == std::string::npos
-                                   ? nullptr
-                                   : rowWithConfKey(trimmedText(t.substr(0, equals)));
-        if (!row) {
-            error = "line " + std::to_string(number) + ": not a setting: " + quoted(t.c_str());
-            return false;
-        }
-        given.push_back(Setting{row->id, trimmedText(t.substr(equals + 1))});
+    std::vector<const OptionRow*> rows = confRows();
+    std::vector<SettingsValue> values;
+    if (!readSettingsText(text, confKeys(), values, error)) return false;
+    for (const SettingsValue& value : values) {
+        const OptionRow& row = *rows[size_t(value.key)];
         ShowOptions probe; // the value is checked here, so the message names its line
-        if (!applyOne(*row, given.back().value, probe)) {
-            error = "line " + std::to_string(number) + ": bad value for " + row->confKey;
+        if (!applyOne(row, value.text, probe)) {
+            error = "line " + std::to_string(value.line) + ": bad value for " + row.confKey + ": " +
+                    quoted(value.text.c_str());
             return false;
         }
+        given.push_back(Setting{row.id, value.text});
     }
     return true;
 }
@@ -210,9 +214,11 @@ std::string usageText(const std::string& program) {
         name.resize(std::max<size_t>(name.size() + 2, 34), ' ');
         text += name + row.help + "\n";
     }
-    text += "Settings are also read from " + std::string("$XDG_CONFIG_HOME/velandor/show.conf") +
-            " (keys talk, screen, console, audioDevice, keys, unattended, lowQuality, tickRate);"
-            " the command line wins.\n";
+    std::string keys;
+    for (const OptionRow* row : confRows())
+        keys += (keys.empty() ? "" : ", ") + std::string(row->confKey);
+    text += "Settings are also read from $XDG_CONFIG_HOME/velandor/show.conf (TOML; keys " + keys +
+            "); the command line wins.\n";
     return text;
 }
 

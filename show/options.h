@@ -58,8 +58,9 @@ struct Setting { // one option as given, from the command line or show.conf
 // missing value or a stray argument.
 bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
                       std::string& error);
-// Lines "key = value" with the keys screen, console, audioDevice, keys and talk; "#"
-// starts a comment line. False with `error` naming the first bad line's number.
+// show.conf's text: TOML, the keys of the option table's show.conf column, texts
+// in quotes, flags true or false, the tick rate a whole number. False with
+// `error` naming the first bad line's number (settings_file.h).
 bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::string& error);
 // Applied in order, so a later setting of the same key wins. False with
 // `error` set for a bad value (the record keeps what was applied before it).

@@ -6,7 +6,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -93,8 +92,9 @@ void setLogin(CURL* curl, const MailMessage& m) {
     curl_easy_setopt(curl, CURLOPT_PASSWORD, m.password.c_str());
 }
 
-bool transfer(CURL* curl, const MailMessage& m) {
+bool transfer(CURL* curl, const MailMessage& m, std::string& problem) {
     std::string text = composeMessage(m);
+    char details[CURL_ERROR_SIZE] = "";
     Upload upload{&text, 0};
     std::string from = "<" + m.sender + ">", to = "<" + m.recipient + ">";
     curl_slist* recipients = curl_slist_append(nullptr, to.c_str());
@@ -110,25 +110,33 @@ bool transfer(CURL* curl, const MailMessage& m) {
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
     CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(recipients);
-    // The library's words only: never the login, the password or the text.
-    if (result != CURLE_OK)
-        std::fprintf(stderr, "mail: not delivered: %s\n", curl_easy_strerror(result));
+    // The library's words only (its details name a server's reply code at
+    // most): never the login, the password or the text.
+    if (result != CURLE_OK) problem = details[0] ? details : curl_easy_strerror(result);
+    while (!problem.empty() && std::strchr(" .\r\n", problem.back()))
+        problem.pop_back(); // the caller ends the sentence
     return result == CURLE_OK;
 }
 } // namespace
 
-bool mailSend(const MailMessage& message) {
+bool mailSend(const MailMessage& message, std::string& problem) {
+    problem = "no server or no mail address set";
     if (message.server.empty() || message.sender.empty() || message.recipient.empty()) return false;
+    problem = "a line break in the server, an address or the subject";
     if (hasLineBreak(message.sender) || hasLineBreak(message.recipient) ||
         hasLineBreak(message.server) || hasLineBreak(message.subject))
         return false;
+    problem = "the mail library cannot start";
     static bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised) return false;
     CURL* curl = curl_easy_init();
     if (!curl) return false;
-    bool sent = transfer(curl, message);
+    problem.clear();
+    bool sent = transfer(curl, message, problem);
     curl_easy_cleanup(curl);
     return sent;
 }

@@ -174,6 +174,14 @@ std::vector<std::pair<std::string, std::string>> playerDevices() {
     return devices;
 }
 
+// The player's name of the device called `name` by its name or description; "" for none.
+std::string playerDeviceNamed(const std::string& name) {
+    if (name.empty()) return "";
+    for (auto& [device, description] : playerDevices())
+        if (name == device || name == description) return device;
+    return "";
+}
+
 // Waits for the loaded file's first frame; false when it cannot be played.
 bool waitUntilLoaded(Movie& m) {
     bool loaded = false;
@@ -326,12 +334,13 @@ bool movieInit() {
 }
 
 void movieSelectAudioDevice(const std::string& name) {
-    audioDevice.clear();
-    if (name.empty()) return;
-    for (auto& [device, description] : playerDevices())
-        if (name == device || name == description) audioDevice = device;
-    if (audioDevice.empty())
+    audioDevice = playerDeviceNamed(name);
+    if (!name.empty() && audioDevice.empty())
         std::fprintf(stderr, "movie: no sound device '%s'; movies use the default\n", name.c_str());
+}
+
+bool movieAudioDeviceKnown(const std::string& name) {
+    return !playerDeviceNamed(name).empty();
 }
 
 std::vector<std::string> movieAudioDevices() {

@@ -78,7 +78,10 @@ void shutDown() {
 } // namespace
 
 void soundSelectDevice(const std::string& name) {
-    deviceName = name;
+    deviceName = soundDeviceKnown(name) ? name : "";
+    if (!name.empty() && deviceName.empty())
+        std::fprintf(stderr, "sound: no sound device '%s'; music and effects use the default\n",
+                     name.c_str());
 }
 
 bool soundInit() {

@@ -5,6 +5,7 @@
 
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <cstring>
 
 // What can be asked of OpenAL and of sound files without the mixer running.
@@ -19,6 +20,11 @@ std::vector<std::string> soundDeviceNames() {
     for (const ALCchar* name = list; name && *name; name += std::strlen(name) + 1)
         names.push_back(name);
     return names;
+}
+
+bool soundDeviceKnown(const std::string& name) {
+    std::vector<std::string> names = soundDeviceNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool soundProbe(const std::string& path, double& seconds) {

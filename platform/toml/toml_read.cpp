@@ -35,6 +35,7 @@ TomlRow rowOf(const std::string& table, int index, const toml::key& key, const t
     row.kind = kindOf(node);
     if (const auto* text = node.as_string()) row.text = text->get();
     if (const auto* number = node.as_integer()) row.integer = number->get();
+    if (const auto* flag = node.as_boolean()) row.boolean = flag->get();
     row.line = int(key.source().begin.line);
     return row;
 }
@@ -84,5 +85,11 @@ bool tomlRead(const std::string& text, TomlDocument& doc) {
 std::string tomlQuoted(const std::string& text) {
     std::ostringstream out;
     out << toml::value<std::string>(text);
+    return out.str();
+}
+
+std::string tomlDoubleQuoted(const std::string& text) {
+    std::ostringstream out; // without the flag that allows 'literal strings'
+    out << toml::toml_formatter(toml::value<std::string>(text), toml::format_flags::none);
     return out.str();
 }

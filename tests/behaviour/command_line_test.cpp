@@ -1,11 +1,14 @@
 // The command line, show.conf and the choice of monitor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "show/options.h"
 #include "show/screens.h"
+#include "show/talk.h"
+#include "tests/behaviour/show_fixture.h"
 
 namespace {
 // Parses and applies a command line given as words after the program's name.
@@ -95,8 +98,8 @@ TEST(CommandLine, TheUsageNamesEveryOption) {
 TEST(ShowConf, SettingsAreReadAndTheCommandLineWins) {
     std::vector<Setting> conf;
     std::string error;
-    ASSERT_TRUE(parseShowConf("# the venue\n\n screen = BEAMER \naudioDevice = Hall PA\n"
-                              "keys = remote\ntalk = /talks/a\n",
+    ASSERT_TRUE(parseShowConf("# the venue\n\n screen = \"BEAMER\" \naudioDevice = 'Hall PA'\n"
+                              "keys = \"remote\"   # a clicker\ntalk = \"/talks/a\"\n",
                               conf, error))
         << error;
     ShowOptions o;
@@ -113,28 +116,178 @@ TEST(ShowConf, SettingsAreReadAndTheCommandLineWins) {
     EXPECT_EQ(o.audioDevice, "Hall PA"); // not on the command line: show.conf stands
 }
 
-struct BadConf {
-    const char* text;
-    const char* error;
-};
-
-class BadShowConf : public ::testing::TestWithParam<BadConf> {};
-
-TEST_P(BadShowConf, NamesTheLine) {
-    std::vector<Setting> conf;
-    std::string error;
-    EXPECT_FALSE(parseShowConf(GetParam().text, conf, error));
-    EXPECT_EQ(error, GetParam().error);
+// What a show.conf gives, as the record's fields that show.conf can set.
+std::string confResult(const ShowOptions& o) {
+    return "talk=" + o.talkDir + " screen=" + o.screen + " console=" + o.console +
+           " audio=" + o.audioDevice +
+           " keys=" + (o.keys == KeyProfile::remote ? "remote" : "standard") +
+           " unattended=" + (o.unattended ? "1" : "0") + " low=" + (o.lowQuality ? "1" : "0") +
+           " tick=" + std::to_string(o.tickRate);
 }
 
+struct ConfCase {
+    const char* name;
+    std::string text;
+    std::string read; // confResult of the settings, or the error
+};
+
+class ShowConfText : public ::testing::TestWithParam<ConfCase> {};
+
+// A good text gives its settings; a bad one names its first bad line, with
+// the fix where one is plain.
+TEST_P(ShowConfText, GivesTheSettingsOrNamesTheLine) {
+    std::vector<Setting> conf;
+    std::string error;
+    ShowOptions o;
+    bool good = parseShowConf(GetParam().text, conf, error) && applySettings(conf, o, error);
+    EXPECT_EQ(good ? confResult(o) : error, GetParam().read);
+}
+
+const std::string noneSet = "talk= screen= console= audio= keys=standard unattended=0 low=0 tick=0";
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BadShowConf,
-    ::testing::Values(BadConf{"screen = A\nkeys = clicker\n", "line 2: bad value for keys"},
-                      BadConf{"# ok\n\nscren = BEAMER\n",
-                              "line 3: not a setting: 'scren = BEAMER'"},
-                      BadConf{"screen BEAMER\n", "line 1: not a setting: 'screen BEAMER'"},
-                      BadConf{"check = yes\n", "line 1: not a setting: 'check = yes'"},
-                      BadConf{"talk =\n", "line 1: bad value for talk"}));
+    Good, ShowConfText,
+    ::testing::Values(
+        ConfCase{"empty", "", noneSet},
+        ConfCase{"onlyComments", "# nothing set\n\n   # still nothing\n", noneSet},
+        ConfCase{"readmeExample", readmeExample("velandor/show.conf`, a TOML file"),
+                 "talk=/home/talks/velandor screen=HDMI-1 console= audio=Venue keys=remote "
+                 "unattended=0 low=0 tick=0"},
+        ConfCase{"everyKey",
+                 "talk = \"/t\"\nscreen = \"0\"\nconsole = \"1\"\naudioDevice = \"PA\"\n"
+                 "keys = \"remote\"\nunattended = true\nlowQuality = true\ntickRate = 250\n",
+                 "talk=/t screen=0 console=1 audio=PA keys=remote unattended=1 low=1 tick=250"},
+        ConfCase{"flagsFalse", "unattended = false\nlowQuality = false # as given\n", noneSet},
+        ConfCase{"hashAndEscapesInAText",
+                 "audioDevice = \"Hall #2 \\\"front\\\"\"  # the second hall\n"
+                 "talk = 'C:\\talks'\n",
+                 "talk=C:\\talks screen= console= audio=Hall #2 \"front\" keys=standard "
+                 "unattended=0 low=0 tick=0"},
+        ConfCase{"windowsLineEnds", "screen = \"LEFT\"\r\ntickRate = 60\r\n",
+                 "talk= screen=LEFT console= audio= keys=standard unattended=0 low=0 tick=60"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, ShowConfText,
+    ::testing::Values(
+        ConfCase{"oldUnquotedForm", "# venue\nscreen = HDMI-1\n",
+                 "line 2: write the value in quotes: screen = \"HDMI-1\""},
+        ConfCase{"oldFormWithAComment", "keys = \"remote\"\naudioDevice = Hall PA   # the PA\n",
+                 "line 2: write the value in quotes: audioDevice = \"Hall PA\""},
+        ConfCase{"oldFormBackslashes", "talk = C:\\talks\\a\n",
+                 "line 1: write the value in quotes: talk = \"C:\\\\talks\\\\a\""},
+        ConfCase{"oldFormThatIsANumber", "screen = 1\n",
+                 "line 1: write the value in quotes: screen = \"1\""},
+        ConfCase{"unknownKey", "# ok\n\nscren = \"BEAMER\"\n",
+                 "line 3: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
+                 "keys, unattended, lowQuality, tickRate"},
+        ConfCase{"unknownKeyOldForm", "scren = BEAMER\n",
+                 "line 1: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
+                 "keys, unattended, lowQuality, tickRate"},
+        ConfCase{"commandLineOnlyOption", "screen = \"A\"\ncheck = true\n",
+                 "line 2: unknown key 'check'; the keys are talk, screen, console, audioDevice, "
+                 "keys, unattended, lowQuality, tickRate"},
+        ConfCase{"aTable", "[venue]\nscreen = \"A\"\n",
+                 "line 1: unknown key 'venue'; the keys are talk, screen, console, audioDevice, "
+                 "keys, unattended, lowQuality, tickRate"},
+        ConfCase{"badKeysValue", "screen = \"A\"\nkeys = \"clicker\"\n",
+                 "line 2: bad value for keys: 'clicker'"},
+        ConfCase{"emptyTalk", "talk = \"\"\n", "line 1: bad value for talk: ''"},
+        ConfCase{"flagAsWord", "unattended = yes\n",
+                 "line 1: 'unattended' must be true or false, unquoted"},
+        ConfCase{"flagQuoted", "lowQuality = \"true\"\n",
+                 "line 1: 'lowQuality' must be true or false, unquoted"},
+        ConfCase{"tickRateQuoted", "tickRate = \"60\"\n",
+                 "line 1: 'tickRate' must be a whole number, unquoted"},
+        ConfCase{"tickRateFraction", "tickRate = 60.5\n",
+                 "line 1: 'tickRate' must be a whole number, unquoted"},
+        ConfCase{"tickRateOutOfRange", "tickRate = 10001\n",
+                 "line 1: bad value for tickRate: '10001'"},
+        ConfCase{"tickRateNegative", "tickRate = -5\n", "line 1: bad value for tickRate: '-5'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Faults the TOML library finds itself: its words stand, on the right line.
+TEST(ShowConf, TomlFaultsAreNamedWithTheirLine) {
+    struct Case {
+        std::string text;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"screen BEAMER\n", "line 1: "}, Case{"screen = \"A\"\nscreen = \"B\"\n", "line 2: "},
+          Case{"# a\nscreen = \"HDMI-1\n", "line 2: "},
+          Case{"keys = \"remote\"\nscreen = \"A\" \"B\"\n", "line 2: "}}) {
+        std::vector<Setting> conf;
+        std::string error;
+        EXPECT_FALSE(parseShowConf(c.text, conf, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " -> " << error;
+        EXPECT_GT(error.size(), std::string(c.line).size() + 5) << error;
+        EXPECT_EQ(error.find("write the value in quotes"), std::string::npos) << error;
+    }
+}
+
+TEST(ShowConf, TheUsageNamesEveryKey) {
+    EXPECT_NE(usageText("kiosk").find("show.conf (TOML; keys talk, screen, console, audioDevice, "
+                                      "keys, unattended, lowQuality, tickRate)"),
+              std::string::npos)
+        << usageText("kiosk");
+}
+
+// The fake's sound mixer lists "Fake Speakers" and "Fake Headphones"; its
+// movie player "fake/speakers (Fake Speakers)" and "fake/hdmi (Fake HDMI)".
+const std::string fakeDeviceLists = "Music and effects (pass the name as it stands):\n"
+                                    "  Fake Speakers\n"
+                                    "  Fake Headphones\n"
+                                    "Movie sound (pass the name before the brackets or the "
+                                    "description):\n"
+                                    "  fake/speakers (Fake Speakers)\n"
+                                    "  fake/hdmi (Fake HDMI)\n";
+
+void freshFront() {
+    setenv("XDG_CONFIG_HOME", "/nonexistent/velandor-test", 1); // no show.conf of the machine
+    fake::reset();
+    options = ShowOptions{};
+    talk = builtInTalk();
+    answerWindows();
+}
+
+TEST(AudioDevice, TheListingShowsBothLists) {
+    freshFront();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(runFront({"--list-audio-devices"}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), fakeDeviceLists);
+}
+
+// A name neither list knows would run the whole show silent: it is named with
+// both lists, as --list-audio-devices prints them, and nothing opens.
+TEST(AudioDevice, ANameNeitherKnowsIsRefusedBeforeAnyWindow) {
+    for (const char* name : {"nosuch", "fake/hdmi (Fake HDMI)", "fake speakers", "Fake HDMI "}) {
+        freshFront();
+        fake::setExaminationLimit(20); // should the show start after all
+        ::testing::internal::CaptureStderr();
+        int code = loopEnded;
+        runToExit([name, &code] { code = runFront({"--audio-device", name}); });
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2) << name;
+        EXPECT_EQ(err, "presenter: no sound device '" + std::string(name) +
+                           "'; the sound devices are:\n" + fakeDeviceLists);
+        EXPECT_EQ(fake::log(), std::vector<std::string>{}) << name;
+    }
+}
+
+// A name one of the two knows is enough: the show runs and both are given it
+// (the one that does not know it plays on its default device).
+TEST(AudioDevice, ANameOneKnowsIsTaken) {
+    for (const char* name : {"Fake Speakers", "Fake Headphones", "fake/hdmi", "Fake HDMI"}) {
+        freshFront();
+        fake::setExaminationLimit(20);
+        ::testing::internal::CaptureStderr();
+        int code = runToExit([name] { runFront({"--audio-device", name}); });
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, loopEnded) << name << ": " << err;
+        EXPECT_GE(fake::logIndexOf("soundSelectDevice " + std::string(name)), 0) << name;
+        EXPECT_GE(fake::logIndexOf("movieSelectAudioDevice " + std::string(name)), 0) << name;
+    }
+}
 
 // Two monitors as `xrandr --setmonitor` makes them, the second one primary.
 const std::vector<Monitor> twoMonitors = {{"LEFT", 0, 0, 1024, 768, false},

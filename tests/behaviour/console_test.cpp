@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "platform/input.h"
-#include "shell/program.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -383,15 +382,6 @@ struct Refusal {
     const char* message;
 };
 
-int runFront(std::vector<std::string> words) {
-    words.insert(words.begin(), "presenter");
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return runProgram(int(words.size()), argv.data());
-}
-
 TEST(ConsoleCommandLine, ItsOwnMonitorOrNoneIsRefusedBeforeAnyWindow) {
     setenv("XDG_CONFIG_HOME", "/nonexistent/velandor-test", 1); // no show.conf of the machine
     const Refusal refusals[] = {
@@ -423,7 +413,7 @@ TEST(ConsoleCommandLine, ItsOwnMonitorOrNoneIsRefusedBeforeAnyWindow) {
 TEST(ConsoleCommandLine, OptionAndShowConfKey) {
     std::vector<Setting> given;
     std::string error;
-    ASSERT_TRUE(parseShowConf("console = LEFT\n", given, error)) << error;
+    ASSERT_TRUE(parseShowConf("console = \"LEFT\"\n", given, error)) << error;
     ShowOptions o;
     ASSERT_TRUE(applySettings(given, o, error));
     EXPECT_EQ(o.console, "LEFT");

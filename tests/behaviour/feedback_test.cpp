@@ -34,9 +34,10 @@ class FeedbackTest : public ::testing::Test {
     }
 
     void writeFullSettings() {
-        writeSettings("# feedback mail\nsmtpServer = mail.example.org:587\n"
-                      "mailAddress=talks@example.org\n  login = talks  \npassword = s3cret pw\n"
-                      "caFile = /etc/velandor/mail-ca.pem\n");
+        writeSettings("# feedback mail\nsmtpServer = \"mail.example.org:587\"\n"
+                      "mailAddress=\"talks@example.org\"\n  login = 'talks'  \n"
+                      "password = \"s3cret pw\" # the mail account's\n"
+                      "caFile = '/etc/velandor/mail-ca.pem'\n");
     }
 
     // Each wait: the scripted event of that pass, if any.
@@ -221,6 +222,86 @@ TEST_F(FeedbackTest, PasswordFromTheEnvironmentWinsOverTheFile) {
     EXPECT_EQ(readFeedbackSettings().password, "from-env");
 }
 
+struct SettingsCase {
+    const char* name;
+    std::string text;
+    // smtpServer|mailAddress|login|password|caFile, or the fault after the file's name
+    std::string read;
+};
+
+class FeedbackSettingsText : public FeedbackTest,
+                             public ::testing::WithParamInterface<SettingsCase> {};
+
+// feedback.conf is TOML: comments, quotes and escapes are the library's. A bad
+// line is named with the file, its number and the fix, and then no setting
+// is used; a password is never repeated.
+TEST_P(FeedbackSettingsText, AreReadOrNamedWithTheLine) {
+    writeSettings(GetParam().text);
+    FeedbackSettings s = readFeedbackSettings();
+    std::string read = s.fault.empty() ? s.smtpServer + "|" + s.mailAddress + "|" + s.login + "|" +
+                                             s.password + "|" + s.caFile
+                                       : s.fault;
+    std::string expected = GetParam().read;
+    if (expected.rfind("line ", 0) == 0) expected = settingsFile + ": " + expected;
+    EXPECT_EQ(read, expected);
+    if (!s.fault.empty()) {
+        EXPECT_EQ(s.smtpServer + s.mailAddress + s.login + s.password + s.caFile, "");
+    }
+    EXPECT_EQ(s.fault.find("hunter"), std::string::npos) << "the password was repeated";
+}
+
+const std::string keysAre = "; the keys are smtpServer, mailAddress, login, password, caFile";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackSettingsText,
+    ::testing::Values(
+        SettingsCase{"readmeExample", readmeExample("## Feedback mail"),
+                     "mail.example.org:587|talks@example.org|talks|...|/path/to/ca.pem"},
+        SettingsCase{"empty", "", "||||"},
+        SettingsCase{"literalAndEscapedTexts",
+                     "password = 'hunter#2 \"x\"'  # literal\nlogin = \"a\\\\b\\u00e4\"\n",
+                     "||a\\b\xC3\xA4|hunter#2 \"x\"|"},
+        SettingsCase{"oldReadmeForm",
+                     "smtpServer  = mail.example.org:587   # host[:port]; port 465 or smtps://\n"
+                     "mailAddress = talks@example.org      # sender and recipient\n",
+                     "line 1: write the value in quotes: smtpServer = \"mail.example.org:587\""},
+        SettingsCase{"oldFormOnALaterLine",
+                     "smtpServer = \"mail.example.org\"\n# the account\nlogin = talks\n",
+                     "line 3: write the value in quotes: login = \"talks\""},
+        SettingsCase{"oldFormPassword", "smtpServer = \"m\"\npassword = hunter#2 secret\n",
+                     "line 2: write the value in quotes: password = \"...\""},
+        SettingsCase{"passwordAsNumber", "password = 1234567\n# hunter\n",
+                     "line 1: write the value in quotes: password = \"...\""},
+        SettingsCase{"loginAsNumber", "login = 42\n",
+                     "line 1: write the value in quotes: login = \"42\""},
+        SettingsCase{"unknownKey", "smtpserver = \"mail.example.org\"\n",
+                     "line 1: unknown key 'smtpserver'" + keysAre},
+        SettingsCase{"aTable", "[mail]\nsmtpServer = \"m\"\n",
+                     "line 1: unknown key 'mail'" + keysAre}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bad settings file is named in a message with its line and the fix, and on
+// standard error; nothing is mailed, the comment is kept locally, and the
+// password its text may hold is guarded as if it had been read.
+TEST_F(FeedbackTest, BadSettingsAreToldAndTheCommentIsKept) {
+    writeSettings("smtpServer = \"mail.example.org\"\nmailAddress = talks@example.org\n"
+                  "password = \"hunter2\"\n");
+    script({typeAndSend("trotzdem da")});
+    ::testing::internal::CaptureStderr();
+    showFeedbackWindow();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string fault =
+        settingsFile + ": line 2: write the value in quotes: mailAddress = \"talks@example.org\"";
+    EXPECT_TRUE(fake::mailsSent().empty());
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].text,
+              "Die Einstellungsdatei ist fehlerhaft und wird nicht verwendet:\n" + fault +
+                  "\nDer Kommentar wird nur lokal gespeichert.");
+    EXPECT_EQ(err, "feedback: settings not used: " + fault + "\n");
+    EXPECT_NE(fake::appendedText(localFile).find("\ntrotzdem da\n"), std::string::npos);
+    EXPECT_TRUE(fake::secretKept());
+}
+
 TEST_F(FeedbackTest, SettingsWithoutAFileAreAllEmpty) {
     FeedbackSettings s = readFeedbackSettings();
     EXPECT_EQ(s.smtpServer + s.mailAddress + s.login + s.password + s.caFile, "");
@@ -254,14 +335,17 @@ TEST_P(FeedbackFallback, CommentIsKeptLocallyWithoutThePassword) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, FeedbackFallback,
     ::testing::Values(FallbackCase{"noSettings", "", true, 0},
-                      FallbackCase{"noServer", "mailAddress = a@b.c\npassword = s3cret\n", true, 0},
+                      FallbackCase{"noServer", "mailAddress = \"a@b.c\"\npassword = \"s3cret\"\n",
+                                   true, 0},
                       FallbackCase{"serverRefuses",
-                                   "smtpServer = mail.example.org\nmailAddress = a@b.c\n"
-                                   "login = a\npassword = s3cret\n",
+                                   "smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n"
+                                   "login = \"a\"\npassword = \"s3cret\"\n",
                                    false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::string sentMark = "----- verschickt: Velandor - Feedback | ";
+const std::string notDelivered = "Die Nachricht konnte nicht verschickt werden: RCPT failed: "
+                                 "550. Der Kommentar ist gespeichert.";
 
 // The comment is in the local file before the mail is tried, so a kill during
 // a long delivery loses nothing; an accepted mail marks its entry as sent.
@@ -285,14 +369,29 @@ TEST_F(FeedbackTest, CommentIsKeptBeforeTheMailAndMarkedOnceAccepted) {
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
 }
 
-TEST_F(FeedbackTest, RefusedMailLeavesTheEntryUnmarked) {
+// A mail the server refused is told, with its reason, in a message and in one
+// line on standard error; the comment stays in the local file, unmarked, and
+// the window's step ends after the message.
+TEST_F(FeedbackTest, RefusedMailIsToldAndTheEntryStaysUnmarked) {
     writeFullSettings();
     fake::setMailAccepts(false);
     script({typeAndSend("nicht angenommen")});
+    ::testing::internal::CaptureStderr();
     showFeedbackWindow();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fake::mailsSent().size(), 1u);
     EXPECT_NE(fake::appendedText(localFile).find("\nnicht angenommen\n"), std::string::npos);
     EXPECT_EQ(fake::appendedText(localFile).find(sentMark), std::string::npos);
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(fake::messageBoxes()[0].title, "Velandor");
+    EXPECT_EQ(fake::messageBoxes()[0].text, notDelivered);
+    EXPECT_EQ(err, "feedback: mail not delivered: RCPT failed: 550; the comment is kept in " +
+                       localFile + "\n");
+    EXPECT_EQ(fake::windowWaits(), 1);
+    int mailed = fake::logIndexOf("mailSend mail.example.org:587");
+    EXPECT_GE(mailed, 0);
+    EXPECT_GT(fake::logIndexOf("windowMessageBox Velandor / " + notDelivered + " / information"),
+              mailed);
 }
 
 // The mail runs on its own thread: the window is serviced meanwhile and its
@@ -320,16 +419,34 @@ TEST_F(FeedbackTest, CloseBoxWhileSendingEndsWithTheCommentKept) {
     writeFullSettings();
     fake::holdThreads(true);
     script({typeAndSend("schnell weg"), closeBox()});
+    ::testing::internal::CaptureStderr();
     showFeedbackWindow();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fake::windowWaits(), 2);
     EXPECT_NE(fake::appendedText(localFile).find("\nschnell weg\n"), std::string::npos);
     EXPECT_EQ(fake::appendedText(localFile).find(sentMark), std::string::npos);
+    EXPECT_TRUE(fake::messageBoxes().empty()) << "not known to have failed";
+    EXPECT_EQ(err, "feedback: closed before the mail server answered; the comment is kept in " +
+                       localFile + "\n");
+}
+
+// A stop request while the mail is on its way ends the step without a message.
+TEST_F(FeedbackTest, StopWhileSendingShowsNoMessage) {
+    writeFullSettings();
+    fake::holdThreads(true);
+    script({typeAndSend("gestoppt"), [] { fake::requestStop(0); }});
+    showFeedbackWindow();
+    EXPECT_EQ(fake::windowWaits(), 2);
+    EXPECT_TRUE(fake::messageBoxes().empty());
+    EXPECT_NE(fake::appendedText(localFile).find("\ngestoppt\n"), std::string::npos);
 }
 
 struct NotSavedCase {
     const char* name;
     std::string settings;
     bool serverAccepts;
+    std::string mailLine;           // the first message's line on the mail, "" for none
+    std::vector<std::string> later; // the messages of the second "Senden", which keeps the text
 };
 
 class FeedbackNotSaved : public FeedbackTest, public ::testing::WithParamInterface<NotSavedCase> {};
@@ -346,9 +463,15 @@ TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
                 fake::queueWindowEvent(click(feedbackWindow, sendButton));
             }});
     showFeedbackWindow();
-    ASSERT_EQ(fake::messageBoxes().size(), 1u);
-    const std::string& text = fake::messageBoxes()[0].text;
-    EXPECT_NE(text.find(localFile + ": Read-only file system"), std::string::npos) << text;
+    std::vector<std::string> texts;
+    for (const fake::MessageBoxRecord& box : fake::messageBoxes())
+        texts.push_back(box.text);
+    ASSERT_EQ(texts.size(), 1 + GetParam().later.size());
+    EXPECT_EQ(texts[0], "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" +
+                            GetParam().mailLine + localFile +
+                            ": Read-only file system\nDer Text bleibt im Fenster; bitte später "
+                            "erneut senden.");
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()), GetParam().later);
     EXPECT_EQ(fake::windowWaits(), 3) << "the window stayed open after the message";
     EXPECT_EQ(fake::controlTextOf(feedbackEditor), "nicht verlieren");
     EXPECT_NE(fake::appendedText(localFile).find("\nnicht verlieren\n"), std::string::npos);
@@ -356,9 +479,12 @@ TEST_P(FeedbackNotSaved, MessageNamesTheProblemAndTheTextStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FeedbackNotSaved,
-    ::testing::Values(NotSavedCase{"noServer", "", true},
+    ::testing::Values(NotSavedCase{"noServer", "", true, "", {}},
                       NotSavedCase{"serverRefuses",
-                                   "smtpServer = mail.example.org\nmailAddress = a@b.c\n", false}),
+                                   "smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n",
+                                   false,
+                                   "Mail: RCPT failed: 550\n",
+                                   {notDelivered}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A password that group or others can read is refused with the file and the
@@ -366,7 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
     for (int loose : {040, 004}) { // group, others
         fake::reset();
-        writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\npassword = s3cret\n",
+        writeSettings("smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n"
+                      "password = \"s3cret\"\n",
                       0600 | loose);
         script({typeAndSend("lokal bitte")});
         showFeedbackWindow();
@@ -381,7 +508,7 @@ TEST_F(FeedbackTest, SettingsReadableByOthersAreRefusedWithTheFix) {
 }
 
 TEST_F(FeedbackTest, SettingsWithoutPasswordMayBeReadableByOthers) {
-    writeSettings("smtpServer = mail.example.org\nmailAddress = a@b.c\n", 0644);
+    writeSettings("smtpServer = \"mail.example.org\"\nmailAddress = \"a@b.c\"\n", 0644);
     EXPECT_EQ(readFeedbackSettings().smtpServer, "mail.example.org");
     EXPECT_EQ(readFeedbackSettings().refusedFile, "");
     EXPECT_FALSE(fake::secretKept());

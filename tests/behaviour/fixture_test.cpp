@@ -2,6 +2,9 @@
 // file name ends in _test so that the test binaries glob it).
 #include "tests/behaviour/show_fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "overlay/overlay.h"
 #include "platform/display.h"
 #include "platform/movie.h"
@@ -9,6 +12,7 @@
 #include "playback/hold_controller.h"
 #include "playback/show_end.h"
 #include "shell/main_loop.h"
+#include "shell/program.h"
 #include "shell/service_watch.h"
 #include "shell/show_monitor.h"
 #include "shell/startup.h"
@@ -36,6 +40,28 @@ int runToExit(const std::function<void()>& run) {
         return loopEnded;
     }
     return -1;
+}
+
+int runFront(std::vector<std::string> words) {
+    words.insert(words.begin(), "presenter");
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return runProgram(int(words.size()), argv.data());
+}
+
+std::string readmeExample(const std::string& marker) {
+    std::ifstream file(std::string(VELANDOR_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string readme = text.str();
+    size_t at = readme.find(marker);
+    size_t start = at == std::string::npos ? at : readme.find("```toml\n", at);
+    if (start == std::string::npos) return "";
+    start += 8;
+    size_t end = readme.find("```", start);
+    return end == std::string::npos ? "" : readme.substr(start, end - start);
 }
 
 int runShowFor(int examinations) {

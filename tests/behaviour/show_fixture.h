@@ -3,6 +3,9 @@
 // state as start-up leaves it, without running the start-up sequence.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/fake/fake.h"
 
 // Fake platform reset; ShowState, hold table and cue list created and filled as
@@ -28,6 +31,13 @@ constexpr int loopEnded = -1000;
 int runToExit(const std::function<void()>& run);
 // runShow until it ends the program or the keyboard was examined `examinations` times.
 int runShowFor(int examinations);
+
+// The program's front (runProgram) on the words after the program's name "presenter".
+int runFront(std::vector<std::string> words);
+
+// The README's first ```toml block after the first line that holds `marker`,
+// verbatim; "" when there is none.
+std::string readmeExample(const std::string& marker);
 
 // The hold step, the soundtrack step and the end check, as the tick runs them.
 void controllerSteps();

@@ -115,8 +115,10 @@ struct SoundRecord {
     int stopCount = 0;
     int volumeCalls = 0;
 };
-// soundProbe answers 60 seconds for a path that loads; soundDeviceNames the one
-// device "Fake Speakers".
+// soundProbe answers 60 seconds for a path that loads; soundDeviceNames the
+// devices "Fake Speakers" and "Fake Headphones". The movie player lists
+// "fake/speakers (Fake Speakers)" and "fake/hdmi (Fake HDMI)": one device both
+// know, and one each that only one of them knows.
 const SoundRecord& sound(int number);     // a record with exists false when none
 int soundByPath(const std::string& path); // handle of the loaded path, 0 when none
 std::vector<int> soundsPlaying();         // handles, ascending
@@ -257,9 +259,11 @@ void setControlText(int control, const std::string& text);
 void setControlValue(int control, int value);
 
 // ---- Mail and appended files -------------------------------------------------
-// mailSend records every message and answers with mailAccepts (default true).
+// mailSend records every message and answers with mailAccepts (default true);
+// a refused message's problem is mailRefusal.
 const std::vector<MailMessage>& mailsSent();
 void setMailAccepts(bool accepts);
+constexpr const char* mailRefusal = "RCPT failed: 550";
 // fileAppendPrivate appends to an in-memory text per path, apart from the
 // files of addFile; logged as "fileAppendPrivate <path>". failAppend(true)
 // makes every append fail, with fileLastProblem "Read-only file system".

@@ -49,9 +49,10 @@ void failAppend(bool fail) {
 }
 } // namespace fake
 
-bool mailSend(const MailMessage& message) {
+bool mailSend(const MailMessage& message, std::string& problem) {
     record("mailSend " + message.server);
     sent.push_back(message);
+    if (!accepts) problem = fake::mailRefusal;
     return accepts;
 }
 

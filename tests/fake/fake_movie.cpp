@@ -118,7 +118,13 @@ void movieSelectAudioDevice(const std::string& name) {
 }
 
 std::vector<std::string> movieAudioDevices() {
-    return {"fake/speakers (Fake Speakers)"};
+    return {"fake/speakers (Fake Speakers)", "fake/hdmi (Fake HDMI)"};
+}
+
+bool movieAudioDeviceKnown(const std::string& name) {
+    for (const char* known : {"fake/speakers", "Fake Speakers", "fake/hdmi", "Fake HDMI"})
+        if (name == known) return true;
+    return false;
 }
 
 bool movieProbe(const std::string& path, MovieFacts& facts) {

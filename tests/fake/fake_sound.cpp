@@ -66,7 +66,11 @@ void soundSelectDevice(const std::string& name) {
 }
 
 std::vector<std::string> soundDeviceNames() {
-    return {"Fake Speakers"};
+    return {"Fake Speakers", "Fake Headphones"};
+}
+
+bool soundDeviceKnown(const std::string& name) {
+    return name == "Fake Speakers" || name == "Fake Headphones";
 }
 
 bool soundProbe(const std::string& path, double& seconds) {

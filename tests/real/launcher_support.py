@@ -119,10 +119,11 @@ def dismiss_message(xvfb, title, timeout=WAIT):
 
 @contextlib.contextmanager
 def at_feedback_window(scratch, password):
-    """The presenter run in scratch's folder with password as the mail password,
-    its launcher closed by the close box, so the feedback window comes at once;
-    yields (xvfb, program) once that window has the keyboard."""
-    env = scratch.env({"VELANDOR_FEEDBACK_PASSWORD": password})
+    """The presenter run in scratch's folder with password as the mail password
+    (None: no password in the environment), its launcher closed by the close
+    box, so the feedback window comes at once; yields (xvfb, program) once that
+    window has the keyboard."""
+    env = scratch.env(None if password is None else {"VELANDOR_FEEDBACK_PASSWORD": password})
     with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", scratch.work,
                                                   env) as program:
         harness.close_window(xvfb, wait_window(xvfb, LAUNCHER_TITLE))

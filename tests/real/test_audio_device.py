@@ -1,7 +1,10 @@
 """Sound routed by name: a private sound server with two sinks, "Other" the
 default and "Venue" the one named on the command line. The presenter started
 with `--audio-device Venue` sends the music (the sound mixer) and the intro's
-sound (the movie player) to Venue; nothing reaches the default sink."""
+sound (the movie player) to Venue; nothing reaches the default sink. A name
+that neither the mixer nor the movie player knows is refused with both lists
+before any window is made."""
+import ctypes
 import os
 import shutil
 import subprocess
@@ -10,7 +13,7 @@ import unittest
 import numpy
 
 import harness
-from show_facts import INTRO_CODES
+from show_facts import DISPLAY_TITLE, INTRO_CODES, LAUNCHER_TITLE
 
 RATE = 44100
 MUSIC_HZ, MOVIE_HZ = 220, 600  # background01.ogg and the intro's tone, as make-demo-talk.sh makes them
@@ -98,6 +101,76 @@ class AudioDeviceTest(unittest.TestCase):
         self.assertGreater(venue[:, 0].max(), AUDIBLE_DB, "the music never reached Venue")
         self.assertGreater(venue[:, 1].max(), AUDIBLE_DB, "the intro's sound never reached Venue")
         self.assertLess(other.max(), AUDIBLE_DB, "sound reached the default device")
+
+
+CREATE_NOTIFY = 16
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+X_EVENT_BYTES = 192  # sizeof(XEvent) on a 64-bit machine: 24 longs
+
+
+class WindowsMade:
+    """Counts the top-level windows any client makes on the X server while in
+    use (CreateNotify on the root window), whatever their title and however
+    briefly they live."""
+
+    def __init__(self, xvfb):
+        self.xvfb = xvfb
+        self.x11 = harness.xlib()
+        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XPending.argtypes = [ctypes.c_void_p]
+        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.made = 0
+
+    def __enter__(self):
+        self.display = self.x11.XOpenDisplay(self.xvfb.display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open " + self.xvfb.display)
+        root = self.x11.XDefaultRootWindow(self.display)
+        self.x11.XSelectInput(self.display, root, SUBSTRUCTURE_NOTIFY_MASK)
+        self.x11.XSync(self.display, 0)
+        return self
+
+    def count(self):
+        self.x11.XSync(self.display, 0)
+        event = ctypes.create_string_buffer(X_EVENT_BYTES)
+        while self.x11.XPending(self.display):
+            self.x11.XNextEvent(self.display, event)
+            if int.from_bytes(event.raw[:4], "little") == CREATE_NOTIFY:
+                self.made += 1
+        return self.made
+
+    def __exit__(self, *exc):
+        self.x11.XCloseDisplay(self.display)
+
+
+class UnknownDeviceTest(unittest.TestCase):
+    def test_a_name_neither_knows_is_refused_with_both_lists_before_any_window(self):
+        work = harness.scratch_dir("velandor-device-")
+        self.addCleanup(harness.remove_dir, work)
+        with harness.Xvfb() as xvfb:
+            listing = subprocess.run([os.path.join(harness.BUILD_DIR, "apps", "presenter"),
+                                      "--list-audio-devices"], env=xvfb.env(), cwd=work,
+                                     capture_output=True, text=True, timeout=60)
+            self.assertEqual(listing.returncode, 0, listing.stderr)
+            lists = listing.stdout.splitlines()
+            self.assertEqual(lists[0], "Music and effects (pass the name as it stands):")
+            self.assertIn("Movie sound (pass the name before the brackets or the description):",
+                          lists)
+            with WindowsMade(xvfb) as made, \
+                    harness.Program(xvfb, "presenter", work, {}, ["--audio-device", "nosuch"]) \
+                    as show:
+                def ended():
+                    for title in (LAUNCHER_TITLE, DISPLAY_TITLE):
+                        self.assertFalse(harness.window_exists(xvfb, title), title)
+                    return not show.running()
+                harness.wait_until(ended, WAIT, what="the refusal")
+                self.assertEqual(show.wait(5), 2)
+                self.assertEqual(made.count(), 0, "a window was made")
+        ours = [line for line in show.stderr.splitlines()
+                if line.startswith("presenter: ") or line in lists]
+        self.assertEqual(ours, ["presenter: no sound device 'nosuch'; the sound devices are:",
+                                *lists], show.stderr)
 
 
 if __name__ == "__main__":

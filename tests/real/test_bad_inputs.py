@@ -10,8 +10,8 @@ import unittest
 
 import harness
 import test_feedback as feedback
-from launcher_support import WAIT, Scratch, at_feedback_window
-from show_facts import DISPLAY_TITLE, INTRO_CODES, MOVIE_ERROR_TITLE
+from launcher_support import WAIT, Scratch, at_feedback_window, dismiss_message
+from show_facts import DISPLAY_TITLE, FEEDBACK_MESSAGE_TITLE, INTRO_CODES, MOVIE_ERROR_TITLE
 
 TRACKS = ["background01.ogg", os.path.join("GFX", "background_2.ogg"),
           os.path.join("GFX", "background_3.ogg"), os.path.join("GFX", "background_4_lang.ogg"),
@@ -153,45 +153,50 @@ class SilentServer:
         self.thread.join(5)
 
     def settings(self):
-        return (f"smtpServer = 127.0.0.1:{self.port}\nmailAddress = {feedback.ADDRESS}\n"
-                f"login = {feedback.LOGIN}\n")
+        return (f'smtpServer = "127.0.0.1:{self.port}"\nmailAddress = "{feedback.ADDRESS}"\n'
+                f'login = "{feedback.LOGIN}"\n')
 
 
 class MailFaultTest(unittest.TestCase):
     """A mail server that refuses, hangs or shows a certificate nobody vouches
-    for: the comment is kept in the local feedback file, the program ends with
-    exit code 0 once the mail's time-out (20 s) has passed, the password is sent
-    nowhere."""
+    for: the comment is kept in the local feedback file, a message tells that
+    the mail was not delivered (once the mail's time-out, 20 s, has passed for
+    the hanging one), and one line on standard error why; the program ends with
+    exit code 0, the password is sent nowhere."""
 
     def setUp(self):
         self.scratch = Scratch()
         self.addCleanup(self.scratch.remove)
 
-    def send_comment(self, settings, text):
+    def send_comment(self, settings, text, reason):
         self.scratch.write_settings(settings)
         with at_feedback_window(self.scratch, feedback.PASSWORD) as (xvfb, program):
             feedback.FeedbackTest.type_text(xvfb, text)
             feedback.FeedbackTest.send(xvfb)
-            self.assertEqual(program.wait(WAIT + 30), 0)
+            dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE, WAIT + 30)
+            self.assertEqual(program.wait(WAIT), 0)
         path = self.scratch.feedback_file()
         self.assertTrue(os.path.exists(path), "the comment was lost")
         with open(path, encoding="utf-8") as f:
             self.assertIn(f"\n{text}\n", f.read())
         self.assertNotIn(feedback.PASSWORD, program.stdout + program.stderr)
+        told = [line for line in program.stderr.splitlines() if line.startswith("feedback: ")]
+        self.assertEqual(len(told), 1, program.stderr)
+        self.assertRegex(told[0], "^feedback: mail not delivered: .*" + reason)
 
     def test_refusing_server(self):
         with SilentServer(b"554 5.3.2 no service here\r\n") as server:
-            self.send_comment(server.settings(), "abgewiesen")
+            self.send_comment(server.settings(), "abgewiesen", "554")
 
     def test_hanging_server(self):
         with SilentServer() as server:
-            self.send_comment(server.settings(), "haengt")
+            self.send_comment(server.settings(), "haengt", "[Tt]ime")
 
     def test_certificate_nobody_vouches_for(self):
         other = feedback.MailServer(self.scratch.root)  # its certificate is trusted instead
         with feedback.MailServer(os.path.join(self.scratch.root, "work")) as server:
             settings = server.settings().replace(server.cert, other.cert)
-            self.send_comment(settings, "falsches Zertifikat")
+            self.send_comment(settings, "falsches Zertifikat", "")
         self.assertEqual(server.recorder.logins, [], "the password went to an unverified server")
         self.assertEqual(server.recorder.messages, [])
 

@@ -1,8 +1,9 @@
 """The feedback window of the real presenter under Xvfb and the delivery of a
 comment: to a mail server on the loopback address that the test starts
-(STARTTLS with a certificate the test makes, login required), or, when none
-is set or it cannot be used, to the local feedback file. The way there is the
-launcher's close box; no movies are needed."""
+(STARTTLS with a certificate the test makes, login required), set up by the
+README's feedback.conf example, or, when none is set or it cannot be used, to
+the local feedback file, with a message when a tried mail was not delivered.
+The way there is the launcher's close box; no movies are needed."""
 import asyncio
 import email
 import email.policy
@@ -24,6 +25,20 @@ from show_facts import FEEDBACK_AT, FEEDBACK_MESSAGE_TITLE, FEEDBACK_SUBJECT, FE
 LOGIN = "talks"
 PASSWORD = "pw-7Qx!e9-never-shown"  # only ever in the environment of the program
 ADDRESS = "talks@example.org"
+# The README's example names these two places of a site; the test puts its own in.
+README_SERVER = "mail.example.org:587"
+README_CA_FILE = "/path/to/ca.pem"
+README_PASSWORD = "..."  # as the example writes it
+
+
+def readme_feedback_conf():
+    """The README's feedback.conf example, verbatim: the toml block after the
+    heading "## Feedback mail"."""
+    with open(os.path.join(harness.SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    section = readme[readme.index("## Feedback mail"):]
+    start = section.index("```toml\n") + len("```toml\n")
+    return section[start:section.index("```", start)]
 
 
 def free_port():
@@ -33,9 +48,11 @@ def free_port():
 
 
 class Recorder:
-    """aiosmtpd handler and authenticator that keep what arrived."""
+    """aiosmtpd handler and authenticator that keep what arrived; LOGIN with
+    `password` is let in."""
 
-    def __init__(self):
+    def __init__(self, password=PASSWORD):
+        self.password = password
         self.messages = []
         self.logins = []
         self.lock = threading.Lock()
@@ -50,7 +67,7 @@ class Recorder:
             return AuthResult(success=False, handled=False)
         with self.lock:
             self.logins.append((auth_data.login.decode(), auth_data.password.decode()))
-        ok = auth_data.login == LOGIN.encode() and auth_data.password == PASSWORD.encode()
+        ok = auth_data.login == LOGIN.encode() and auth_data.password == self.password.encode()
         return AuthResult(success=ok)
 
 
@@ -58,8 +75,8 @@ class MailServer:
     """A local SMTP server: with STARTTLS and required login, or (tls False)
     plain text only, offering login without TLS."""
 
-    def __init__(self, folder, tls=True):
-        self.recorder = Recorder()
+    def __init__(self, folder, tls=True, password=PASSWORD):
+        self.recorder = Recorder(password)
         self.port = free_port()
         self.cert = os.path.join(folder, "server-cert.pem")
         key = os.path.join(folder, "server-key.pem")
@@ -84,8 +101,17 @@ class MailServer:
         self.controller.stop()
 
     def settings(self):
-        return (f"smtpServer = 127.0.0.1:{self.port}\nmailAddress = {ADDRESS}\n"
-                f"login = {LOGIN}\ncaFile = {self.cert}\n")
+        return (f'smtpServer = "127.0.0.1:{self.port}"\nmailAddress = "{ADDRESS}"\n'
+                f'login = "{LOGIN}"\ncaFile = "{self.cert}"\n')
+
+    def readme_settings(self):
+        """The README's example with this server's address and certificate."""
+        text = readme_feedback_conf()
+        for place in (README_SERVER, README_CA_FILE):
+            if text.count(f'"{place}"') != 1:
+                raise AssertionError(f"the README's example no longer names {place} once")
+        return (text.replace(f'"{README_SERVER}"', f'"127.0.0.1:{self.port}"')
+                .replace(f'"{README_CA_FILE}"', f'"{self.cert}"'))
 
 
 class FeedbackTest(unittest.TestCase):
@@ -93,13 +119,13 @@ class FeedbackTest(unittest.TestCase):
         self.scratch = Scratch()
         self.addCleanup(self.scratch.remove)
 
-    def run_feedback(self, actions, server_settings=None):
+    def run_feedback(self, actions, server_settings=None, password=PASSWORD):
         """Runs the presenter to the feedback window through the launcher's
         close box, does actions(xvfb), and expects exit code 0; returns the
-        program's output."""
+        program's output. password None: no password in the environment."""
         if server_settings:
-            self.scratch.write_settings(server_settings)
-        with at_feedback_window(self.scratch, PASSWORD) as (xvfb, program):
+            os.chmod(self.scratch.write_settings(server_settings), 0o600)
+        with at_feedback_window(self.scratch, password) as (xvfb, program):
             actions(xvfb)
             self.assertEqual(program.wait(WAIT), 0)
         return program.stdout + program.stderr
@@ -143,11 +169,15 @@ class FeedbackTest(unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertNotIn(PASSWORD.encode(), f.read(), path)
 
-    def test_comment_is_mailed_over_starttls_from_the_address_to_itself(self):
+    def test_readme_settings_mail_over_starttls_from_the_address_to_itself(self):
+        """Each value of the example has a comment after it: none of them may
+        reach the value (the login with the file's password, the address, the
+        server, the certificate all as written)."""
         text = "Sehr gut!\nZweite Zeile."
-        with MailServer(self.scratch.root) as server:
-            output = self.run_feedback(self.type_and_send(text), server.settings())
-        self.assertEqual(server.recorder.logins, [(LOGIN, PASSWORD)])
+        with MailServer(self.scratch.root, password=README_PASSWORD) as server:
+            output = self.run_feedback(self.type_and_send(text), server.readme_settings(),
+                                       password=None)
+        self.assertEqual(server.recorder.logins, [(LOGIN, README_PASSWORD)])
         self.assertEqual(len(server.recorder.messages), 1)
         sender, recipients, content = server.recorder.messages[0]
         self.assertEqual(sender, ADDRESS)
@@ -158,7 +188,7 @@ class FeedbackTest(unittest.TestCase):
         kept = self.kept_locally() or ""
         self.assertIn(f"\n{text}\n", kept, "kept before the mail was tried")
         self.assertIn("----- verschickt: Velandor - Feedback | ", kept, "marked as mailed")
-        self.assert_password_nowhere(output)
+        self.assertNotIn("feedback:", output, "nothing to tell")
 
     def test_single_space_is_the_body(self):
         with MailServer(self.scratch.root) as server:
@@ -194,19 +224,38 @@ class FeedbackTest(unittest.TestCase):
         self.assertIn("\njetzt aber\n", kept)
         self.assertEqual(os.stat(self.scratch.feedback_file()).st_mode & 0o777, 0o600)
 
-    def test_server_down_keeps_the_comment_locally(self):
-        settings = (f"smtpServer = 127.0.0.1:{free_port()}\nmailAddress = {ADDRESS}\n"
-                    f"login = {LOGIN}\n")
-        output = self.run_feedback(self.type_and_send("Server weg"), settings)
+    def told_and_kept(self, text):
+        """Actions: text sent, the message that the mail was not delivered
+        dismissed; checks afterwards: exactly one line on standard error."""
+        def actions(xvfb):
+            self.type_text(xvfb, text)
+            self.send(xvfb)
+            dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE, WAIT + 25)  # the mail's time-out: 20 s
+        return actions
+
+    def assert_told_once(self, output, reason):
+        told = [line for line in output.splitlines() if line.startswith("feedback: ")]
+        self.assertEqual(len(told), 1, output)
+        self.assertRegex(told[0], "^feedback: mail not delivered: [^;]*" + reason + "[^;.]*;")
+        self.assertTrue(told[0].endswith("; the comment is kept in " +
+                                         self.scratch.feedback_file()), told[0])
+
+    def test_server_down_is_told_and_the_comment_kept(self):
+        settings = (f'smtpServer = "127.0.0.1:{free_port()}"\nmailAddress = "{ADDRESS}"\n'
+                    f'login = "{LOGIN}"\n')
+        output = self.run_feedback(self.told_and_kept("Server weg"), settings)
         self.assertIn("\nServer weg\n", self.kept_locally() or "")
+        self.assertNotIn("verschickt", self.kept_locally() or "")
+        self.assert_told_once(output, "[Cc]onnect")
         self.assert_password_nowhere(output)
 
     def test_login_is_never_sent_without_tls(self):
         with MailServer(self.scratch.root, tls=False) as server:
-            output = self.run_feedback(self.type_and_send("ohne TLS"), server.settings())
+            output = self.run_feedback(self.told_and_kept("ohne TLS"), server.settings())
         self.assertEqual(server.recorder.logins, [], "the password went out in plain text")
         self.assertEqual(server.recorder.messages, [])
         self.assertIn("\nohne TLS\n", self.kept_locally() or "")
+        self.assert_told_once(output, "STARTTLS")
         self.assert_password_nowhere(output)
 
 

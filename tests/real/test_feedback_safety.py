@@ -70,7 +70,7 @@ class FeedbackSafetyTest(unittest.TestCase):
     def test_settings_readable_by_others_are_refused(self):
         with feedback.MailServer(self.scratch.root) as server:
             path = self.scratch.write_settings(server.settings() +
-                                               f"password = {feedback.PASSWORD}\n")
+                                               f'password = "{feedback.PASSWORD}"\n')
             os.chmod(path, 0o644)
             with at_feedback_window(self.scratch, "") as (xvfb, program):
                 self.type_and_send(xvfb, "nur lokal")

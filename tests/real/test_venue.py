@@ -59,14 +59,19 @@ class CommandLineTest(unittest.TestCase):
         self.addCleanup(harness.remove_dir, config)
         os.makedirs(os.path.join(config, "velandor"))
         conf = os.path.join(config, "velandor", "show.conf")
-        with open(conf, "w") as f:
-            f.write("# venue\nscreen = BEAMER\nkeys = clicker\n")
-        bad = run([PRESENTER], dict(NO_DISPLAY, XDG_CONFIG_HOME=config))
-        self.assertEqual(bad.returncode, 2)
-        self.assertIn(conf + ": line 3: bad value for keys", bad.stderr)
+        for text, fault in (
+                ('# venue\nscreen = "BEAMER"\nkeys = "clicker"\n',
+                 "line 3: bad value for keys: 'clicker'"),
+                ("# venue\nscreen = BEAMER   # the projector\n",
+                 'line 2: write the value in quotes: screen = "BEAMER"')):
+            with open(conf, "w") as f:
+                f.write(text)
+            bad = run([PRESENTER], dict(NO_DISPLAY, XDG_CONFIG_HOME=config))
+            self.assertEqual(bad.returncode, 2)
+            self.assertIn(f"presenter: {conf}: {fault}\n", bad.stderr)
         # A talk folder from show.conf, a missing one from the command line: the latter counts.
         with open(conf, "w") as f:
-            f.write(f"talk = {config}\n")
+            f.write(f'talk = "{config}"  # the talk\n')
         missing = run([PRESENTER, "--talk", "/nonexistent/talk", "--check"],
                       dict(NO_DISPLAY, XDG_CONFIG_HOME=config))
         self.assertEqual(missing.returncode, 2)
