@@ -2,7 +2,11 @@
 talk, each under its own Xvfb, through the same session: start, hold 0, then
 three times Next and Back, then leave. Both are timed from outside in the same
 way (screen_watch: when the input was sent, when the screen showed its effect);
-each also reports its own control loop's figures. Writes the report.
+each also reports its own control loop's figures. The real presenter program
+runs twice more each round, unpaced and at 1,000 ticks a second, from the start
+to hold 0, for its CPU time per minute of show (cpu_time); the peer's is taken
+over the same stretch of its session, and the mpv program's alone, undriven,
+in a run of its own. Writes the report.
 
 Usage: compare.py [--rounds N] [--out docs/benchmarks.md]"""
 import argparse
@@ -16,7 +20,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "real"))
+import cpu_time  # noqa: E402
 import harness  # noqa: E402
+import mpv_peer  # noqa: E402
 import report  # noqa: E402
 import screen_watch  # noqa: E402
 from report import HOLD_0, HOLD_1  # noqa: E402
@@ -25,6 +31,7 @@ from show_facts import INTRO_CODES, LAUNCHER_TITLE, START_BUTTON, centre  # noqa
 NEXT_BACK_ROUNDS = 3
 SETTLE = 0.6     # seconds a picture must stand to count as held
 NEAR_HOLD = 5    # a still picture this close to a hold is that hold, shown inexactly
+PACED_RATE = 1000  # the real presenter's --tick-rate in the paced CPU-time runs
 
 
 def vm_hwm_kib(pid):
@@ -108,12 +115,14 @@ class Session:
 
 def run_ours(work):
     keys = {"next": "Prior", "back": "BackSpace"}
-    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb) as watcher:
+    stretch = cpu_time.Stretch(HOLD_0)
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         keyboard = screen_watch.Input(xvfb)
         show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"})
         show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
         try:
             with show:
+                stretch.root = show.proc.pid
                 launcher = xvfb.find_window(LAUNCHER_TITLE, 60)
                 xvfb.xdotool("mousemove", "--window", launcher, *map(str, centre(START_BUTTON)))
                 started_at = keyboard.click()
@@ -131,7 +140,34 @@ def run_ours(work):
     figures.update(own)
     figures["peak_mib"] = peak / 1024
     figures["resident_parts_kib"] = parts
+    # The instrumented build's CPU time, beside the real program's (run_real).
+    cpu = stretch.figures()
+    figures.update({key: cpu[key] for key in ("cpu_s_per_min", "cpu_stretch_s")})
     return figures
+
+
+def run_real(work, args, last=HOLD_0):
+    """The real presenter program (not the instrumented build, whose observed
+    calls cost CPU time of their own) from the start button until the screen
+    has shown the main movie up to frame last; then it is stopped (SIGTERM, a
+    clean stop). Returns its CPU time over the stretch (cpu_time)."""
+    stretch = cpu_time.Stretch(last)
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
+        with harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"}, args) as show:
+            stretch.root = show.proc.pid
+            harness.start_show(xvfb, show)
+            wait_stretch(watcher, stretch, show.running)
+            harness.end_process(show.proc)
+    return stretch.figures()
+
+
+def wait_stretch(watcher, stretch, running):
+    def seen():
+        watcher.check()
+        if not running():
+            raise RuntimeError("the player ended before the stretch was seen")
+        return stretch.done()
+    harness.wait_until(seen, 180, interval=0.05, what=f"frame {stretch.last} on screen")
 
 
 # The lines presenter_bench prints, and the figures taken from them.
@@ -169,13 +205,26 @@ def read_json(proc, timeout):
     return json.loads(line)
 
 
-def run_peer(movie):
+def start_peer(xvfb, movie):
     script = os.path.join(HERE, "mpv_peer.py")
-    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb) as watcher:
+    return subprocess.Popen([sys.executable, script, movie], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=xvfb.env())
+
+
+def peer_cpu(stretch):
+    """The peer's CPU time over the stretch: its script and its mpv, and mpv alone."""
+    figures = stretch.figures()
+    return {"cpu_s_per_min": figures["cpu_s_per_min"],
+            "cpu_mpv_s_per_min": figures["cpu_by_process"].get("mpv", 0.0),
+            "cpu_stretch_s": figures["cpu_stretch_s"]}
+
+
+def run_peer(movie):
+    stretch = cpu_time.Stretch(HOLD_0)
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         started_at = time.monotonic()
-        peer = subprocess.Popen([sys.executable, script, movie], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                env=xvfb.env())
+        peer = start_peer(xvfb, movie)
+        stretch.root = peer.pid
         try:
             mpv_pid = read_json(peer, 30)["mpv_pid"]
 
@@ -192,7 +241,38 @@ def run_peer(movie):
     figures = session.figures(started_at, lambda f: f < INTRO_CODES)
     figures.update({"rate": own["queries_per_second"], "loop_seen": own["frames_seen"],
                     "loop_skipped": own["frames_skipped"], "peak_mib": peak / 1024})
+    figures.update(peer_cpu(stretch))
     return figures
+
+
+def run_mpv_undriven(movie, last=HOLD_0):
+    """The mpv program alone, with the peer's settings and no script querying
+    it: what playing the movie costs it. Its CPU time over the stretch (cpu_time)."""
+    stretch = cpu_time.Stretch(last)
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
+        player = subprocess.Popen(["mpv", *mpv_peer.MPV_OPTIONS, movie], env=xvfb.env(),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        stretch.root = player.pid
+        try:
+            wait_stretch(watcher, stretch, lambda: player.poll() is None)
+        finally:
+            harness.end_process(player)
+    return stretch.figures()
+
+
+def run_peer_stretch(movie, last):
+    """The peer until the screen has shown the movie up to frame last: its CPU
+    time over the stretch (peer_cpu)."""
+    stretch = cpu_time.Stretch(last)
+    with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
+        peer = start_peer(xvfb, movie)
+        stretch.root = peer.pid
+        try:
+            wait_stretch(watcher, stretch, lambda: peer.poll() is None)
+        finally:
+            stop(peer)
+    return peer_cpu(stretch)
 
 
 def stop(peer):
@@ -248,14 +328,20 @@ def main():
     args = parser.parse_args()
     machine = report.machine_start()
     movie = os.path.join(harness.demo_talk_dir(), "Cinematics.avi")
-    ours, peer, finale = [], [], []
+    ours, peer, unpaced, paced, undriven, finale = [], [], [], [], [], []
     work = harness.demo_copy()
+    runs = {"ours": (ours, lambda: run_ours(work)), "peer": (peer, lambda: run_peer(movie)),
+            "presenter unpaced": (unpaced, lambda: run_real(work, [])),
+            f"presenter at {PACED_RATE} Hz": (paced, lambda: run_real(
+                work, ["--tick-rate", str(PACED_RATE)])),
+            "mpv undriven": (undriven, lambda: run_mpv_undriven(movie))}
     try:
         for number in range(args.rounds):
-            # Alternate who goes first, so a drift in the machine's load favours neither.
-            order = [("ours", ours), ("peer", peer)]
-            for name, results in order if number % 2 == 0 else reversed(order):
-                figures = run_ours(work) if name == "ours" else run_peer(movie)
+            # Alternate the order, so a drift in the machine's load favours none.
+            order = list(runs) if number % 2 == 0 else list(reversed(runs))
+            for name in order:
+                results, run = runs[name]
+                figures = run()
                 print(f"round {number + 1} {name}: {json.dumps(figures)}", flush=True)
                 results.append(figures)
             finale.append(finale_frame_ms())
@@ -267,7 +353,8 @@ def main():
     report.machine_end(machine)
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     with open(args.out, "w") as f:
-        f.write(report.render(machine, ours, peer, finale, copy))
+        f.write(report.render(machine, ours, peer, finale, copy,
+                              {"unpaced": unpaced, "paced": paced, "undriven": undriven}))
     print(f"wrote {args.out}")
 
 

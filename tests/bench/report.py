@@ -7,9 +7,11 @@ import platform
 import statistics
 import subprocess
 
+from cpu_time import STRETCH_FIRST
 from show_facts import HOLD_FRAMES
 
 HOLD_0, HOLD_1 = HOLD_FRAMES[:2]  # the session runs between these two holds
+STRETCH_FRAMES = HOLD_0 - STRETCH_FIRST  # the CPU time's stretch of the main movie
 
 EVEN_BAND = 0.05  # ratios of times, rates and sizes within 5 % of 1 count as even
 
@@ -99,7 +101,29 @@ ROWS = [
 ]
 
 
-def _summary(ours, peer, finale, copy):
+CPU_GOAL = 1.25  # at 1,000 ticks a second, at most this many times the peer's CPU time
+PACED_LABEL = "`--tick-rate 1000`"
+
+
+def _cpu_rows(cpu, peer):
+    """The real presenter's CPU time per minute of show, paced and unpaced,
+    against the peer's (its script and mpv): the paced one judged by the goal."""
+    theirs = _median(peer, "cpu_s_per_min")
+    paced, unpaced = (_median(cpu[key], "cpu_s_per_min") for key in ("paced", "unpaced"))
+    ratio, _ = _verdict(paced, theirs, False)
+    goal = "—" if ratio == "—" else (
+        f"goal ≤ {CPU_GOAL:.2f}: {'met' if float(ratio) <= CPU_GOAL else 'missed'}")
+    undriven = _median(cpu["undriven"], "cpu_s_per_min")
+    rows = [(f"CPU time per minute of show, {PACED_LABEL}", paced, theirs, ratio, goal),
+            ("CPU time per minute of show, unpaced (the default)", unpaced, theirs,
+             *_verdict(unpaced, theirs, False)),
+            (f"CPU time per minute of show, {PACED_LABEL}, against mpv undriven", paced,
+             undriven, *_verdict(paced, undriven, False))]
+    return [f"| {name} | s | {_number(value, 1)} | {_number(peer_value, 1)} | {ratio} | lower | "
+            f"{verdict} |" for name, value, peer_value, ratio, verdict in rows]
+
+
+def _summary(ours, peer, finale, copy, cpu):
     lines = ["| Figure | Unit | Ours (presenter) | mpv peer | Ratio ours ÷ peer | Better is "
              "| Verdict |", "|---|---|---:|---:|---:|---|---|"]
     for key, name, unit, digits, higher, band in ROWS:
@@ -112,6 +136,7 @@ def _summary(ours, peer, finale, copy):
     ratio, verdict = _verdict(exact[0], exact[1], True, 0)
     lines.append(f"| Holds shown on exactly their frame | holds | {counts[0]} | {counts[1]} | "
                  f"{ratio} | higher | {verdict} |")
+    lines += _cpu_rows(cpu, peer)
     lines.append(f"| Finale frame (1,420 sprites blended, then presented) | ms | "
                  f"{_number(statistics.median(finale) if finale else None, 2)} | no peer | — | "
                  f"lower | — |")
@@ -207,7 +232,51 @@ def _always_missed(rounds):
     return ", ".join(map(str, frames)) or "none"
 
 
-def render(machine, ours, peer, finale, copy):
+def _cpu_note(cpu, ours, peer):
+    paced, unpaced, undriven = (_median(cpu[key], "cpu_s_per_min")
+                                for key in ("paced", "unpaced", "undriven"))
+    theirs, mpv = _median(peer, "cpu_s_per_min"), _median(peer, "cpu_mpv_s_per_min")
+    ratio, _ = _verdict(paced, theirs, False)
+    against_undriven, _ = _verdict(paced, undriven, False)
+    met = ratio != "—" and float(ratio) <= CPU_GOAL
+    return [
+        f"CPU time per minute of show, the real `presenter`: {_number(paced, 1)} s at 1,000 "
+        f"ticks a second ({PACED_LABEL}), {_number(unpaced, 1)} s unpaced. The peer: "
+        f"{_number(theirs, 1)} s, its script and its mpv together (its mpv's share "
+        f"{_number(mpv, 1)} s); mpv playing the movie undriven, without a script: "
+        f"{_number(undriven, 1)} s. Goal: at 1,000 Hz no "
+        f"more than {CPU_GOAL:.2f} times the peer's: **{'met' if met else 'missed'}** "
+        f"({ratio}). Against mpv undriven: {against_undriven}. The instrumented build "
+        f"(`presenter_bench`, unpaced) spent "
+        f"{_number(_median(ours, 'cpu_s_per_min'), 1)} s, listed for comparison only.",
+        "",
+    ]
+
+
+def _cpu_raw(cpu, ours, peer):
+    columns = [("presenter unpaced", cpu["unpaced"], "cpu_s_per_min"),
+               ("presenter at 1,000 Hz", cpu["paced"], "cpu_s_per_min"),
+               ("presenter_bench (instrumented)", ours, "cpu_s_per_min"),
+               ("peer: script and mpv", peer, "cpu_s_per_min"),
+               ("peer: its mpv's share", peer, "cpu_mpv_s_per_min"),
+               ("mpv undriven", cpu["undriven"], "cpu_s_per_min")]
+    lines = ["CPU time per minute of show (s), per round:", "",
+             "| Round | " + " | ".join(name for name, _, _ in columns) + " |",
+             "|---|" + "---:|" * len(columns)]
+    for number in range(len(ours)):
+        cells = [_number(rounds[number].get(key) if number < len(rounds) else None, 1)
+                 for _, rounds, key in columns]
+        lines.append(f"| {number + 1} | " + " | ".join(cells) + " |")
+    runs = cpu["unpaced"] + cpu["paced"] + cpu["undriven"] + ours + peer
+    stretches = _values(runs, "cpu_stretch_s")
+    if stretches:
+        lines += ["", f"The stretch lasted {min(stretches):.2f} to "
+                  f"{max(stretches):.2f} s on screen in the runs ({STRETCH_FRAMES} frames at 25 "
+                  f"a second: {STRETCH_FRAMES / 25:.2f} s)."]
+    return lines + [""]
+
+
+def render(machine, ours, peer, finale, copy, cpu):
     own = [(_median(ours, "own_key_motion_ms"), "key release to first moving frame"),
            (_median(ours, "own_back_still_ms"), "Back release to the pause call"),
            (_median(ours, "own_startup_ms"), "start button to the intro's play call")]
@@ -216,13 +285,15 @@ def render(machine, ours, peer, finale, copy):
         "",
         "Generated by `bash tools/benchmarks.sh` (rounds: "
         f"{len(ours)}); do not edit by hand. Re-run it to refresh this file: it installs what "
-        "is missing, builds, makes the demo talk, then runs the presenter and the peer "
-        "alternately and writes the medians here. `bash tools/benchmarks.sh 5` runs five "
-        "rounds.",
+        "is missing, builds, makes the demo talk, then runs the presenter (the instrumented "
+        "build, then the real program unpaced and at 1,000 ticks a second), the peer and "
+        "mpv undriven in turn, the order reversed every other round, and writes the medians "
+        "here. "
+        "`bash tools/benchmarks.sh 5` runs five rounds.",
         "",
         "## Result",
         "",
-        *_summary(ours, peer, finale, copy),
+        *_summary(ours, peer, finale, copy, cpu),
         "",
         f"Ratios are ours ÷ peer. Times, rates and sizes within {EVEN_BAND:.0%} of each other "
         "count as even; counts of frames and holds only when equal. Latencies are "
@@ -233,6 +304,7 @@ def render(machine, ours, peer, finale, copy):
         f"peer {_always_missed(peer)}. The rounds' single figures, the frames each missed "
         "and the holds that stood on another frame are listed at the end.",
         "",
+        *_cpu_note(cpu, ours, peer),
         "## Machine",
         "",
         f"- Date: {machine['started']:%Y-%m-%d %H:%M} to {machine['ended']:%H:%M} UTC",
@@ -253,6 +325,7 @@ def render(machine, ours, peer, finale, copy):
         "",
         *_raw("Ours", ours),
         *_raw("mpv peer", peer),
+        *_cpu_raw(cpu, ours, peer),
         "Finale frame per round (ms): " + ", ".join(f"{v:.2f}" for v in finale),
         "",
     ]
@@ -264,7 +337,12 @@ METHOD = f"""## The two players
 - **Ours**: `presenter` (built as `tests/bench/presenter_bench`, the same program with its
   movie, keyboard and exit calls counted by its own definitions of those calls), in a folder of the
   demo talk, OpenAL Soft on its null device. Launcher, start button, intro, 2.3 s gap, main
-  movie, holds.
+  movie, holds. The CPU time comes from the real `presenter` program (`apps/presenter`),
+  run twice more each round from the start button to hold 0, once unpaced (the default:
+  the main loop never waits) and once with `--tick-rate 1000` (each pass of the loop ends
+  waiting for input or the player's next frame, at most 1 ms), then stopped with SIGTERM.
+  The instrumented build is not used for it: its observed calls do work of their own on
+  every tick, so it spends CPU time differently; its figure is listed in the rounds only.
 - **mpv peer** (`tests/bench/mpv_peer.py`): what a user would otherwise do. The `mpv`
   program, full screen, on the same `Cinematics.avi`, with the same player settings as our
   embedded player (`vo=x11`, no hardware decoding, no frame dropping, exact seeks, no OSD),
@@ -308,6 +386,20 @@ and timed when sent.
   Ours does more work here; it is the time a user waits after asking for the show.
 - **Peak memory**: VmHWM from `/proc/<pid>/status` just before leaving; for the peer, mpv's
   plus its script's.
+- **CPU time per minute of show**: user + system CPU seconds (`/proc/<pid>/stat` utime +
+  stime, which cover every thread of a process, and the same for each process started
+  under it) spent while the main movie plays, read twice by the watcher's thread: when the
+  screen first shows frame {STRETCH_FIRST} (one second into the main movie, past the player's
+  start of it) and when it first shows hold 0 (frame {HOLD_0}); divided by the minutes
+  between the two readings ({STRETCH_FRAMES} frames: {STRETCH_FRAMES / 25:.2f} s at 25 a second).
+  The same stretch, timed on the screen, for every run: the real presenter at 1,000 Hz and
+  unpaced; the peer, whose figure is its mpv's plus its script's (the script is part of
+  what a user would run, as in the peak memory; it queries mpv as fast as it can, so mpv's
+  share includes answering it); and, for the cost of playing alone, the `mpv` program with
+  the peer's settings and no script (**mpv undriven**), in a run of its own each round.
+  Goal: at 1,000 Hz no more than {CPU_GOAL:.2f} times the peer's. Time spent by the watcher
+  and the X server is not counted; on a busy machine a process that never waits (the
+  unpaced presenter, the peer's script) gets less CPU time than it would take alone.
 - **Holds shown on exactly their frame**: still pictures at {HOLD_0} or {HOLD_1} that showed exactly
   that frame (a still picture within 5 frames of a hold counts as that hold, shown inexactly).
 - **Finale frame**: median wall time of one picture of the tile explosion from

@@ -109,11 +109,13 @@ class Watcher:
     """Polls the strip on a thread of its own and keeps the runs of frames the
     screen showed: [frame, first_seen, last_seen] in monotonic seconds. A read
     without a code (a picture in change, the black gap) neither ends nor starts
-    a run. Use as a context manager."""
+    a run. on_frame(frame, now), when given, is called on the watcher's thread
+    as each run begins. Use as a context manager."""
 
-    def __init__(self, xvfb, interval=0.002):
+    def __init__(self, xvfb, interval=0.002, on_frame=None):
         self.xvfb = xvfb
         self.interval = interval
+        self.on_frame = on_frame
         self.runs = []
         self.reads = 0
         self.started_at = time.monotonic()
@@ -144,6 +146,8 @@ class Watcher:
                         self.runs[-1][2] = now
                     else:
                         self.runs.append([frame, now, now])
+                        if self.on_frame:
+                            self.on_frame(frame, now)
                 time.sleep(self.interval)
         except Exception as error:  # noqa: BLE001 - reported to the waiting thread
             self.error = error
