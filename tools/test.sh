@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 "$root/tools/check-format.sh"
+"$root/tools/check-backend-includes.sh"
 "$root/tools/build.sh"
 cd "$root/build"
 # Every test runs once: a failure is a fault to find, in the product or the test.

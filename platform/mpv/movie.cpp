@@ -3,10 +3,9 @@
 #include "platform/files.h"
 #include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
+#include "platform/native_display.h"
 #include "platform/posix/release.h"
 #include "platform/posix/wake.h"
-#include "platform/sdl2/sdl_display.h"
-#include "platform/sdl2/sdl_input.h"
 #include "platform/x11/x11_errors.h"
 
 #include <X11/Xlib.h>
@@ -79,30 +78,30 @@ double getDouble(mpv_handle* mpv, const char* name, double fallback) {
 }
 
 void showWindow(Movie& m, bool shown) {
-    _XDisplay* x11 = sdlDisplayX11();
+    _XDisplay* x11 = nativeDisplayX11();
     if (!x11 || !m.window) return;
     if (shown) {
         XMapRaised(x11, m.window);
-        sdlDisplayKeepBlackOnTop();
+        nativeDisplayKeepBlackOnTop();
     } else
         XUnmapWindow(x11, m.window);
     XFlush(x11);
 }
 
 void createWindow(Movie& m) {
-    _XDisplay* x11 = sdlDisplayX11();
-    unsigned long parent = sdlDisplayX11Window();
+    _XDisplay* x11 = nativeDisplayX11();
+    unsigned long parent = nativeDisplayWindow();
     if (!x11 || !parent) return;
-    SDL_Rect r = sdlDisplayToWindow(m.x, m.y, m.width, m.height);
+    NativeRect r = nativeDisplayToWindow(m.x, m.y, m.width, m.height);
     unsigned long black = BlackPixel(x11, DefaultScreen(x11));
     // No input is selected on it: keys and clicks pass up to the display's window.
-    m.window = XCreateSimpleWindow(x11, parent, r.x, r.y, std::max(1, r.w), std::max(1, r.h), 0,
-                                   black, black);
+    m.window = XCreateSimpleWindow(x11, parent, r.x, r.y, std::max(1, r.width),
+                                   std::max(1, r.height), 0, black, black);
     XFlush(x11);
 }
 
 void destroyWindow(Movie& m) {
-    _XDisplay* x11 = sdlDisplayX11();
+    _XDisplay* x11 = nativeDisplayX11();
     if (x11 && m.window) {
         XDestroyWindow(x11, m.window);
         XFlush(x11);
@@ -249,10 +248,10 @@ void waitForSeek(Movie& m) {
 
 // The display's text, shown over this movie whenever it changed.
 void updateOverlay(Movie& m) {
-    int version = sdlOverlayVersion();
+    int version = nativeOverlayVersion();
     if (version == m.overlayVersion) return;
     m.overlayVersion = version;
-    const std::string& ass = sdlOverlayAss();
+    const std::string& ass = nativeOverlayAss();
     std::string resX = std::to_string(m.width > 0 ? m.width : 1024);
     std::string resY = std::to_string(m.height > 0 ? m.height : 768);
     const char* command[] = {"osd-overlay", "1",          ass.empty() ? "none" : "ass-events",
@@ -272,7 +271,7 @@ void stopMovie(Movie& m) {
 }
 
 int report(Movie& m, int frame) {
-    m.reportedAt = sdlKeyboardExaminations();
+    m.reportedAt = nativeKeyboardExaminations();
     return m.lastReported = frame;
 }
 
@@ -281,7 +280,7 @@ int report(Movie& m, int frame) {
 // ahead) names a frame the movie has long passed: moving back to it would jump
 // the picture backward.
 bool reportFromPreviousTick(const Movie& m) {
-    return sdlKeyboardExaminations() - m.reportedAt <= 1;
+    return nativeKeyboardExaminations() - m.reportedAt <= 1;
 }
 
 int frameShown(Movie& m) {
@@ -303,10 +302,10 @@ void playerHasNews(void*) {
 
 // Where the display's pixels lie in its window now.
 void placeWindow(Movie& m) {
-    _XDisplay* x11 = sdlDisplayX11();
+    _XDisplay* x11 = nativeDisplayX11();
     if (!x11 || !m.window) return;
-    SDL_Rect r = sdlDisplayToWindow(m.x, m.y, m.width, m.height);
-    XMoveResizeWindow(x11, m.window, r.x, r.y, std::max(1, r.w), std::max(1, r.h));
+    NativeRect r = nativeDisplayToWindow(m.x, m.y, m.width, m.height);
+    XMoveResizeWindow(x11, m.window, r.x, r.y, std::max(1, r.width), std::max(1, r.height));
     XFlush(x11);
 }
 
@@ -326,9 +325,9 @@ void releaseAll() {
 bool movieInit() {
     std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start under another convention
     playerReady = true;
-    sdlOverlayListen(updateAllOverlays);
-    sdlDisplayCloseListen(releaseAll); // no movie can be shown without the display
-    sdlDisplayMoveListen(placeAllAgain);
+    nativeOverlayListen(updateAllOverlays);
+    nativeDisplayCloseListen(releaseAll); // no movie can be shown without the display
+    nativeDisplayMoveListen(placeAllAgain);
     processOnExit(releaseAll);
     return true;
 }
@@ -375,8 +374,7 @@ void movieLoadStart(int movie, const std::string& path) {
     Movie& m = movies[movie];
     m = Movie{};
     m.path = path;
-    if (SDL_Texture* surface = sdlDisplaySurface()) // placed over the whole display until moved
-        SDL_QueryTexture(surface, nullptr, nullptr, &m.width, &m.height);
+    nativeDisplaySize(m.width, m.height); // placed over the whole display until moved
     m.mpv = mpv_create();
     if (!m.mpv) {
         m.loadError = "no player could be made";

@@ -3,8 +3,8 @@
 #include "platform/files.h"
 #include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
-#include "platform/mpv/mpv_stills.h"
 #include "platform/posix/release.h"
+#include "platform/still_pixels.h"
 
 #include <mpv/client.h>
 #include <sys/resource.h>
@@ -215,7 +215,7 @@ void stillsRelease() {
     made = false;
 }
 
-bool mpvStillPixels(int still, StillPixels& out) {
+bool stillPixels(int still, StillPixels& out) {
     if (!stillsReady(still)) return false;
     const Still& s = stills[still];
     out = StillPixels{s.pixels, s.width, s.height, s.stride};

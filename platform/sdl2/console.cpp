@@ -1,10 +1,10 @@
 #include "platform/console.h"
 
-#include "platform/mpv/mpv_stills.h"
 #include "platform/posix/release.h"
 #include "platform/sdl2/sdl_console.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_fonts.h"
+#include "platform/still_pixels.h"
 
 #include <cstdio>
 #include <string>
@@ -43,7 +43,7 @@ SDL_Texture* stillTexture(int still) {
     if (still < 0 || still >= maxStillTextures) return nullptr;
     if (console.stills[still]) return console.stills[still];
     StillPixels pixels;
-    if (!mpvStillPixels(still, pixels)) return nullptr;
+    if (!stillPixels(still, pixels)) return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(console.renderer, SDL_PIXELFORMAT_RGB888,
                                              SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
     if (!texture) return nullptr;

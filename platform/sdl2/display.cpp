@@ -319,7 +319,7 @@ void sdlDisplayUpdate(const uint32_t* pixels, SDL_Rect changed) {
 }
 
 // The black is a child window above the movies' windows; a movie that maps
-// its window raises it again (sdlDisplayKeepBlackOnTop).
+// its window raises it again (nativeDisplayKeepBlackOnTop).
 void displaySetBlack(bool black) {
     if (!display.x11 || !display.x11Window || black == (display.blackWindow != 0)) return;
     if (black) {
@@ -336,7 +336,7 @@ void displaySetBlack(bool black) {
     XFlush(display.x11);
 }
 
-void sdlDisplayKeepBlackOnTop() {
+void nativeDisplayKeepBlackOnTop() {
     if (!display.x11 || !display.blackWindow) return;
     XRaiseWindow(display.x11, display.blackWindow);
     XFlush(display.x11);
@@ -348,13 +348,25 @@ SDL_Window* sdlDisplayWindow() {
 SDL_Renderer* sdlDisplayRenderer() {
     return display.renderer;
 }
+NativeRect nativeDisplayToWindow(int x, int y, int width, int height) {
+    SDL_Rect r = sdlDisplayToWindow(x, y, width, height);
+    return NativeRect{r.x, r.y, r.w, r.h};
+}
+
+bool nativeDisplaySize(int& width, int& height) {
+    if (!display.surface) return false;
+    width = display.width;
+    height = display.height;
+    return true;
+}
+
 SDL_Texture* sdlDisplaySurface() {
     return display.surface;
 }
-_XDisplay* sdlDisplayX11() {
+_XDisplay* nativeDisplayX11() {
     return display.x11;
 }
-unsigned long sdlDisplayX11Window() {
+unsigned long nativeDisplayWindow() {
     return display.x11Window;
 }
 
@@ -501,18 +513,18 @@ void displayClearText() {
     overlayChanged();
 }
 
-int sdlOverlayVersion() {
+int nativeOverlayVersion() {
     return draw.overlayVersion;
 }
-const std::string& sdlOverlayAss() {
+const std::string& nativeOverlayAss() {
     return draw.overlayAss;
 }
-void sdlOverlayListen(void (*listener)()) {
+void nativeOverlayListen(void (*listener)()) {
     overlayListener = listener;
 }
-void sdlDisplayCloseListen(void (*listener)()) {
+void nativeDisplayCloseListen(void (*listener)()) {
     closeListener = listener;
 }
-void sdlDisplayMoveListen(void (*listener)()) {
+void nativeDisplayMoveListen(void (*listener)()) {
     moveListener = listener;
 }

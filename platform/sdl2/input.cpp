@@ -1,8 +1,8 @@
 #include "platform/input.h"
 
+#include "platform/native_display.h"
 #include "platform/sdl2/sdl_console.h"
 #include "platform/sdl2/sdl_display.h"
-#include "platform/sdl2/sdl_input.h"
 
 // Keys are read from SDL's keyboard events and state and numbered by the
 // classic PC set-1 scan codes (extended keys from 128 on).
@@ -187,7 +187,7 @@ bool inputMouseInit() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
-int sdlKeyboardExaminations() {
+int nativeKeyboardExaminations() {
     return examinations;
 }
 

@@ -20,7 +20,7 @@ bool inputWaiting(_XDisplay* x11) {
 
 void loopWait(int maxMicroseconds) {
     if (maxMicroseconds <= 0) return;
-    _XDisplay* x11 = sdlDisplayX11();
+    _XDisplay* x11 = nativeDisplayX11();
     if (inputWaiting(x11)) return;
     pollfd watched[3] = {{wakeDescriptor(), POLLIN, 0},
                          {processWakeDescriptor(), POLLIN, 0},
