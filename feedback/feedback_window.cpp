@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/windows.h"
 #include "show/objects.h"
+#include "show/talk.h"
 
 namespace {
 constexpr int eventWaitMs = 1000;
@@ -17,12 +18,9 @@ constexpr const char* messageTitle = "Velandor";
 constexpr const char* sendText = "Senden";
 constexpr const char* sendingText = "Wird gesendet ...";
 
-constexpr const char* promptText = "Tragen Sie hier Ihre Kritik und/oder Lobesreden ein. \nWir "
-                                   "freuen uns über jeden Kommentar ;) \nIhr Quorvel von Tarnwick.";
-
 bool openFeedbackWindow() {
-    if (!windowOpen(feedbackWindow, 452, 280, 587, 446, "Feedback")) return false;
-    windowAddLabel(feedbackWindow, feedbackPrompt, 10, 20, 560, 90, promptText);
+    if (!windowOpen(feedbackWindow, 452, 280, 587, 446, talk.texts.feedbackTitle)) return false;
+    windowAddLabel(feedbackWindow, feedbackPrompt, 10, 20, 560, 90, talk.texts.feedbackText);
     windowAddButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText);
     windowAddEditor(feedbackWindow, feedbackEditor, 10, 120, 560, 250);
     return true;

@@ -16,6 +16,14 @@ bool fileDelete(const std::string& path);             // a link itself, never it
 bool fileOpenRead(int file, const std::string& path); // true only when a plain file can be read
 void fileClose(int file);
 bool fileExists(const std::string& path); // anything at path: a file, a folder, a link
+// What is at path, links followed. unreadable: there, but this user may not
+// read it (or a folder on the way may not be entered).
+enum class FileKind { missing, plain, notPlain, unreadable };
+FileKind fileKind(const std::string& path);
+// The program's own data (its effect sounds): share/velandor beside the folder
+// of the running program, so /usr/bin -> /usr/share/velandor and the build
+// tree's apps/ -> its share/velandor. Without a trailing separator.
+std::string fileProgramDataDir();
 // The whole of a plain file of at most maxBytes. False: missing, not a plain
 // file, unreadable or larger.
 bool fileReadText(const std::string& path, std::string& text, size_t maxBytes);

@@ -7,11 +7,13 @@
 // becomes one row: a top-level key a row of table ""; each table of an array
 // of tables ("[[hold]]") a row with an empty key on its header's line, then
 // one row per key in it, with the array's name and the table's index from 0.
-// Rows are in the order of their lines.
+// A plain table ("[effects]") is a top-level row of kind table, then one row
+// per key in it with the table's name and index -1. Rows are in the order of
+// their lines.
 enum class TomlKind { text, integer, number, boolean, table, array, other };
 struct TomlRow {
-    std::string table; // "" top level; else the name of the array of tables
-    int index = -1;    // the table's place in that array, from 0; -1 top level
+    std::string table; // "" top level; else the name of the array of tables or table
+    int index = -1;    // the table's place in that array, from 0; -1 top level or plain table
     std::string key;   // "" for the row that opens a table of an array
     TomlKind kind = TomlKind::other;
     std::string text;     // kind text

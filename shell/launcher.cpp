@@ -13,7 +13,6 @@
 #include "show/options.h"
 #include "show/show_state.h"
 #include "show/talk.h"
-#include "show/talk_files.h"
 #include "show/temp_copy.h"
 
 namespace {
@@ -21,11 +20,6 @@ constexpr int eventWaitMs = 1000;
 constexpr int progressStepMs = 90; // at least this long between two steps of the bar
 constexpr int progressTop = 100;
 constexpr const char* talkErrorTitle = "error";
-
-constexpr const char* instructionText =
-    "Benötigt für das Anzeigen des Referates wird:\n   Der XVID-Video Codec (liegt im Ordner). "
-    "\n\n\n,\nWICHTIG:!! \nDrücke ESC zum beenden\n Drücke BILD UP oder PFEIL LINKS zum "
-    "seitenweiterschalten.\n\n Viel Spaß beim Anschauen, Euer Quorvel ;) ";
 
 // The launcher's own state, alive while runLauncher runs.
 struct Launcher {
@@ -36,10 +30,11 @@ struct Launcher {
 };
 
 bool openLauncherWindow() {
-    if (!windowOpen(launcherWindow, 360, 248, 650, 373, "3D Velandor.")) return false;
-    playWavFile(startSoundFile);
-    windowAddButton(launcherWindow, startButton, 230, 310, 200, 50, "Referat Starten");
-    windowAddLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, instructionText);
+    const TalkTexts& texts = talk.texts;
+    if (!windowOpen(launcherWindow, 360, 248, 650, 373, texts.launcherTitle)) return false;
+    if (!talk.effects.start.empty()) playWavFile(talk.effects.start);
+    windowAddButton(launcherWindow, startButton, 230, 310, 200, 50, texts.startButton);
+    windowAddLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, texts.launcherText);
     windowAddCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
                       "LOW Quality (800*600) für alte Rechner.");
     if (options.lowQuality) windowSetControlValue(lowQualityBox, 1); // ticked by --low-quality

@@ -11,7 +11,6 @@
 #include "shell/talk_file.h"
 #include "show/objects.h"
 #include "show/talk.h"
-#include "show/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -20,20 +19,32 @@ struct Preflight {
     std::vector<std::string> problems;
 };
 
-bool present(const std::string& path) {
-    if (!fileOpenRead(mediaProbeFile, path)) return false;
-    fileClose(mediaProbeFile);
-    return true;
-}
-
 void report(const std::string& line) {
     std::printf("%s\n", line.c_str());
 }
 
+// What stands in the way of reading a media file, in words; "" for a plain
+// readable file. A pipe is never opened: its reader would wait for a writer.
+const char* notReadable(const std::string& path) {
+    switch (fileKind(path)) {
+    case FileKind::plain:
+        return "";
+    case FileKind::missing:
+        return "missing";
+    case FileKind::notPlain:
+        return "not a regular file";
+    case FileKind::unreadable:
+        return "unreadable";
+    }
+    return "unreadable";
+}
+
 bool checkPresent(Preflight& p, const std::string& path) {
-    if (present(path)) return true;
-    report("missing  " + path);
-    p.problems.push_back(path + ": missing");
+    std::string why = notReadable(path);
+    if (why.empty()) return true;
+    std::string tag = why == "missing" ? "missing  " : "bad      ";
+    report(tag + path + (why == "missing" ? "" : ": " + why));
+    p.problems.push_back(path + ": " + why);
     return false;
 }
 
@@ -77,8 +88,8 @@ void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
     if (!checkPresent(p, path)) return;
     MovieFacts facts;
     if (!movieProbe(path, facts)) {
-        report("damaged  " + path + ": not a playable movie");
-        p.problems.push_back(path + ": not playable");
+        report("damaged  " + path + ": not a movie");
+        p.problems.push_back(path + ": not a movie");
         return;
     }
     char line[96];
@@ -104,8 +115,9 @@ void checkMedia(Preflight& p) {
     if (!talk.intro.empty()) checkMovie(p, talk.intro, false);
     checkMovie(p, talk.movie, true);
     if (!talk.movieLow.empty()) checkMovie(p, talk.movieLow, true);
-    for (const char* path : {closingSoundFile, explosionSoundFile, startSoundFile})
-        checkSound(p, path);
+    const TalkEffects& e = talk.effects;
+    for (const std::string& path : {e.closing, e.explosion, e.start})
+        if (!path.empty()) checkSound(p, path);
     for (const std::string& path : talkMusicPaths())
         checkSound(p, path);
 }

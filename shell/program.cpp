@@ -132,7 +132,7 @@ std::string talkFileShown() {
 // launcher looks at it when its box is ticked.
 bool readTalk(const std::string& program, std::string& fault) {
     if (readTalkFile(talkFileShown(), talk, fault) && !talk.source.empty())
-        fault = talkMovieFault(talk, talk.movie);
+        fault = talkFitToMovie(talk, talk.movie);
     bool lowChosen = options.unattended && options.lowQuality && !talk.movieLow.empty();
     if (fault.empty() && !talk.source.empty() && lowChosen)
         fault = talkMovieFault(talk, talk.movieLow);
@@ -185,9 +185,11 @@ int runProgram(int argc, char* argv[]) {
     std::string talkFault;
     if (options.check) {
         readTalkFile(talkFileShown(), talk, talkFault);
+        talkUseOwnEffects(talk);
         return runPreflight(talkFault);
     }
     if (!readTalk(program, talkFault)) return exitUsage;
+    talkUseOwnEffects(talk);
     if (!screenKnown(program) || !consoleKnown(program) || !audioDeviceKnown(program))
         return exitUsage;
     runShow();

@@ -23,7 +23,6 @@
 #include "show/options.h"
 #include "show/show_state.h"
 #include "show/talk.h"
-#include "show/talk_files.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -84,9 +83,10 @@ void finishMovieLoads() {
     movieSetAudio(introMovie, introVolume, centreBalance);
 }
 
+// An effect named "" is silence: its sound number names nothing.
 void loadEffects() {
-    soundLoad(closingSound, closingSoundFile);
-    soundLoad(explosionSound, explosionSoundFile);
+    if (!talk.effects.closing.empty()) soundLoad(closingSound, talk.effects.closing);
+    if (!talk.effects.explosion.empty()) soundLoad(explosionSound, talk.effects.explosion);
     soundSetVolume(closingSound, effectVolume);
     soundSetVolume(explosionSound, effectVolume);
 }

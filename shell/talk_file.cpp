@@ -1,6 +1,9 @@
 #include "shell/talk_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/files.h"
@@ -16,11 +19,23 @@ constexpr int32_t notGiven = -1; // frames and volumes are 0 or more once read
 
 struct Reader {
     Talk talk;
-    std::string source;   // the file as named in messages
-    std::string fault;    // "" while all is well
-    int endFrameLine = 0; // lines of keys that later checks name
-    int zeroKeyLine = 0;
+    std::string source;      // the file as named in messages
+    std::string fault;       // "" while all is well
+    int zeroKeyLine = 0;     // lines of keys that later checks name
+    int textLines[3] = {};   // launcher_text, start_button, feedback_text; 0: not given
+    int effectLines[3] = {}; // closing, explosion, start; 0: not given
 };
+
+// A media entry as a speaker wrote it, with where it stands.
+struct MediaEntry {
+    const char* key;
+    const std::string* path; // "" where nothing is named
+    int line;
+};
+
+// Names the player would take as something other than a local file.
+const char* const playlistEndings[] = {".m3u", ".m3u8", ".pls", ".xspf",    ".asx",
+                                       ".wpl", ".cue",  ".edl", ".ffconcat"};
 
 // "FILE:LINE: what", without LINE for a fault that has no line.
 std::string faultText(const std::string& source, int line, const std::string& what) {
@@ -33,7 +48,8 @@ bool fail(Reader& r, int line, const std::string& what) {
 }
 
 std::string quotedKey(const TomlRow& row) {
-    std::string where = row.table.empty() ? "" : " in [[" + row.table + "]]";
+    std::string table = row.index < 0 ? "[" + row.table + "]" : "[[" + row.table + "]]";
+    std::string where = row.table.empty() ? "" : " in " + table;
     return "'" + row.key + "'" + where;
 }
 
@@ -41,6 +57,20 @@ bool readText(Reader& r, const TomlRow& row, std::string& into) {
     if (row.kind != TomlKind::text) return fail(r, row.line, quotedKey(row) + " must be a text");
     if (row.text.empty()) return fail(r, row.line, quotedKey(row) + " is empty");
     into = row.text;
+    return true;
+}
+
+// A text whose line later checks name, or whose presence counts.
+bool readLined(Reader& r, const TomlRow& row, std::string& into, int& line) {
+    line = row.line;
+    return readText(r, row, into);
+}
+
+// An effect may be "", for silence.
+bool readEffect(Reader& r, const TomlRow& row, std::string& into, int& line) {
+    if (row.kind != TomlKind::text) return fail(r, row.line, quotedKey(row) + " must be a text");
+    into = row.text;
+    line = row.line;
     return true;
 }
 
@@ -67,11 +97,17 @@ bool readTopRow(Reader& r, const TomlRow& row) {
     Talk& t = r.talk;
     const std::string& k = row.key;
     if (k == "title") return readText(r, row, t.title);
-    if (k == "intro") return readText(r, row, t.intro);
-    if (k == "movie") return readText(r, row, t.movie);
-    if (k == "movie_low") return readText(r, row, t.movieLow);
+    if (k == "intro") return readLined(r, row, t.intro, t.introLine);
+    if (k == "movie") return readLined(r, row, t.movie, t.movieLine);
+    if (k == "movie_low") return readLined(r, row, t.movieLow, t.movieLowLine);
+    if (k == "launcher_text") return readLined(r, row, t.texts.launcherText, r.textLines[0]);
+    if (k == "start_button") return readLined(r, row, t.texts.startButton, r.textLines[1]);
+    if (k == "feedback_text") return readLined(r, row, t.texts.feedbackText, r.textLines[2]);
+    if (k == "effects")
+        return row.kind == TomlKind::table ||
+               fail(r, row.line, "'effects' must be a table written [effects]");
     if (k == "end_frame") {
-        r.endFrameLine = row.line;
+        t.endFrameLine = row.line;
         return readFrame(r, row, t.endFrame);
     }
     if (k == "finale_from_frame") return readFrame(r, row, t.finaleFromFrame);
@@ -112,13 +148,29 @@ bool readMusicRow(Reader& r, const TomlRow& row) {
         music.back().line = row.line;
         return readFrame(r, row, music.back().frame);
     }
-    if (row.key == "file") return readText(r, row, music.back().file);
+    if (row.key == "file") {
+        music.back().fileLine = row.line;
+        return readText(r, row, music.back().file);
+    }
     if (row.key == "volume") return readNumber(r, row, 100, music.back().volume);
     return unknownKey(r, row);
 }
 
+bool readEffectsRow(Reader& r, const TomlRow& row) {
+    TalkEffects& e = r.talk.effects;
+    if (row.index >= 0) return fail(r, row.line, "'effects' must be a table written [effects]");
+    if (row.key == "closing") return readEffect(r, row, e.closing, r.effectLines[0]);
+    if (row.key == "explosion") return readEffect(r, row, e.explosion, r.effectLines[1]);
+    if (row.key == "start") return readEffect(r, row, e.start, r.effectLines[2]);
+    return unknownKey(r, row);
+}
+
+// The rows of a table that is no array of tables were refused with the
+// table's own row, which comes first.
 bool readRow(Reader& r, const TomlRow& row) {
     if (row.table.empty()) return readTopRow(r, row);
+    if (row.table == "effects") return readEffectsRow(r, row);
+    if (row.index < 0) return true;
     if (row.table == "hold") return readHoldRow(r, row);
     if (row.table == "music") return readMusicRow(r, row);
     if (!row.key.empty()) return true; // its table was named unknown already
@@ -170,20 +222,81 @@ bool checkMusic(Reader& r) {
     return true;
 }
 
-// Without a hold past the end frame the controller would stand at the last
-// hold for ever and the end of the show would never come.
-bool checkEnd(Reader& r) {
+bool checkZeroKey(Reader& r) {
     const Talk& t = r.talk;
     if (t.zeroKeyHold >= int(t.holds.size()))
         return fail(r, r.zeroKeyLine,
                     "zero_key_hold " + std::to_string(t.zeroKeyHold) +
                         " names no hold (there are " + std::to_string(t.holds.size()) +
                         ", from 0)");
-    if (t.holds.empty() || t.holds.back().frame <= t.endFrame)
-        return fail(r, r.endFrameLine,
-                    "no hold lies past end_frame " + std::to_string(t.endFrame) +
-                        ": the show would stand at its last hold and never end");
     return true;
+}
+
+bool hasScheme(const std::string& path) {
+    size_t colon = path.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(uint8_t(path[0]))) return false;
+    for (size_t i = 1; i < colon; ++i)
+        if (!std::isalnum(uint8_t(path[i])) && std::strchr("+-.", path[i]) == nullptr) return false;
+    return true;
+}
+
+bool endsWith(const std::string& path, const char* ending) {
+    size_t n = std::strlen(ending);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(uint8_t(path[path.size() - n + i])) != ending[i]) return false;
+    return true;
+}
+
+// A media entry names a local file. A URL or a player protocol ("http://",
+// "av://lavfi:") would have the player fetch or make what a talk file from
+// elsewhere says; a playlist would name further entries of its own. A path
+// that exists must be a plain readable file: a pipe would stall the player.
+// A missing file is left to the load, as for the built-in talk.
+bool checkMediaEntry(Reader& r, const MediaEntry& m) {
+    const std::string& path = *m.path;
+    if (path.empty()) return true;
+    std::string named = std::string("'") + m.key + "' " + tomlDoubleQuoted(path);
+    if (hasScheme(path))
+        return fail(r, m.line,
+                    named +
+                        " is a URL or player protocol: name a file in the talk folder or "
+                        "an absolute path (write ./" +
+                        path + " for a file of that name)");
+    for (const char* ending : playlistEndings)
+        if (endsWith(path, ending))
+            return fail(r, m.line, named + " is a playlist: name the media file itself");
+    FileKind kind = fileKind(path);
+    if (kind == FileKind::notPlain) return fail(r, m.line, named + " is not a regular file");
+    if (kind == FileKind::unreadable) return fail(r, m.line, named + " is unreadable");
+    return true;
+}
+
+bool checkMedia(Reader& r) {
+    const Talk& t = r.talk;
+    std::vector<MediaEntry> entries = {{"movie", &t.movie, t.movieLine},
+                                       {"movie_low", &t.movieLow, t.movieLowLine},
+                                       {"intro", &t.intro, t.introLine}};
+    for (const TalkCue& c : t.music)
+        entries.push_back({"file", &c.file, c.fileLine});
+    const char* effectKeys[] = {"closing", "explosion", "start"};
+    const std::string* effects[] = {&t.effects.closing, &t.effects.explosion, &t.effects.start};
+    for (int i = 0; i < 3; ++i)
+        if (r.effectLines[i] > 0) entries.push_back({effectKeys[i], effects[i], r.effectLines[i]});
+    for (const MediaEntry& m : entries)
+        if (!checkMediaEntry(r, m)) return false;
+    return true;
+}
+
+// A talk file's texts not given are ours, made from its title.
+void fillTexts(Reader& r) {
+    TalkTexts own = ownTalkTexts(r.talk.title);
+    TalkTexts& t = r.talk.texts;
+    t.launcherTitle = own.launcherTitle;
+    t.feedbackTitle = own.feedbackTitle;
+    if (r.textLines[0] == 0) t.launcherText = own.launcherText;
+    if (r.textLines[1] == 0) t.startButton = own.startButton;
+    if (r.textLines[2] == 0) t.feedbackText = own.feedbackText;
 }
 
 bool parseTalk(Reader& r, const std::string& text) {
@@ -191,9 +304,13 @@ bool parseTalk(Reader& r, const std::string& text) {
     if (!tomlRead(text, doc)) return fail(r, doc.errorLine, doc.error);
     r.talk.endFrame = notGiven;
     r.talk.finaleFromFrame = notGiven;
+    r.talk.effects = defaultEffects();
     for (const TomlRow& row : doc.rows)
         if (!readRow(r, row)) return false;
-    return checkGiven(r) && checkHolds(r) && checkMusic(r) && checkEnd(r);
+    if (!checkGiven(r) || !checkHolds(r) || !checkMusic(r) || !checkZeroKey(r) || !checkMedia(r))
+        return false;
+    fillTexts(r);
+    return true;
 }
 } // namespace
 
@@ -215,17 +332,59 @@ bool readTalkFile(const std::string& shownName, Talk& into, std::string& fault) 
     return true;
 }
 
-std::string talkMovieFault(const Talk& t, const std::string& moviePath) {
-    MovieFacts facts;
-    if (!movieProbe(moviePath, facts)) return "";
-    int last = facts.frameCount - 1;
+namespace {
+// The hold talkAddEndHold added to a talk file's talk stands at the main
+// movie's last frame; the low-quality movie may end a frame earlier, and the
+// end of the show comes before either.
+bool isEndHold(const Talk& t, const TalkHold& h) {
+    return !t.source.empty() && h.line == 0;
+}
+
+// Holds and cues the movie reaches, and an end it reaches before its last frame.
+std::string framesFault(const Talk& t, const std::string& moviePath, int last) {
     std::string past =
         " lies past the last frame of " + moviePath + " (" + std::to_string(last) + ")";
     for (const TalkHold& h : t.holds)
-        if (h.frame > last)
+        if (h.frame > last && !isEndHold(t, h))
             return faultText(t.source, h.line, "hold frame " + std::to_string(h.frame) + past);
     for (const TalkCue& c : t.music)
         if (c.frame > last)
             return faultText(t.source, c.line, "music frame " + std::to_string(c.frame) + past);
+    if (t.endFrame >= last)
+        return faultText(t.source, t.endFrameLine,
+                         "end_frame " + std::to_string(t.endFrame) +
+                             " must lie before the last frame of " + moviePath + " (" +
+                             std::to_string(last) + "): the show would never end");
     return "";
+}
+} // namespace
+
+std::string talkMovieFault(const Talk& t, const std::string& moviePath) {
+    MovieFacts facts;
+    if (!movieProbe(moviePath, facts)) return "";
+    return framesFault(t, moviePath, facts.frameCount - 1);
+}
+
+std::string talkFitToMovie(Talk& t, const std::string& moviePath) {
+    MovieFacts facts;
+    bool probed = movieProbe(moviePath, facts);
+    std::string fault = probed ? framesFault(t, moviePath, facts.frameCount - 1) : "";
+    if (fault.empty()) talkAddEndHold(t, probed ? facts.frameCount - 1 : -1);
+    return fault;
+}
+
+void talkAddEndHold(Talk& t, int lastFrame) {
+    if (!t.holds.empty() && t.holds.back().frame > t.endFrame) return;
+    t.holds.push_back(TalkHold{std::max(lastFrame, t.endFrame + 1), endHoldLabel, 0});
+}
+
+void talkUseOwnEffects(Talk& t) {
+    std::string own = fileProgramDataDir() + "/";
+    TalkEffects defaults = defaultEffects();
+    std::string* effects[] = {&t.effects.closing, &t.effects.explosion, &t.effects.start};
+    const std::string* folderFiles[] = {&defaults.closing, &defaults.explosion, &defaults.start};
+    const char* ownFiles[] = {ownClosingSound, ownExplosionSound, ownStartSound};
+    for (int i = 0; i < 3; ++i)
+        if (*effects[i] == *folderFiles[i] && fileKind(*effects[i]) == FileKind::missing)
+            *effects[i] = own + ownFiles[i];
 }

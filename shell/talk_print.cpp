@@ -21,13 +21,24 @@ std::string head(const Talk& t) {
     out += numberLine("end_frame", t.endFrame);
     out += numberLine("finale_from_frame", t.finaleFromFrame);
     if (t.zeroKeyHold >= 0) out += numberLine("zero_key_hold", t.zeroKeyHold);
+    if (!t.texts.launcherText.empty()) out += textLine("launcher_text", t.texts.launcherText);
+    if (!t.texts.startButton.empty()) out += textLine("start_button", t.texts.startButton);
+    if (!t.texts.feedbackText.empty()) out += textLine("feedback_text", t.texts.feedbackText);
     return out;
+}
+
+// Only effects other than the talk folder's default files are written.
+std::string effects(const TalkEffects& e) {
+    TalkEffects d = defaultEffects();
+    if (e.closing == d.closing && e.explosion == d.explosion && e.start == d.start) return "";
+    return "\n[effects]\n" + textLine("closing", e.closing) + textLine("explosion", e.explosion) +
+           textLine("start", e.start);
 }
 } // namespace
 
 std::string talkToml(const Talk& t) {
-    std::string out =
-        "# A talk for velandor: put it into the talk folder as talk.toml.\n" + head(t);
+    std::string out = "# A talk for velandor: put it into the talk folder as talk.toml.\n" +
+                      head(t) + effects(t.effects);
     for (const TalkHold& h : t.holds) {
         out += "\n[[hold]]\n" + numberLine("frame", h.frame);
         if (!h.label.empty()) out += textLine("label", h.label);

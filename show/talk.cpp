@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "show/talk_files.h"
+
 namespace {
 // Frames rise strictly with the index. The last two lie past the end frame:
 // they are never held, but make the controller play the closing credits.
@@ -41,6 +43,26 @@ const TalkCue builtInCues[] = {
     {2593, "GFX\\background_4_lang.ogg", 40},
 };
 
+// The launcher's and the feedback window's texts of the built-in talk.
+constexpr const char* builtInInstructions =
+    "Benötigt für das Anzeigen des Referates wird:\n   Der XVID-Video Codec (liegt im Ordner). "
+    "\n\n\n,\nWICHTIG:!! \nDrücke ESC zum beenden\n Drücke BILD UP oder PFEIL LINKS zum "
+    "seitenweiterschalten.\n\n Viel Spaß beim Anschauen, Euer Quorvel ;) ";
+constexpr const char* builtInFeedbackText =
+    "Tragen Sie hier Ihre Kritik und/oder Lobesreden ein. \nWir "
+    "freuen uns über jeden Kommentar ;) \nIhr Quorvel von Tarnwick.";
+
+// A talk file's texts when it names none: its title and the keys, no names.
+constexpr const char* ownInstructions = "\n\nTasten während des Vortrags:\n"
+                                        "   Bild auf, Pfeiltasten oder Enter: weiter\n"
+                                        "   Bild ab oder Rücktaste: zurück\n"
+                                        "   1 bis 9: zu Halt 1 bis 9 (Halt 0 ist der erste)\n"
+                                        "   B: schwarzes Bild, Leertaste: Musik leiser\n"
+                                        "   Esc: beenden";
+constexpr const char* ownStartButton = "Vortrag starten";
+constexpr const char* ownFeedbackText =
+    "Wie hat Ihnen der Vortrag gefallen? Wir freuen uns über Ihren Kommentar.";
+
 constexpr int builtInEndFrame = 3394;        // between hold 23 (2511) and hold 24 (3396)
 constexpr int builtInFinaleFromFrame = 2610; // 99 frames past the last hold of the talk
 constexpr int builtInZeroKeyHold = 23;       // "Techniken", the last hold of the talk proper
@@ -59,5 +81,17 @@ Talk builtInTalk() {
     t.zeroKeyHold = builtInZeroKeyHold;
     t.holds.assign(std::begin(builtInHolds), std::end(builtInHolds));
     t.music.assign(std::begin(builtInCues), std::end(builtInCues));
+    t.texts = TalkTexts{"3D Velandor.", builtInInstructions, "Referat Starten", "Feedback",
+                        builtInFeedbackText};
+    t.effects = defaultEffects();
     return t;
+}
+
+TalkTexts ownTalkTexts(const std::string& title) {
+    return TalkTexts{title, title + ownInstructions, ownStartButton, "Feedback: " + title,
+                     ownFeedbackText};
+}
+
+TalkEffects defaultEffects() {
+    return TalkEffects{closingSoundFile, explosionSoundFile, startSoundFile};
 }

@@ -19,6 +19,26 @@ struct TalkCue {
     std::string file;   // the looped track, WAV or Ogg Vorbis
     int32_t volume = 0; // 0-100, before musicLevelFactor
     int line = 0;       // the line of its frame in talk.toml; 0 for the built-in talk
+    int fileLine = 0;   // the line of its file in talk.toml; 0 for the built-in talk
+};
+
+// What the launcher and the feedback window say. The built-in talk says what
+// it always said; a talk file's talk says its own or our neutral texts.
+struct TalkTexts {
+    std::string launcherTitle; // the launcher window's title
+    std::string launcherText;  // the instructions above the start button
+    std::string startButton;   // the start button's caption
+    std::string feedbackTitle; // the feedback window's title
+    std::string feedbackText;  // the request above the editor
+};
+
+// The effect sounds, as paths like the media ("" for silence). An entry that
+// is the default and missing from the talk folder is replaced by the
+// program's own sound before the show starts (resolveEffects).
+struct TalkEffects {
+    std::string closing;   // the finale's closing music
+    std::string explosion; // the finale's explosion
+    std::string start;     // the launcher's start sound (WAV)
 };
 
 struct Talk {
@@ -32,8 +52,15 @@ struct Talk {
     std::vector<TalkHold> holds; // frames strictly rising, more than 3 frames apart
     std::vector<TalkCue> music;  // frames strictly rising
     std::string source;          // the talk file as named to the user; "" built-in
+    TalkTexts texts;
+    TalkEffects effects;
+    // Lines in talk.toml of the media entries and end_frame, for faults found after reading
+    // (0 for the built-in talk or a key not given).
+    int movieLine = 0, movieLowLine = 0, introLine = 0, endFrameLine = 0;
 };
 
 extern Talk talk; // the built-in talk until the program front reads a talk file
 
-Talk builtInTalk(); // the talk compiled in: 26 holds, four music cues
+Talk builtInTalk();                               // the talk compiled in: 26 holds, four music cues
+TalkTexts ownTalkTexts(const std::string& title); // a talk file's texts when it names none
+TalkEffects defaultEffects(); // the effect files of the talk folder, as the built-in talk has them

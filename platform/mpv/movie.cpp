@@ -354,7 +354,7 @@ bool movieProbe(const std::string& path, MovieFacts& facts) {
     if (!mpv) return false;
     Movie probe;
     probe.mpv = mpv;
-    std::string file = fileNativePath(path);
+    std::string file = mpvLocalFile(fileNativePath(path));
     const char* command[] = {"loadfile", file.c_str(), nullptr};
     bool ok = mpv_command(mpv, command) >= 0 && waitUntilLoaded(probe) && hasVideo(probe);
     if (ok) {
@@ -383,7 +383,7 @@ void movieLoadStart(int movie, const std::string& path) {
     mpv_set_wakeup_callback(m.mpv, playerHasNews, nullptr);
     createWindow(m);
     setOptions(m);
-    std::string file = fileNativePath(path);
+    std::string file = mpvLocalFile(fileNativePath(path));
     const char* command[] = {"loadfile", file.c_str(), nullptr};
     int error = mpv_initialize(m.mpv);
     if (error >= 0) error = mpv_command(m.mpv, command);

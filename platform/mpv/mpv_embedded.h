@@ -2,6 +2,8 @@
 
 #include <mpv/client.h>
 
+#include <string>
+
 // Every player made here is embedded: it reads no user configuration and runs
 // none of the scripts libmpv would otherwise start for a command-line player
 // (each of those is a thread of its own with an interpreter of some MiB).
@@ -17,7 +19,18 @@ inline void mpvSetEmbedded(mpv_handle* mpv) {
         {"load-auto-profiles", "no"},
         {"input-default-bindings", "no"},
         {"terminal", "no"},
+        // Local files only: a playlist or a reference inside a file is not
+        // followed, and the demuxer opens nothing but files for what a file
+        // names (segments, chapters).
+        {"access-references", "no"},
+        {"demuxer-lavf-o", "protocol_whitelist=[file]"},
     };
     for (auto& option : options)
         mpv_set_option_string(mpv, option[0], option[1]);
+}
+
+// The name the player gets for a file: never taken as a URL or a protocol
+// ("av://", "http:"), whatever its first characters.
+inline std::string mpvLocalFile(const std::string& nativePath) {
+    return nativePath.empty() || nativePath[0] == '/' ? nativePath : "./" + nativePath;
 }

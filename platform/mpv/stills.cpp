@@ -80,7 +80,7 @@ mpv_handle* createPlayer() {
 }
 
 bool loadMovie(mpv_handle* mpv) {
-    std::string file = fileNativePath(moviePath);
+    std::string file = mpvLocalFile(fileNativePath(moviePath));
     const char* command[] = {"loadfile", file.c_str(), nullptr};
     return mpv_command(mpv, command) >= 0 && waitFor(mpv, MPV_EVENT_FILE_LOADED) &&
            waitFor(mpv, MPV_EVENT_PLAYBACK_RESTART);

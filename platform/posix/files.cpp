@@ -239,6 +239,28 @@ bool fileExists(const std::string& path) {
     return lstat(fileNativePath(path).c_str(), &st) == 0;
 }
 
+FileKind fileKind(const std::string& path) {
+    std::string native = fileNativePath(path);
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::unreadable;
+    if (!S_ISREG(st.st_mode)) return FileKind::notPlain;
+    int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return FileKind::unreadable;
+    close(fd);
+    return FileKind::plain;
+}
+
+std::string fileProgramDataDir() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string dir(exe, size_t(n));
+    dir.erase(dir.rfind('/'));
+    size_t up = dir.rfind('/');
+    return (up == std::string::npos ? "" : dir.substr(0, up)) + "/share/velandor";
+}
+
 bool fileReadText(const std::string& path, std::string& text, size_t maxBytes) {
     int fd = open(fileNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;

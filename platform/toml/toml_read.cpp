@@ -40,6 +40,13 @@ TomlRow rowOf(const std::string& table, int index, const toml::key& key, const t
     return row;
 }
 
+// A plain table ("[effects]") keeps its row at the top level, as before, and
+// adds one row per key in it, named by the table with index -1.
+void addTableKeys(const toml::key& name, const toml::table& table, TomlDocument& doc) {
+    for (auto&& [key, node] : table)
+        doc.rows.push_back(rowOf(std::string(name.str()), -1, key, node));
+}
+
 bool isArrayOfTables(const toml::node& node) {
     const toml::array* array = node.as_array();
     return array && !array->empty() && array->is_array_of_tables();
@@ -76,6 +83,7 @@ bool tomlRead(const std::string& text, TomlDocument& doc) {
             addArrayOfTables(key, *node.as_array(), doc);
         else
             doc.rows.push_back(rowOf("", -1, key, node));
+        if (const toml::table* table = node.as_table()) addTableKeys(key, *table, doc);
     }
     std::stable_sort(doc.rows.begin(), doc.rows.end(),
                      [](const TomlRow& a, const TomlRow& b) { return a.line < b.line; });

@@ -62,7 +62,7 @@ TEST_F(Preflight, EveryProblemIsNamed) {
     fake::setMovieForm("Cinematics.avi", 25, 3404); // just enough
     Outcome o = check();
     EXPECT_EQ(o.code, 1);
-    for (const char* problem : {"PROBLEM: intro.mpg: not playable",
+    for (const char* problem : {"PROBLEM: intro.mpg: not a movie",
                                 "PROBLEM: Cinematics 800600.avi: too short (3403 frames, 3404 "
                                 "needed)",
                                 "PROBLEM: GFX\\background_3.ogg: not playable", "3 problem(s)"})

@@ -123,9 +123,6 @@ TEST_F(TalkFile, BadFilesAreNamedWithTheirLine) {
          "talk.toml:2: 'movie' is empty"},
         {head + "zero_key_hold = 2\n" + holds(2, 340, 10),
          "talk.toml:5: zero_key_hold 2 names no hold (there are 2, from 0)"},
-        {head + holds(2, 300, 35),
-         "talk.toml:3: no hold lies past end_frame 335: the show would stand at its last hold "
-         "and never end"},
     };
     for (const BadFile& c : cases)
         EXPECT_EQ(faultOf(c.text), c.fault) << c.text;
@@ -406,15 +403,22 @@ TEST_F(TalkFile, TheBuiltInTalkAndFilesWithItsNumbersGiveTheSameShow) {
     EXPECT_GE(fake::logIndexOf("soundPlay 103 1"), 0);    // the fourth cue
     EXPECT_GE(fake::logIndexOf("movieMoveTo 0 2477"), 0); // digit 0: from hold 22 to 23
 
+    // The windows' texts and titles are a file's own (its title, its keys or
+    // our neutral texts): the built-in talk with those texts is the reference.
     for (const std::string& text : {handWritten(builtInTalk()), talkToml(builtInTalk())}) {
         fake::reset();
         fake::addFile(talkFileName, text);
         std::string fault;
         ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault << "\n" << text;
         ASSERT_EQ(talk.source, talkFileName);
+        Talk fromText = talk;
+        talk = builtInTalk();
+        talk.texts = fromText.texts;
+        std::vector<std::string> reference = showLog();
+        talk = fromText;
         std::vector<std::string> fromFile = showLog();
         EXPECT_EQ(fromFile.size(), builtIn.size());
-        EXPECT_EQ(whereTheyPart(fromFile, builtIn), "") << text;
+        EXPECT_EQ(whereTheyPart(fromFile, reference), "") << text;
     }
 }
 

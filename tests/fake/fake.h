@@ -216,7 +216,10 @@ int controlValueOf(int control);
 void addFile(const std::string& path, const std::string& content = "");
 bool fileExistsNow(const std::string& path);
 void lockFile(const std::string& path, bool locked); // locked: fileOpenRead fails
-void setTempDir(const std::string& dir);             // default "/tmp/fake/"
+void addNotPlainFile(const std::string& path);       // a pipe or folder: fileKind says notPlain
+// fileProgramDataDir's answer: where the program's own effects are.
+constexpr const char* programDataDir = "/usr/share/velandor";
+void setTempDir(const std::string& dir); // default "/tmp/fake/"
 // What fileUserConfigDir and fileUserDataDir answer; by default
 // "/home/fake/.config" and "/home/fake/.local/share".
 void setUserDirs(const std::string& config, const std::string& data);

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* defaultTempDir = "/tmp/fake/";
 std::map<std::string, std::string> files; // native path -> content
 std::set<std::string> locked;
+std::set<std::string> notPlain; // native paths of pipes, folders and devices
 std::map<int, std::string> openFiles;
 std::string tempDir = defaultTempDir;
 constexpr const char* defaultConfigDir = "/home/fake/.config";
@@ -36,6 +37,7 @@ namespace internal {
 void resetFiles() {
     files.clear();
     locked.clear();
+    notPlain.clear();
     openFiles.clear();
     tempDir = defaultTempDir;
     configDir = defaultConfigDir;
@@ -66,6 +68,9 @@ void lockFile(const std::string& path, bool lock) {
         locked.insert(fileNativePath(path));
     else
         locked.erase(fileNativePath(path));
+}
+void addNotPlainFile(const std::string& path) {
+    notPlain.insert(fileNativePath(path));
 }
 void setTempDir(const std::string& dir) {
     tempDir = dir;
@@ -131,6 +136,17 @@ void fileClose(int file) {
 
 bool fileExists(const std::string& path) {
     return files.count(fileNativePath(path)) > 0;
+}
+
+FileKind fileKind(const std::string& path) {
+    std::string native = fileNativePath(path);
+    if (notPlain.count(native)) return FileKind::notPlain;
+    if (!files.count(native)) return FileKind::missing;
+    return locked.count(native) ? FileKind::unreadable : FileKind::plain;
+}
+
+std::string fileProgramDataDir() {
+    return fake::programDataDir;
 }
 
 bool fileReadText(const std::string& path, std::string& text, size_t maxBytes) {
