@@ -26,7 +26,8 @@ END_FRAME = 335
 TITLE = "Mein eigener Vortrag"
 CLOSING_HZ = 261.63  # the lowest note of the program's own closing sound
 BLAST_HZ = 100       # well inside the own explosion's low-passed noise, below every note
-AUDIBLE_DB = -110
+AUDIBLE_DB = -110   # the closing chord's note, against exact-zero silence
+BLAST_DB = -80      # the explosion at 100 Hz; the closing sound's own leak there stays below -94
 
 
 def make_mp4(folder):
@@ -128,7 +129,7 @@ class SpeakerMovieTest(harness.SharedXvfbTest):
         samples, rate = harness.read_wave(wave)
         levels = harness.tone_levels(samples, rate, [CLOSING_HZ, BLAST_HZ])
         closing = harness.onset(levels, 0, AUDIBLE_DB)
-        blast = harness.onset(levels, 1, AUDIBLE_DB)
+        blast = harness.onset(levels, 1, BLAST_DB)
         print(f"\nclosing sound heard at {closing} s, explosion at {blast} s", flush=True)
         self.assertIsNotNone(closing, "the program's own closing sound never heard")
         self.assertIsNotNone(blast, "the program's own explosion never heard")
