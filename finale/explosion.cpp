@@ -3,6 +3,7 @@
 
 #include "finale/finale.h"
 #include "platform/clock.h"
+#include "platform/design_size.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/process.h"
@@ -22,9 +23,9 @@ constexpr int volumeLeadMs = 100;
 
 // Tiles leave by their top-left corner; the negated tests also drop a
 // position that is not a number.
-constexpr float rightBound = 1024.0f;
+constexpr float rightBound = float(designWidth);
 constexpr float leftBound = -20.0f;
-constexpr float bottomBound = 768.0f;
+constexpr float bottomBound = float(designHeight);
 constexpr float topBound = -10.0f;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).

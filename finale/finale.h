@@ -3,8 +3,9 @@
 #include <vector>
 
 // The tile-explosion finale over the desktop snapshot. Main thread only; the
-// display is open. Geometry is that of a 1024 x 768 display in both display
-// modes: in 800 x 600 only the top-left part is seen.
+// display is open. Geometry is that of a display of the design size
+// (platform/design_size.h) in both display modes: in 800 x 600 only the
+// top-left part is seen.
 
 // One black tile. Positions are the top-left corner in display pixels (y grows
 // downwards), velocities in pixels per animation pass; z and vz stay 0.

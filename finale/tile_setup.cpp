@@ -3,6 +3,7 @@
 
 #include "finale/finale.h"
 #include "platform/clock.h"
+#include "platform/design_size.h"
 #include "platform/display.h"
 #include "platform/images.h"
 #include "platform/sound.h"
@@ -14,15 +15,13 @@ std::vector<TileParticle> tileList;
 namespace {
 
 constexpr int tileSize = 24; // also the grid spacing
-constexpr int centreX = 512;
-constexpr int centreY = 384;
+constexpr int centreX = designWidth / 2;
+constexpr int centreY = designHeight / 2;
 constexpr int columnReach = 21; // j from -21 to 21
 constexpr int rowReach = 16;    // k from -16 to 16
 constexpr int tileCount = (2 * columnReach + 1) * (2 * rowReach + 1);
 
-constexpr int backgroundSize = 1024; // square texture; the snapshot fills its top 1024 x 768
-constexpr int snapshotWidth = 1024;
-constexpr int snapshotHeight = 768;
+constexpr int backgroundSize = designWidth; // square texture; the snapshot fills its top rows
 constexpr float startAlpha = 255.0f;
 constexpr float fadeStepPerPass = 0.3f;
 constexpr int pauseMs = 2000;
@@ -34,11 +33,11 @@ void makeTileImage() {
     imageEndDraw();
 }
 
-// The snapshot scaled to 1024 x 768 whatever the desktop's size; rows below stay black.
+// The snapshot scaled to the design size whatever the desktop's size; rows below stay black.
 void makeBackground() {
     spriteCreate(backgroundSprite, backgroundSize, backgroundSize);
     if (spriteBeginDraw(backgroundSprite)) {
-        imageDraw(desktopImage, 0, 0, snapshotWidth, snapshotHeight);
+        imageDraw(desktopImage, 0, 0, designWidth, designHeight);
         imageEndDraw();
     }
     sprite3dCreate(backgroundSprite);

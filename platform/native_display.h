@@ -38,8 +38,3 @@ void nativeDisplayKeepBlackOnTop();
 int nativeOverlayVersion();
 const std::string& nativeOverlayAss();
 void nativeOverlayListen(void (*listener)());
-
-// How many times the keyboard has been examined. The show examines it once at
-// the start of every tick of its main loop, so two readings that differ by one
-// were taken in consecutive ticks.
-int nativeKeyboardExaminations();

@@ -38,6 +38,7 @@ void startMainMovieWhenDue() {
 // The intro counts as seen once it has reported a frame beyond its first; a
 // seen intro that reports 0 has stopped (the query at its end stops it).
 bool introPass(int& introSeen) {
+    loopTickBegan();
     endShowIfStopped();
     followShowMonitor();
     inputKeyboardRefresh();
@@ -56,6 +57,7 @@ void runIntro() {
 }
 
 void mainLoopTick() {
+    loopTickBegan();
     endShowIfStopped();
     followShowMonitor();
     startMainMovieWhenDue();

@@ -3,16 +3,17 @@
 // The intro phase: plays until the intro has been seen playing and has
 // stopped, or until Escape is released (which only skips the intro). A stop
 // request from outside ends the program in any pass (endShowIfStopped); the
-// display follows the show's monitor in every pass (followShowMonitor).
+// display follows the show's monitor in every pass (followShowMonitor). Each
+// pass first tells the platform that a tick began (loopTickBegan).
 void runIntro();
 
-// One pass of the main loop, its steps in this order: a stop request from
-// outside, the display following the show's monitor, the main movie's start
-// when due, the keys, the diagnostics overlay, the kiosk advance, the hold
-// step, the soundtrack step, the end check, what the service manager is told,
-// the presenter console (last, so it shows what this tick's steps made).
-// Escape and the presenter's end of show leave through endShow and do not
-// return.
+// One pass of the main loop, its steps in this order: the platform told that a
+// tick began, a stop request from outside, the display following the show's
+// monitor, the main movie's start when due, the keys, the diagnostics overlay,
+// the kiosk advance, the hold step, the soundtrack step, the end check, what the
+// service manager is told, the presenter console (last, so it shows what this
+// tick's steps made). Escape and the presenter's end of show leave through
+// endShow and do not return.
 void mainLoopTick();
 
 // Ticks for ever: unpaced, no wait, no sleep, no present; with a tick rate

@@ -37,9 +37,18 @@ struct MediaEntry {
 const char* const playlistEndings[] = {".m3u", ".m3u8", ".pls", ".xspf",    ".asx",
                                        ".wpl", ".cue",  ".edl", ".ffconcat"};
 
-// "FILE:LINE: what", without LINE for a fault that has no line.
+// "FILE:LINE: what", without LINE for a fault that has no line. Appended piece
+// by piece: GCC 12 warns falsely of overlapping copies (-Wrestrict, GCC bug
+// 105329) at -O3 for a string made with ":" + std::to_string(line).
 std::string faultText(const std::string& source, int line, const std::string& what) {
-    return source + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+    std::string text = source;
+    if (line > 0) {
+        text += ':';
+        text += std::to_string(line);
+    }
+    text += ": ";
+    text += what;
+    return text;
 }
 
 bool fail(Reader& r, int line, const std::string& what) {

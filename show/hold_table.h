@@ -10,8 +10,9 @@ struct HoldPoint {
     std::string label;  // the hold's name in the talk
 };
 
-constexpr int holdSlotCount = 101;          // indices 0 to holdLimit (100)
-constexpr int maxHolds = holdSlotCount - 1; // registrable: indices 0 to holdLimit - 1
+constexpr int holdIndexLimit = 100;               // show.holdLimit at start-up
+constexpr int holdSlotCount = holdIndexLimit + 1; // indices 0 to holdIndexLimit
+constexpr int maxHolds = holdIndexLimit;          // registrable: indices 0 to holdLimit - 1
 
 void createHoldTable(); // every slot empty
 // 0 <= index < holdLimit: the slot gets the hold point; any other index is ignored.

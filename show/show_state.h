@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/design_size.h"
+#include "show/hold_table.h"
+
 // The kiosk's unattended wait after a hold.
 enum class AdvanceStage : int32_t {
     idle,    // no wait
@@ -25,11 +28,11 @@ struct ShowState {
     int32_t screenBlack = 0;     // 1: the display shows black over the show (keys B and '.')
     std::string movieStatusText; // "Status: <query>" while approaching a hold, else empty
     int32_t lowQuality = 0;      // chosen in the launcher: 800 x 600 and the smaller movie
-    int32_t screenWidth = 1024;  // pixels; display and movie size, used at start-up only
-    int32_t screenHeight = 768;  // pixels
-    int32_t mainStartAt = 0;     // ShowClock ms after which the main movie is started
-    int32_t mainStarted = 0;     // 1 once the main movie has been started (never back to 0)
-    int32_t holdLimit = 100;     // highest usable hold index; registration bound
+    int32_t screenWidth = designWidth;   // pixels; display and movie size, used at start-up only
+    int32_t screenHeight = designHeight; // pixels
+    int32_t mainStartAt = 0;             // ShowClock ms after which the main movie is started
+    int32_t mainStarted = 0;             // 1 once the main movie has been started (never back to 0)
+    int32_t holdLimit = holdIndexLimit;  // highest usable hold index; registration bound
 };
 
 extern ShowState show;

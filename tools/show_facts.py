@@ -4,7 +4,8 @@ real-program tests, the benchmark, its mpv peer and the demo generator.
 Titles and labels are the programs' own texts, byte for byte (an X window is
 found by its exact title). The hold frames are the built-in talk's: the demo
 movies are drawn for them, and the programs hold on them. Plain values and
-the standard library only, so every script can import this."""
+the standard library only, so every script can import this. The values the
+C++ sources also hold are compared with them by tests/facts/test_show_facts.py."""
 
 # ---- windows and message boxes ------------------------------------------------
 
@@ -56,6 +57,12 @@ END_FRAME = 3394  # the show ends with the first frame past it
 HOLD_FRAMES = [frame for frame, _ in HOLDS if frame <= END_FRAME]
 ZERO_KEY_HOLD = 23  # digit 0 jumps to this hold, the last of the talk proper
 BACK_FRAMES = 3  # Back moves the movie this many frames before the hold and plays on to it
+FINALE_FROM_FRAME = 2610  # Escape plays the finale from this frame on, before it ends at once
+
+# ---- the show's timing --------------------------------------------------------------
+
+ADVANCE_WAIT = 3.5  # seconds a hold stands before the kiosk moves on
+MAIN_START_GAP = 2.3  # seconds from the end of the intro phase to the main movie
 
 # ---- the demo talk's movies -------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "platform/movie.h"
 
+#include "platform/design_size.h"
 #include "platform/files.h"
+#include "platform/loop.h"
 #include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/native_display.h"
@@ -33,7 +35,7 @@ constexpr double changeTimeoutSeconds = 0.1; // a query waits at most this for a
 // keyframe distance, or MPEG-1 files (no index) land on the wrong frame.
 constexpr const char* seekDemuxerOffset = "3.0";
 
-constexpr int noReport = -2; // an examination count no report is ever fresh against
+constexpr int noReport = -2; // a tick count no report is ever fresh against
 
 enum class State { stopped, playing, paused };
 
@@ -53,7 +55,7 @@ struct Movie {
     double firstPts = 0;
     int lastFrame = 0;
     int lastReported = 0;      // the frame the last query reported while playing
-    int reportedAt = noReport; // keyboard examinations when lastReported was taken
+    int reportedAt = noReport; // loopTicksBegun when lastReported was taken
     int overlayVersion = 0;
     int x = 0, y = 0, width = 0, height = 0; // placement in display pixels
 };
@@ -252,8 +254,8 @@ void updateOverlay(Movie& m) {
     if (version == m.overlayVersion) return;
     m.overlayVersion = version;
     const std::string& ass = nativeOverlayAss();
-    std::string resX = std::to_string(m.width > 0 ? m.width : 1024);
-    std::string resY = std::to_string(m.height > 0 ? m.height : 768);
+    std::string resX = std::to_string(m.width > 0 ? m.width : designWidth);
+    std::string resY = std::to_string(m.height > 0 ? m.height : designHeight);
     const char* command[] = {"osd-overlay", "1",          ass.empty() ? "none" : "ass-events",
                              ass.c_str(),   resX.c_str(), resY.c_str(),
                              "0",           nullptr};
@@ -271,7 +273,7 @@ void stopMovie(Movie& m) {
 }
 
 int report(Movie& m, int frame) {
-    m.reportedAt = nativeKeyboardExaminations();
+    m.reportedAt = loopTicksBegun();
     return m.lastReported = frame;
 }
 
@@ -280,7 +282,7 @@ int report(Movie& m, int frame) {
 // ahead) names a frame the movie has long passed: moving back to it would jump
 // the picture backward.
 bool reportFromPreviousTick(const Movie& m) {
-    return nativeKeyboardExaminations() - m.reportedAt <= 1;
+    return loopTicksBegun() - m.reportedAt <= 1;
 }
 
 int frameShown(Movie& m) {

@@ -1,4 +1,5 @@
 #include "platform/display.h"
+#include "platform/design_size.h"
 
 #include "platform/posix/release.h"
 #include "platform/sdl2/present_pace.h"
@@ -149,7 +150,7 @@ SDL_Window* createShowWindow(const std::string& title) {
     if (chosenArea.w > 0 && chosenArea.h > 0)
         return SDL_CreateWindow(title.c_str(), chosenArea.x, chosenArea.y, chosenArea.w,
                                 chosenArea.h, SDL_WINDOW_BORDERLESS);
-    SDL_Rect desktop{0, 0, 1024, 768};
+    SDL_Rect desktop{0, 0, designWidth, designHeight};
     SDL_GetDisplayBounds(0, &desktop);
     return SDL_CreateWindow(title.c_str(), desktop.x, desktop.y, desktop.w, desktop.h,
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);

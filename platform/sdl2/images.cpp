@@ -1,15 +1,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/design_size.h"
 #include "platform/images.h"
 #include "platform/sdl2/sdl_images.h"
 #include "platform/x11/x11_capture.h"
 
 namespace {
-
-// The size of the black stand-in when the desktop cannot be read.
-constexpr int blackDesktopWidth = 1024;
-constexpr int blackDesktopHeight = 768;
 
 std::vector<SDL_Surface*> images; // by number; null: none
 SDL_Surface* drawTarget = nullptr;
@@ -61,7 +58,7 @@ bool imageCaptureDesktopArea(int image, int x, int y, int areaWidth, int areaHei
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     if (!x11CaptureDesktop(x, y, areaWidth, areaHeight, pixels, width, height))
-        return imageCreate(image, blackDesktopWidth, blackDesktopHeight);
+        return imageCreate(image, designWidth, designHeight); // black stand-in
     SDL_Surface* s = sdlNewOpaqueSurface(width, height);
     if (!s) return false;
     for (int y = 0; y < height; ++y)
@@ -82,6 +79,10 @@ int imageHeight(int image) {
 
 void sdlDrawBegin(SDL_Surface* target) {
     drawTarget = target;
+}
+
+SDL_Surface* sdlDrawTarget() {
+    return drawTarget;
 }
 
 bool imageBeginDraw(int image) {
@@ -105,8 +106,5 @@ void imageDraw(int image, int x, int y, int width, int height) {
 }
 
 void imageEndDraw() {
-    if (!drawTarget) return;
-    SDL_Surface* ended = drawTarget;
     drawTarget = nullptr;
-    sdlSpriteDrawEnded(ended);
 }

@@ -16,7 +16,6 @@ struct Keyboard {
     bool pending[keyCount] = {}; // released after being seen held; not yet tested
 };
 Keyboard keyboard;
-int examinations = 0; // inputKeyboardRefresh calls, with or without a keyboard
 
 struct Mapping {
     SDL_Scancode sdl;
@@ -187,12 +186,7 @@ bool inputMouseInit() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
-int nativeKeyboardExaminations() {
-    return examinations;
-}
-
 void inputKeyboardRefresh() {
-    ++examinations;
     if (!keyboard.ready) return;
     SDL_Window* window = sdlDisplayWindow();
     SDL_PumpEvents();

@@ -58,7 +58,8 @@ struct Draw {
 
 std::vector<Sprite> sprites; // by number
 uint32_t transparentKey = 0x000000;
-int drawingSprite = -1; // the sprite whose surface is being drawn into
+int drawingSprite = -1;                // the sprite whose surface a drawing began on
+SDL_Surface* drawingSurface = nullptr; // its surface then
 bool inPass = false;
 Picture picture;
 std::vector<Draw> draws;                 // this pass's, in order; capacities kept between passes
@@ -98,6 +99,18 @@ void makePixels(Sprite& s) {
         }
     }
     s.stale = false;
+}
+
+// A drawing into a sprite ends with imageEndDraw, which knows no sprites: the
+// sprite is marked drawn into at the first sprite call after its surface stopped
+// being the drawing target. Every call that makes, reads or replaces a sprite's
+// pixels settles this first.
+void settleDrawing() {
+    if (drawingSprite < 0 || sdlDrawTarget() == drawingSurface) return;
+    Sprite* s = findSprite(drawingSprite);
+    if (s && s->surface == drawingSurface) s->stale = true;
+    drawingSprite = -1;
+    drawingSurface = nullptr;
 }
 
 void destroySprite(Sprite& s) {
@@ -270,6 +283,7 @@ void spriteSetTransparentColor(int r, int g, int b) {
 }
 
 bool spriteCreate(int sprite, int width, int height) {
+    settleDrawing();
     SDL_Renderer* renderer = sdlDisplayRenderer();
     if (sprite < 0 || !renderer) return false;
     if (sprite >= static_cast<int>(sprites.size())) sprites.resize(sprite + 1);
@@ -287,21 +301,18 @@ bool spriteCreate(int sprite, int width, int height) {
 }
 
 bool spriteBeginDraw(int sprite) {
+    settleDrawing();
     Sprite* s = findSprite(sprite);
     if (!s) return false;
     sdlDrawBegin(s->surface);
     drawingSprite = sprite;
+    drawingSurface = s->surface;
     return true;
-}
-
-void sdlSpriteDrawEnded(SDL_Surface* target) {
-    Sprite* s = findSprite(drawingSprite);
-    if (s && s->surface == target) s->stale = true;
-    drawingSprite = -1;
 }
 
 // A sprite drawn in the running pass keeps its pixels until the pass ends.
 void spriteRelease(int sprite) {
+    settleDrawing();
     Sprite* s = findSprite(sprite);
     if (!s) return;
     if (!inPass) {
@@ -313,6 +324,7 @@ void spriteRelease(int sprite) {
 }
 
 bool sprite3dCreate(int sprite) {
+    settleDrawing();
     Sprite* s = findSprite(sprite);
     if (!s) return false;
     finishDrawsOf(sprite);
@@ -339,6 +351,7 @@ bool sprite3dBeginPass() {
 }
 
 void sprite3dDraw(int sprite, int x, int y, int alpha) {
+    settleDrawing();
     Sprite* s = findSprite(sprite);
     if (!inPass || !s || !s->has3d) return;
     if (s->stale) {

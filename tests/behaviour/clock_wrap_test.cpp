@@ -16,6 +16,7 @@
 #include "platform/windows.h"
 #include "playback/show_end.h"
 #include "shell/launcher.h"
+#include "shell/show_records.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/show_state.h"
@@ -52,7 +53,7 @@ int kioskHoldMs(int start) {
 // the clock readings at which the bar took a step.
 std::vector<int> barStepClocks(int start) {
     fake::reset();
-    resetShowState();
+    resetShowForTest();
     fake::holdThreads(true);
     fake::setClock(start);
     static std::vector<int> clocks;
@@ -73,7 +74,7 @@ std::vector<int> barStepClocks(int start) {
 
 // Overlay counter called every 10 ms for 1600 ms: the rate shown at the end.
 int rateShownAfter1600Ms(int start) {
-    frameRateCounter = FrameRateCounter{};
+    resetShowForTest();
     fake::setClock(start);
     int shown = 0;
     for (int call = 0; call <= 160; ++call) {
@@ -105,8 +106,7 @@ struct FinaleTiming {
 
 FinaleTiming finaleTiming(int start) {
     fake::reset();
-    tileList.clear();
-    finale.done = 0;
+    resetShowForTest();
     soundInit();
     soundLoad(4, "GFX\\ende.ogg");
     soundSetVolume(4, 60);

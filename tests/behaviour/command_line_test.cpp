@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/show_records.h"
 #include "show/options.h"
 #include "show/screens.h"
 #include "show/talk.h"
@@ -245,8 +246,7 @@ const std::string fakeDeviceLists = "Music and effects (pass the name as it stan
 void freshFront() {
     setenv("XDG_CONFIG_HOME", "/nonexistent/velandor-test", 1); // no show.conf of the machine
     fake::reset();
-    options = ShowOptions{};
-    talk = builtInTalk();
+    resetShowForTest();
     answerWindows();
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "platform/input.h"
+#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -330,7 +331,7 @@ TEST(ConsoleWithoutWindow, TriedOnceThenTheShowGoesOnWithoutIt) {
 
 void freshMachine() {
     fake::reset();
-    options = ShowOptions{};
+    resetShowForTest();
     answerWindows();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);
@@ -399,8 +400,8 @@ TEST(ConsoleCommandLine, ItsOwnMonitorOrNoneIsRefusedBeforeAnyWindow) {
     };
     for (const Refusal& r : refusals) {
         fake::reset();
+        resetShowForTest();
         fake::setMonitors(r.monitors);
-        options = ShowOptions{};
         ::testing::internal::CaptureStderr();
         int code = runFront(r.words);
         std::string err = ::testing::internal::GetCapturedStderr();

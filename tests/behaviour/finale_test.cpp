@@ -10,6 +10,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "shell/show_records.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_sprites.h"
 
@@ -28,8 +29,7 @@ class Finale : public ::testing::Test {
   protected:
     void SetUp() override {
         fake::reset();
-        tileList.clear();
-        finale = FinaleState{};
+        resetShowForTest();
         soundInit();
         soundLoad(4, "GFX\\ende.ogg");
         soundLoad(5, "GFX\\explode.ogg");
@@ -320,15 +320,16 @@ TEST_F(Finale, RemovalsAnywhereInTheListNeitherSkipNorRepeatTheNextTile) {
     for (const Case& c : cases) {
         SetUp();
         setUpAndClearLog();
-        tileList.clear();
+        std::vector<TileParticle> tiles; // in place of the set-up's
         std::vector<int> drawnExpected = {0}, kept, released;
         for (size_t i = 0; i < c.leaving.size(); ++i) {
             TileParticle t = c.leaving[i] ? leaves : stays;
             t.sprite = int(i) + 1;
-            tileList.push_back(t);
+            tiles.push_back(t);
             drawnExpected.push_back(t.sprite);
             (c.leaving[i] ? released : kept).push_back(t.sprite);
         }
+        tileList = tiles;
         runPasses(1);
         std::vector<int> drawn, left;
         for (const fake::SpriteDraw& d : fake::passDraws())

@@ -1,4 +1,5 @@
 // Registering hold points: bounds and overwriting.
+#include "shell/show_records.h"
 #include "show/hold_table.h"
 #include "show/show_state.h"
 #include "show/talk.h"
@@ -6,8 +7,7 @@
 
 namespace {
 TEST(HoldTable, RegistrationBoundsAndOverwrite) {
-    resetShowState();
-    createHoldTable();
+    resetShowForTest();
     for (int index : {-1, 100, 101, 5000})
         registerHoldPoint(index, 42, "x");
     for (int index = 0; index <= 100; ++index)
@@ -25,9 +25,7 @@ TEST(HoldTable, RegistrationBoundsAndOverwrite) {
 }
 
 TEST(HoldTable, TalkFramesRiseWithGapsOverThreeFrames) {
-    prepareShow();
-    createHoldTable();
-    registerTalkHoldPoints();
+    prepareShow(); // the built-in talk's holds registered
     for (int index = 1; index < 26; ++index)
         EXPECT_GT(holdSlot(index).frame - holdSlot(index - 1).frame, 3) << index;
     EXPECT_EQ(holdSlot(talk.zeroKeyHold).frame, 2511);

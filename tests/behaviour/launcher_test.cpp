@@ -5,6 +5,7 @@
 #include "platform/windows.h"
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
+#include "shell/show_records.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "show/temp_copy.h"
@@ -22,7 +23,7 @@ class LauncherTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fake::reset();
-        resetShowState();
+        resetShowForTest();
         fake::addFile("Cinematics.avi", "the movie");
     }
 

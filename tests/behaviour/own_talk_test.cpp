@@ -9,6 +9,7 @@
 #include "shell/launcher.h"
 #include "shell/preflight.h"
 #include "shell/program.h"
+#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "shell/talk_file.h"
 #include "show/objects.h"
@@ -30,13 +31,9 @@ class SpeakerTalk : public ::testing::Test {
   protected:
     void SetUp() override {
         fake::reset();
-        options = ShowOptions{};
-        talk = builtInTalk();
+        resetShowForTest();
     }
-    void TearDown() override {
-        options = ShowOptions{};
-        talk = builtInTalk();
-    }
+    void TearDown() override { resetShowForTest(); }
 };
 
 // Reads talk.toml from the fake folder into `talk`; the fault, "" when taken.

@@ -8,11 +8,10 @@
 
 #include "tests/fake/fake.h"
 
-// Fake platform reset; ShowState, hold table and cue list created and filled as
-// at start-up (sound ready, the four cues and 26 holds registered), movie 0
-// loaded from "Cinematics.avi" (not playing) and counted as started, the
-// display open and following no monitor, the windows answered (answerWindows),
-// the log empty.
+// Fake platform reset; every show record reset (resetShowForTest), then the hold
+// table and cue list filled as at start-up (sound ready, the four cues and 26 holds registered),
+// movie 0 loaded from "Cinematics.avi" (not playing) and counted as started, the display open and
+// following no monitor, the windows answered (answerWindows), the log empty.
 void prepareShow();
 
 // The user at the desktop windows: clicks the launcher's start button and

@@ -7,6 +7,7 @@
 #include "platform/movie.h"
 #include "shell/main_loop.h"
 #include "shell/show_monitor.h"
+#include "shell/show_records.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
@@ -214,9 +215,8 @@ TEST_F(ShowMonitorTest, WithoutMonitorsAtStartUpNothingFollows) {
 // moves before the intro ends.
 TEST(ShowMonitorIntro, TheDisplayFollowsDuringTheIntro) {
     fake::reset();
-    options = ShowOptions{};
+    resetShowForTest();
     options.screen = "LEFT";
-    talk = builtInTalk();
     answerWindows();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sound.h"
+#include "shell/show_records.h"
 #include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
@@ -107,8 +108,8 @@ TEST_F(ShowTest, TheTalkRegistersFourSilentCuesInOrder) {
 
 TEST(Soundtrack, ATrackThatCannotBeLoadedAddsNoCue) {
     fake::reset();
+    resetShowForTest();
     soundInit();
-    createCueList();
     fake::failures().loads.insert("GFX\\background_3.ogg");
     registerTalkMusicCues();
     EXPECT_EQ(musicCueCount(), 3);
@@ -117,10 +118,9 @@ TEST(Soundtrack, ATrackThatCannotBeLoadedAddsNoCue) {
 
 TEST(Soundtrack, WithoutSoundNoCueAndTheFadeStaysIdle) {
     fake::reset();
-    createCueList();
+    resetShowForTest();
     registerTalkMusicCues();
     EXPECT_EQ(musicCueCount(), 0);
-    resetShowState();
     for (int frame : {0, 495, 1138}) {
         show.currentFrame = frame;
         soundtrackStep();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/options.h"
@@ -17,8 +18,7 @@ namespace {
 // A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.
 void freshMachine() {
     fake::reset();
-    options = ShowOptions{};
-    talk = builtInTalk();
+    resetShowForTest();
     answerWindows();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);

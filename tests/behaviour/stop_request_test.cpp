@@ -12,6 +12,7 @@
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
+#include "shell/show_records.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
@@ -46,7 +47,7 @@ std::vector<StopCase> phases(int exitCode) {
         {"launcherDuringPreload",
          [exitCode] {
              fake::reset();
-             resetShowState();
+             resetShowForTest();
              fake::addFile("Cinematics.avi", "the movie");
              fake::holdThreads(true);
              fake::onWindowWait([exitCode](int wait) {

@@ -10,6 +10,7 @@
 #include "shell/launcher.h"
 #include "shell/preflight.h"
 #include "shell/program.h"
+#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "shell/talk_file.h"
 #include "show/build_variant.h"
@@ -73,10 +74,9 @@ class TalkFile : public ::testing::Test {
   protected:
     void SetUp() override {
         fake::reset();
-        options = ShowOptions{};
-        talk = builtInTalk();
+        resetShowForTest();
     }
-    void TearDown() override { talk = builtInTalk(); }
+    void TearDown() override { resetShowForTest(); }
 };
 
 struct BadFile {
@@ -207,6 +207,7 @@ TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
     };
     for (const Case& c : cases) {
         fake::reset();
+        resetShowForTest();
         fake::addFile(talkFileName, c.text);
         fake::setMovieForm("Kurz.avi", 25, c.movieFrames);
         std::string args[] = {"presenter", "--talk", "/talks/kurz/"};
@@ -216,7 +217,6 @@ TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(code, 2);
         EXPECT_TRUE(fake::logStartingWithAny({"window", "display", "processStart"}).empty());
-        talk = builtInTalk();
     }
 }
 
@@ -234,8 +234,6 @@ TEST_F(TalkFile, UnattendedLowQualityMovieTooShortIsRefusedBeforeAnyWindow) {
               "kiosk: talk.toml:29: hold frame 345 lies past the last frame of Klein.avi (299)\n");
     EXPECT_EQ(code, 2);
     EXPECT_TRUE(fake::logStartingWithAny({"window", "display", "processStart"}).empty());
-    options = ShowOptions{};
-    talk = builtInTalk();
 }
 
 // A talk file's low-quality movie is looked at when the start button is
@@ -244,7 +242,7 @@ TEST_F(TalkFile, UnattendedLowQualityMovieTooShortIsRefusedBeforeAnyWindow) {
 TEST_F(TalkFile, TheStartButtonNamesALowQualityMovieTooShort) {
     for (int frames : {300, 346}) {
         fake::reset();
-        resetShowState();
+        resetShowForTest();
         fake::addFile(talkFileName, "movie_low = \"Klein.avi\"\n" + shortTalk);
         fake::setMovieForm("Klein.avi", 25, frames);
         std::string fault;
@@ -270,7 +268,7 @@ TEST_F(TalkFile, TheStartButtonNamesALowQualityMovieTooShort) {
 TEST_F(TalkFile, TheLowQualityBoxNeedsALowQualityMovie) {
     for (bool builtIn : {true, false}) {
         fake::reset();
-        resetShowState();
+        resetShowForTest();
         if (!builtIn) {
             fake::addFile(talkFileName, shortTalk);
             std::string fault;
@@ -367,11 +365,8 @@ void scriptKeys() {
 }
 
 // The whole show, from start-up on, with the talk as it stands; its call log.
-// The records that live once per process start as a fresh process has them.
+// The caller starts from fresh records (resetShowForTest) and then sets the talk.
 std::vector<std::string> showLog() {
-    tileList.clear();
-    finale = FinaleState{};
-    frameRateCounter = FrameRateCounter{};
     fake::clearLog();
     fake::setMovieForm("intro.mpg", 25, 50);
     fake::setAutoAdvance(10);
@@ -381,6 +376,14 @@ std::vector<std::string> showLog() {
     int code = runShowFor(20000);
     EXPECT_EQ(code, kBuild == Build::presenter ? 0 : loopEnded);
     return fake::log();
+}
+
+// showLog of a fresh process that plays `t`.
+std::vector<std::string> showLogOf(const Talk& t) {
+    fake::reset();
+    resetShowForTest();
+    talk = t;
+    return showLog();
 }
 
 // Where two call logs part: "" when they are the same.
@@ -407,18 +410,18 @@ TEST_F(TalkFile, TheBuiltInTalkAndFilesWithItsNumbersGiveTheSameShow) {
     // our neutral texts): the built-in talk with those texts is the reference.
     for (const std::string& text : {handWritten(builtInTalk()), talkToml(builtInTalk())}) {
         fake::reset();
+        resetShowForTest();
         fake::addFile(talkFileName, text);
         std::string fault;
-        ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault << "\n" << text;
-        ASSERT_EQ(talk.source, talkFileName);
-        Talk fromText = talk;
-        talk = builtInTalk();
-        talk.texts = fromText.texts;
-        std::vector<std::string> reference = showLog();
-        talk = fromText;
-        std::vector<std::string> fromFile = showLog();
-        EXPECT_EQ(fromFile.size(), builtIn.size());
-        EXPECT_EQ(whereTheyPart(fromFile, reference), "") << text;
+        Talk fromFile;
+        ASSERT_TRUE(readTalkFile(talkFileName, fromFile, fault)) << fault << "\n" << text;
+        ASSERT_EQ(fromFile.source, talkFileName);
+        Talk reference = builtInTalk();
+        reference.texts = fromFile.texts;
+        std::vector<std::string> referenceLog = showLogOf(reference);
+        std::vector<std::string> fileLog = showLogOf(fromFile);
+        EXPECT_EQ(fileLog.size(), builtIn.size());
+        EXPECT_EQ(whereTheyPart(fileLog, referenceLog), "") << text;
     }
 }
 

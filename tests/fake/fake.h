@@ -21,7 +21,8 @@ void reset(); // a fresh machine: clock 0, no objects, no failures, empty log
 // One ordered log of the calls made on the fake, one string per call: the
 // call's name and its arguments separated by single spaces, texts verbatim,
 // e.g. "movieLoad 0 Cinematics.avi", "soundSetVolume 100 3", "movieQuery 0 = -1".
-// Not logged: clockNow, inputKeyReleased (see releasesReported), the pure queries
+// Not logged: clockNow, inputKeyReleased (see releasesReported), loopTickBegan (see
+// loopTicksBegun in platform/loop.h), the pure queries
 // displayActive, monitorList, monitorsChanged, soundExists, soundPlaying, windowExists,
 // windowControlText, windowControlValue, fileExists, and the TOML reader (a pure
 // function, the real one).

@@ -50,6 +50,7 @@ void reset() {
     internal::resetSprites();
     internal::resetMail();
     internal::resetConsole();
+    internal::resetLoop();
 }
 
 const std::vector<std::string>& log() {

@@ -5,6 +5,14 @@
 
 using fake::internal::record;
 
+namespace {
+int ticksBegun = 0;
+} // namespace
+
+void fake::internal::resetLoop() {
+    ticksBegun = 0;
+}
+
 void serviceReady() {
     record("serviceReady");
 }
@@ -20,4 +28,12 @@ void serviceAlive() {
 void loopWait(int maxMicroseconds) {
     record("loopWait " + std::to_string(maxMicroseconds));
     if (maxMicroseconds > 0) fake::advanceClock((maxMicroseconds + 999) / 1000);
+}
+
+void loopTickBegan() {
+    ++ticksBegun;
+}
+
+int loopTicksBegun() {
+    return ticksBegun;
 }

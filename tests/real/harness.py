@@ -1,6 +1,7 @@
 """Real-program test harness: a private Xvfb, the programs under it, keys as a
 person presses them, screenshots, and bounded waits. Every test starts and ends
 its own Xvfb and processes; nothing is left running."""
+import contextlib
 import ctypes
 import os
 import re
@@ -97,8 +98,8 @@ class Xvfb:
 
     def find_window(self, name, timeout=20):
         def search():
-            out = self.xdotool("search", "--name", f"^{name}$", check=False).split()
-            return out[0] if out else None
+            found = window_ids(self, name, visible_only=False)
+            return found[0] if found else None
         return wait_until(search, timeout, what=f"window '{name}'")
 
     def screenshot(self):
@@ -210,9 +211,12 @@ def window_geometry(xvfb, window_id):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def window_ids(xvfb, name):
-    """Ids of the visible windows whose title is exactly name."""
-    out = xvfb.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$", check=False)
+def window_ids(xvfb, name, visible_only=True):
+    """Ids of the windows whose title is exactly name: the mapped ones, or with
+    visible_only False every one, mapped or not. The one lookup of a window by
+    its title."""
+    visible = ["--onlyvisible"] if visible_only else []
+    out = xvfb.xdotool("search", *visible, "--name", f"^{re.escape(name)}$", check=False)
     return out.split()
 
 
@@ -225,51 +229,26 @@ def click(xvfb, x, y):
 def close_window(xvfb, window_id):
     """Asks a window to close, as its close box does (WM_DELETE_WINDOW); works
     without a window manager."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                    ("pad", ctypes.c_long * 16)]  # an XEvent is 24 longs
-
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11 = xlib()
     # Xlib's own handler would end the test process when the window has gone
     # meanwhile (its program ended): the error is kept and raised instead.
-    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-    x11.XSetErrorHandler.restype = ctypes.c_void_p
-    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
     errors = []
-    handler = handler_type(lambda display, event: errors.append(event) or 0)
-
-    display = x11.XOpenDisplay(xvfb.display.encode())
-    if not display:
-        raise RuntimeError("cannot open " + xvfb.display)
+    handler = X_ERROR_HANDLER(lambda display, event: errors.append(event) or 0)
     previous = x11.XSetErrorHandler(ctypes.cast(handler, ctypes.c_void_p))
     try:
-        event = ClientMessage()
-        event.type = 33  # ClientMessage
-        event.window = int(window_id)
-        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.format = 32
-        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        x11.XSendEvent(display, int(window_id), 0, 0, ctypes.byref(event))
-        x11.XSync(display, 0)
+        with x_connection(xvfb) as display:
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = int(window_id)
+            event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(display, int(window_id), 0, 0, ctypes.byref(event))
+            x11.XSync(display, 0)
     finally:
-        x11.XCloseDisplay(display)
         x11.XSetErrorHandler(previous)
     if errors:
         raise RuntimeError(f"window {window_id} is gone")
-# ---- the show on the demo talk ----------------------------------------------
 
 
 def demo_talk_dir(variant="normal"):
@@ -320,7 +299,8 @@ def split_screen(xvfb, monitors):
 
 
 def window_exists(xvfb, name):
-    return bool(xvfb.xdotool("search", "--name", f"^{name}$", check=False).split())
+    """A window of that title exists, mapped or not."""
+    return bool(window_ids(xvfb, name, visible_only=False))
 
 
 def start_show(xvfb, program, low_quality=False, timeout=60):
@@ -329,7 +309,7 @@ def start_show(xvfb, program, low_quality=False, timeout=60):
     asked for but there is no launcher to choose it in."""
     def either():
         for name in (LAUNCHER_TITLE, DISPLAY_TITLE):
-            found = xvfb.xdotool("search", "--name", f"^{name}$", check=False).split()
+            found = window_ids(xvfb, name, visible_only=False)
             if found:
                 return name, found[0]
         if not program.running():
@@ -400,22 +380,69 @@ ZPIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
 
 
+class ClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent, padded to the size of an XEvent (24 longs)."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                ("pad", ctypes.c_long * 16)]
+
+
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_x11 = None
+
+
 def xlib():
-    """libX11 with the calls that read the screen typed: opening a display,
-    its root window and size, XGetImage and freeing its image."""
+    """libX11, loaded once, with every call the tests make typed."""
+    global _x11
+    if _x11 is not None:
+        return _x11
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
+    display, window = ctypes.c_void_p, ctypes.c_ulong
+    x11.XOpenDisplay.restype = display
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
-    x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [display]
+    x11.XDefaultRootWindow.restype = window
+    x11.XDefaultRootWindow.argtypes = [display]
+    x11.XDefaultScreen.argtypes = [display]
+    x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [display, ctypes.c_int]
     x11.XGetImage.restype = ctypes.POINTER(XImage)
-    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetImage.argtypes = [display, window, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [display, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [display, window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x11.XSetWindowBackground.argtypes = [display, window, ctypes.c_ulong]
+    x11.XClearWindow.argtypes = [display, window]
+    x11.XSelectInput.argtypes = [display, window, ctypes.c_long]
+    x11.XSync.argtypes = [display, ctypes.c_int]
+    x11.XFlush.argtypes = [display]
+    x11.XPending.argtypes = [display]
+    x11.XNextEvent.argtypes = [display, ctypes.c_void_p]
+    _x11 = x11
     return x11
+
+
+def open_display(xvfb):
+    """A new Xlib connection to the test's server; the caller closes it (XCloseDisplay)."""
+    display = xlib().XOpenDisplay(xvfb.display.encode())
+    if not display:
+        raise RuntimeError("cannot open " + xvfb.display)
+    return display
+
+
+@contextlib.contextmanager
+def x_connection(xvfb):
+    """An Xlib connection to the test's server while in use."""
+    display = open_display(xvfb)
+    try:
+        yield display
+    finally:
+        xlib().XCloseDisplay(display)
 
 
 def screen_pixels(xvfb):
@@ -423,10 +450,7 @@ def screen_pixels(xvfb):
     window. (xwd reads window by window where windows of several visuals are
     mapped, and fails when one of them changes meanwhile.)"""
     x11 = xlib()
-    display = x11.XOpenDisplay(xvfb.display.encode())
-    if not display:
-        raise RuntimeError("cannot open " + xvfb.display)
-    try:
+    with x_connection(xvfb) as display:
         screen = x11.XDefaultScreen(display)
         width, height = x11.XDisplayWidth(display, screen), x11.XDisplayHeight(display, screen)
         image = x11.XGetImage(display, x11.XDefaultRootWindow(display), 0, 0, width, height,
@@ -444,8 +468,6 @@ def screen_pixels(xvfb):
             return pixels[:, :, [2, 1, 0]] if info.byte_order == 0 else pixels[:, :, [1, 2, 3]]
         finally:
             x11.XDestroyImage(image)
-    finally:
-        x11.XCloseDisplay(display)
 
 
 def shown_frame(xvfb):
@@ -535,22 +557,11 @@ class DesktopColour:
     def __init__(self, xvfb, rgb):
         self.xvfb = xvfb
         self.pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x11.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                                  ctypes.c_ulong]
-        self.x11.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = xlib()
         self.display = None
 
     def __enter__(self):
-        self.display = self.x11.XOpenDisplay(self.xvfb.display.encode())
-        if not self.display:
-            raise RuntimeError("cannot open " + self.xvfb.display)
+        self.display = open_display(self.xvfb)
         root = self.x11.XDefaultRootWindow(self.display)
         self.x11.XSetWindowBackground(self.display, root, self.pixel)
         self.x11.XClearWindow(self.display, root)

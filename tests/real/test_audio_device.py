@@ -116,16 +116,10 @@ class WindowsMade:
     def __init__(self, xvfb):
         self.xvfb = xvfb
         self.x11 = harness.xlib()
-        self.x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XPending.argtypes = [ctypes.c_void_p]
-        self.x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         self.made = 0
 
     def __enter__(self):
-        self.display = self.x11.XOpenDisplay(self.xvfb.display.encode())
-        if not self.display:
-            raise RuntimeError("cannot open " + self.xvfb.display)
+        self.display = harness.open_display(self.xvfb)
         root = self.x11.XDefaultRootWindow(self.display)
         self.x11.XSelectInput(self.display, root, SUBSTRUCTURE_NOTIFY_MASK)
         self.x11.XSync(self.display, 0)

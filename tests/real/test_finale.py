@@ -2,7 +2,6 @@
 from the centre of the explosion, and the last presented picture is the desktop
 as it was before the display opened (its top-left part in the 800 x 600 mode)."""
 import contextlib
-import ctypes
 import os
 import re
 import subprocess
@@ -48,17 +47,8 @@ def mismatch(shot, expected):
 def held_connection(xvfb):
     """An X connection kept open, so that the server does not reset, and the root
     window lose its picture, when the last other client leaves."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(xvfb.display.encode())
-    if not display:
-        raise RuntimeError("cannot open " + xvfb.display)
-    try:
+    with harness.x_connection(xvfb):
         yield
-    finally:
-        x11.XCloseDisplay(display)
 
 
 class Probe:

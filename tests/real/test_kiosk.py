@@ -10,9 +10,9 @@ import unittest
 
 import harness
 from launcher_support import Scratch, wait_window
-from show_facts import DISPLAY_TITLE, END_FRAME, FEEDBACK_TITLE, HOLD_FRAMES, INTRO_CODES
+from show_facts import (ADVANCE_WAIT, DISPLAY_TITLE, END_FRAME, FEEDBACK_TITLE, HOLD_FRAMES,
+                        INTRO_CODES, MAIN_START_GAP)
 
-ADVANCE_WAIT = 3.5  # seconds a hold stands before the kiosk moves on
 HELD = 1.5          # a picture seen this long is a hold, not a frame of the movie playing
 LATE = 1.5          # how much longer than the wait a hold may stand on a busy machine
 WAIT = 60
@@ -21,7 +21,6 @@ WAIT = 60
 # milliseconds as a wrapping signed 32-bit number.
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1"
 WRAP_IN = 75        # seconds from the program's start to ShowClock's wrap
-MAIN_START_GAP = 2.3  # seconds from the end of the intro phase to the main movie
 FPS = 25
 
 

@@ -13,7 +13,8 @@ import unittest
 import numpy
 
 import harness
-from show_facts import DISPLAY_TITLE, FEEDBACK_TITLE, HOLD_FRAMES, LAUNCHER_TITLE, ZERO_KEY_HOLD
+from show_facts import (DISPLAY_TITLE, FEEDBACK_TITLE, FINALE_FROM_FRAME, HOLD_FRAMES,
+                        LAUNCHER_TITLE, ZERO_KEY_HOLD)
 
 PRESENTER = os.path.join(harness.BUILD_DIR, "apps", "presenter")
 KIOSK = os.path.join(harness.BUILD_DIR, "apps", "kiosk")
@@ -26,7 +27,6 @@ ROOT_RGB = (40, 110, 200)    # the desktop behind the show
 LEFT_RGB = (200, 150, 40)    # a window of another program on the left monitor
 HOLD0, HOLD1 = HOLD_FRAMES[:2]
 HOLD23 = HOLD_FRAMES[ZERO_KEY_HOLD]
-ESCAPE_FINALE = 2610
 HALF_UNCOVERED = 0.5  # likeness of the picture to the desktop colour, 0 black to 1
 FINALE = 240  # seconds: the finale moves per displayed frame, slow on a busy machine
 MOVE = 2  # seconds: the show follows its monitor away and back within this
@@ -197,7 +197,7 @@ class TwoMonitorsTest(unittest.TestCase):
             self.press_and_hold(xvfb, "F5", beamer, HOLD1)     # nothing
             self.press_and_hold(xvfb, "0", beamer, HOLD23)
             xvfb.press("Right")
-            harness.wait_until(lambda: (self.frame_on(xvfb, beamer) or 0) >= ESCAPE_FINALE, 30,
+            harness.wait_until(lambda: (self.frame_on(xvfb, beamer) or 0) >= FINALE_FROM_FRAME, 30,
                                interval=0.1, what="the credits")
             xvfb.press("Escape")
             self.assert_finale_uncovers(xvfb, beamer)

@@ -1,5 +1,4 @@
-// The shared fixture of the behaviour tests (compiled into both binaries; the
-// file name ends in _test so that the test binaries glob it).
+// The shared fixture of the behaviour tests, compiled into every behaviour test binary.
 #include "tests/behaviour/show_fixture.h"
 
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "shell/program.h"
 #include "shell/service_watch.h"
 #include "shell/show_monitor.h"
+#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -81,14 +81,7 @@ void answerWindows() {
 void prepareShow() {
     fake::reset();
     answerWindows();
-    resetShowState();
-    resetServiceWatch();
-    options = ShowOptions{};
-    talk = builtInTalk();
-    createHoldTable();
-    createCueList();
-    frameRateCounter = FrameRateCounter{};
-    showMonitor = ShowMonitor{};
+    resetShowForTest();
     soundInit();
     displayOpen(1024, 768, 32, "3D Velandor");
     movieLoad(mainMovie, "Cinematics.avi");
