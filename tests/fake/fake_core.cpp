@@ -20,6 +20,7 @@ bool started = false;
 bool stopRequested = false;
 int stopExitCode = 0;
 bool secret = false;
+bool errorTerminal = false;
 } // namespace
 
 namespace fake {
@@ -40,6 +41,7 @@ void reset() {
     stopRequested = false;
     stopExitCode = 0;
     secret = false;
+    errorTerminal = false;
     internal::resetMovies();
     internal::resetSounds();
     internal::resetInput();
@@ -50,6 +52,7 @@ void reset() {
     internal::resetSprites();
     internal::resetMail();
     internal::resetConsole();
+    internal::resetMovieScan();
 }
 
 const std::vector<std::string>& log() {
@@ -123,6 +126,9 @@ void requestStop(int exitCode) {
 bool secretKept() {
     return secret;
 }
+void setErrorTerminal(bool terminal) {
+    errorTerminal = terminal;
+}
 
 } // namespace fake
 
@@ -173,4 +179,8 @@ int processStopExitCode() {
 void processKeepSecret() {
     fake::internal::record("processKeepSecret");
     secret = true;
+}
+
+bool processErrorIsTerminal() {
+    return errorTerminal;
 }

@@ -17,4 +17,5 @@ void resetSprites();
 void beginDrawInto(std::vector<std::string>* drawn); // images: draw calls go to this list
 void resetMail();
 void resetConsole();
+void resetMovieScan();
 } // namespace fake::internal
