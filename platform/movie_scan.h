@@ -16,10 +16,12 @@ constexpr int movieScanHeight = 72; // and down; the whole movie picture, scaled
 struct MovieScanFacts {
     double framesPerSecond = 0; // the player's rate
     int frameCount = 0;         // the player's frames, from the container's duration; 0 unknown
+    double seconds = 0;         // the container's duration; 0 unknown
 };
 
 struct MovieScanPicture {
     int frame = 0;       // numbered as above
+    double seconds = 0;  // time of the picture after the first picture's
     double progress = 0; // 0 to 1: how much of the movie has been read
     // movieScanWidth x movieScanHeight gray levels, rows packed, 0 black to
     // 255 white; valid until the next call.

@@ -11,18 +11,23 @@
 
 namespace {
 // A scanned pixel is the average of some 80 movie pixels (1024 x 768) or more:
-// the encoder's noise on a still picture moves it by a few gray levels at most,
-// while anything a person notices (a line of text, a picture, a colour) moves
-// the pixels it covers by tens of levels.
+// the encoder's noise on a still picture moves it by a few gray levels (2 in
+// H.264 at CRF 26, 10 in MPEG-4 part 2 at q 12 over film grain), while anything
+// a person notices (a line of text, a picture, a colour) moves the pixels it
+// covers by tens of levels (a new line of 28-point text: 130 pixels by up to 95).
 constexpr int changedLevel = 16;    // gray levels (of 255) a pixel must move to count
 constexpr int changedPixelsMin = 4; // pixels of the 128 x 72 that make a change visible
 constexpr int scanPixels = movieScanWidth * movieScanHeight;
 constexpr int progressBarWidth = 40; // characters between the brackets
+// Times differ from exact multiples of a frame by rounding (containers keep
+// them in milliseconds or in ticks of their own): a stretch that falls short
+// of stillMinSeconds by less than this lasts it.
+constexpr double timeResolutionSeconds = 0.001;
 
-// The stretch under way ends before `endFrame`; it is a still when it lasted long enough.
-void closeStretch(StillSearch& s, int endFrame) {
+// The stretch under way ends at `endSeconds`; it is a still when it lasted long enough.
+void closeStretch(StillSearch& s, double endSeconds) {
     if (s.referenceFrame < 0) return;
-    if (endFrame - s.referenceFrame >= stillMinSeconds * s.framesPerSecond)
+    if (endSeconds - s.referenceSeconds >= stillMinSeconds - timeResolutionSeconds)
         s.stills.push_back(s.referenceFrame);
 }
 
@@ -68,16 +73,18 @@ void stillSearchStart(StillSearch& s, double framesPerSecond) {
 
 // Each picture is compared with the stretch's first, not with the one before:
 // a slow fade or pan, each step too small to see, still ends the stretch.
-void stillSearchTake(StillSearch& s, int frame, const unsigned char* gray) {
-    s.lastFrame = frame;
-    if (s.referenceFrame >= 0 && !visibleChange(gray, s.reference.data())) return;
-    closeStretch(s, frame);
-    s.reference.assign(gray, gray + scanPixels);
-    s.referenceFrame = frame;
+void stillSearchTake(StillSearch& s, const MovieScanPicture& picture) {
+    s.lastSeconds = picture.seconds;
+    if (s.referenceFrame >= 0 && !visibleChange(picture.gray, s.reference.data())) return;
+    closeStretch(s, picture.seconds);
+    s.reference.assign(picture.gray, picture.gray + scanPixels);
+    s.referenceFrame = picture.frame;
+    s.referenceSeconds = picture.seconds;
 }
 
-void stillSearchEnd(StillSearch& s, int frameCount) {
-    closeStretch(s, frameCount > 0 ? frameCount : s.lastFrame + 1);
+void stillSearchEnd(StillSearch& s, double seconds) {
+    bool known = seconds > s.lastSeconds;
+    closeStretch(s, known ? seconds : s.lastSeconds + 1 / s.framesPerSecond);
     s.referenceFrame = -1;
 }
 
@@ -90,13 +97,13 @@ std::vector<int> suggestedStills(const std::string& path, MovieScanFacts& facts,
     MovieScanPicture picture;
     int shownPercent = -1;
     while (movieScanNext(picture)) {
-        stillSearchTake(search, picture.frame, picture.gray);
+        stillSearchTake(search, picture);
         if (drawProgress) drawProgressBar(picture.progress, shownPercent);
     }
     movieScanClose();
     if (drawProgress) std::fprintf(stderr, "\n");
-    if (search.lastFrame < 0) fault = "no picture could be decoded";
-    stillSearchEnd(search, facts.frameCount);
+    if (search.lastSeconds < 0) fault = "no picture could be decoded";
+    stillSearchEnd(search, facts.seconds);
     return search.stills;
 }
 

@@ -11,12 +11,15 @@
 
 constexpr double stillMinSeconds = 1.0;
 
-// One scan's search, fed picture by picture (pictures of movie_scan.h).
+// One scan's search, fed picture by picture (pictures of movie_scan.h). A
+// stretch is timed in seconds, not frames: in a movie of variable rate a
+// picture may stand for many frames of the average rate.
 struct StillSearch {
     double framesPerSecond = 25;
     std::vector<unsigned char> reference; // the first picture of the stretch under way
     int referenceFrame = -1;              // its frame; -1 before the first picture
-    int lastFrame = -1;                   // the frame of the latest picture
+    double referenceSeconds = 0;          // its time
+    double lastSeconds = -1;              // the time of the latest picture; -1 before the first
     std::vector<int> stills;              // first frames of the still stretches so far, rising
 };
 
@@ -24,10 +27,10 @@ struct StillSearch {
 // far enough that a person sees a change, not the encoder's noise.
 bool visibleChange(const unsigned char* gray, const unsigned char* other);
 void stillSearchStart(StillSearch& s, double framesPerSecond);
-void stillSearchTake(StillSearch& s, int frame, const unsigned char* gray);
-// The movie has ended after frameCount frames (0: unknown, the frame after the
-// latest picture): the stretch under way lasts to there.
-void stillSearchEnd(StillSearch& s, int frameCount);
+void stillSearchTake(StillSearch& s, const MovieScanPicture& picture);
+// The movie has ended at `seconds` (0: unknown, a frame after the latest
+// picture): the stretch under way lasts to there.
+void stillSearchEnd(StillSearch& s, double seconds);
 
 // The first frames of the still stretches of the movie at `path`, read through
 // the movie scan, with its facts; a progress bar on standard error when it is a

@@ -33,6 +33,7 @@ struct Scan {
     double timeBase = 0; // seconds per tick of the stream's clock
     double fps = 0;
     int frameCount = 0; // 0: unknown, frames are not clamped
+    double seconds = 0; // the container's duration; 0 unknown
     bool haveFirst = false;
     double firstSeconds = 0;
     bool draining = false; // the file is read; the decoder gives out what it holds
@@ -47,10 +48,8 @@ double framesPerSecond(const AVStream* s) {
     return fallbackFramesPerSecond;
 }
 
-// The player counts round(duration * fps) frames from the container's duration.
-int frameCountOf(const AVFormatContext* f, double fps) {
-    if (f->duration <= 0) return 0;
-    return int(std::lround(double(f->duration) / AV_TIME_BASE * fps));
+double durationOf(const AVFormatContext* f) {
+    return f->duration > 0 ? double(f->duration) / AV_TIME_BASE : 0;
 }
 
 bool openDecoder(std::string& why) {
@@ -84,7 +83,9 @@ bool openStream(std::string& why) {
     AVStream* s = scan.format->streams[scan.stream];
     scan.timeBase = av_q2d(s->time_base);
     scan.fps = framesPerSecond(s);
-    scan.frameCount = frameCountOf(scan.format, scan.fps);
+    scan.seconds = durationOf(scan.format);
+    // The player counts round(duration * fps) frames.
+    scan.frameCount = int(std::lround(scan.seconds * scan.fps));
     return openDecoder(why);
 }
 
@@ -96,14 +97,19 @@ double progress() {
     return std::clamp(at, 0.0, 1.0);
 }
 
-int frameOf(const AVFrame* f) {
+// Seconds after the first picture; a picture without a time counts as the first's.
+double secondsOf(const AVFrame* f) {
     int64_t ticks = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
     double seconds = ticks == AV_NOPTS_VALUE ? scan.firstSeconds : double(ticks) * scan.timeBase;
     if (!scan.haveFirst) {
         scan.haveFirst = true;
         scan.firstSeconds = seconds;
     }
-    int frame = std::max(0, int(std::lround((seconds - scan.firstSeconds) * scan.fps)));
+    return std::max(0.0, seconds - scan.firstSeconds);
+}
+
+int frameAt(double seconds) {
+    int frame = int(std::lround(seconds * scan.fps));
     return scan.frameCount > 0 ? std::min(frame, scan.frameCount - 1) : frame;
 }
 
@@ -159,7 +165,7 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
         movieScanClose();
         return false;
     }
-    facts = MovieScanFacts{scan.fps, scan.frameCount};
+    facts = MovieScanFacts{scan.fps, scan.frameCount, scan.seconds};
     return true;
 }
 
@@ -168,10 +174,10 @@ bool movieScanNext(MovieScanPicture& picture) {
     for (;;) {
         if (!nextDecoded()) return false;
         bool scaled = scaleToGray(scan.decoded);
-        int frame = frameOf(scan.decoded);
+        double seconds = secondsOf(scan.decoded);
         av_frame_unref(scan.decoded);
         if (!scaled) continue;
-        picture = MovieScanPicture{frame, progress(), scan.gray};
+        picture = MovieScanPicture{frameAt(seconds), seconds, progress(), scan.gray};
         return true;
     }
 }

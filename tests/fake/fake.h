@@ -103,8 +103,9 @@ void stallMovie(int number);
 // path) and is logged as "movieScanOpen <path>", movieScanClose as
 // "movieScanClose"; the pictures are not logged. A movie is made of stretches,
 // each a run of pictures drawn on a plain gray ground. Pictures are numbered
-// from frame 0 on, frameStep frames apart; the movie's frame count is the frame
-// after its last picture; progress is the share of pictures given out.
+// from frame 0 on, frameStep frames apart, at frame / framesPerSecond seconds;
+// the movie's frame count is the frame after its last picture, its duration
+// that frame's time; progress is the share of pictures given out.
 struct ScanStretch {
     int pictures = 1; // pictures in this stretch
     int level = 0;    // the ground's gray level, 0-255

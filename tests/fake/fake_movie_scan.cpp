@@ -93,7 +93,8 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
         return false;
     }
     open.movie = &found->second;
-    facts = MovieScanFacts{open.movie->framesPerSecond, frameCount(*open.movie)};
+    double fps = open.movie->framesPerSecond;
+    facts = MovieScanFacts{fps, frameCount(*open.movie), frameCount(*open.movie) / fps};
     return true;
 }
 
@@ -109,7 +110,8 @@ bool movieScanNext(MovieScanPicture& picture) {
     const fake::ScanStretch& s = stretches[size_t(open.stretch)];
     draw(s, open.given);
     ++open.given;
-    picture = MovieScanPicture{open.frame, double(open.given) / pictureCount(*open.movie), gray};
+    picture = MovieScanPicture{open.frame, open.frame / open.movie->framesPerSecond,
+                               double(open.given) / pictureCount(*open.movie), gray};
     open.frame += s.frameStep;
     ++open.inStretch;
     ++picturesTaken;

@@ -1,9 +1,14 @@
-"""--suggest-holds on a generated H.264 movie in MP4 (B-frames, so the
-container shifts its first picture's time): slides standing still for known
+"""--suggest-holds on a generated H.264 movie in MP4 (with B-frames: pictures
+are decoded in another order than shown): slides standing still for known
 stretches between moving pictures. The printed talk.toml holds on exactly the
 first frame of each still of a second or more (not on the shorter one), also
-where a slide only gains a line of text, and ends at the last still. A file
-that is no movie is refused in one line. No X display is needed."""
+where a slide only gains a line of text, and ends at the last still. The same
+movie with its repeated pictures dropped (variable rate: a still is one
+picture shown long) is numbered as the player numbers it, at the container's
+average rate. A file that is no movie is refused in one line. No X display
+is needed."""
+import fractions
+import math
 import os
 import subprocess
 import tomllib
@@ -79,6 +84,21 @@ def make_movie(path):
     assert encoder.wait(TIMEOUT) == 0, "ffmpeg failed"
 
 
+def drop_repeated_pictures(source, path):
+    """The movie at a variable rate: each picture kept only where it changes."""
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source,
+                    "-vf", "mpdecimate", "-fps_mode", "vfr", "-c:v", "libx264", "-preset",
+                    "veryfast", "-crf", "26", path], check=True, timeout=TIMEOUT)
+
+
+def average_rate(path):
+    """The container's average frame rate, as the movie player takes it."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                          "stream=avg_frame_rate", "-of", "csv=p=0", path], capture_output=True,
+                         text=True, check=True, timeout=TIMEOUT).stdout
+    return fractions.Fraction(out.strip())
+
+
 def suggest(movie, cwd):
     env = dict(os.environ, DISPLAY=":4711")  # no server there: nothing may open a window
     return subprocess.run([PRESENTER, "--suggest-holds", movie], capture_output=True, text=True,
@@ -86,18 +106,37 @@ def suggest(movie, cwd):
 
 
 class SuggestHoldsTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = harness.scratch_dir("velandor-suggest-")
-        self.addCleanup(harness.remove_dir, self.folder)
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = harness.scratch_dir("velandor-suggest-")
+        make_movie(os.path.join(cls.folder, "Vortrag.mp4"))
+
+    @classmethod
+    def tearDownClass(cls):
+        harness.remove_dir(cls.folder)
+
+    def suggested(self, movie):
+        done = suggest(movie, self.folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return tomllib.loads(done.stdout)
 
     def test_the_holds_are_the_first_frames_of_the_stills(self):
-        make_movie(os.path.join(self.folder, "Vortrag.mp4"))
-        done = suggest("Vortrag.mp4", self.folder)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        talk = tomllib.loads(done.stdout)
-        self.assertEqual([hold["frame"] for hold in talk["hold"]], HOLDS, done.stdout)
+        talk = self.suggested("Vortrag.mp4")
+        self.assertEqual([hold["frame"] for hold in talk["hold"]], HOLDS)
         self.assertEqual(talk["end_frame"], HOLDS[-1])
         self.assertEqual(talk["movie"], "Vortrag.mp4")
+
+    def test_a_variable_rate_is_numbered_at_the_average_rate(self):
+        drop_repeated_pictures(os.path.join(self.folder, "Vortrag.mp4"),
+                               os.path.join(self.folder, "Vortrag-vfr.mp4"))
+        rate = average_rate(os.path.join(self.folder, "Vortrag-vfr.mp4"))
+        self.assertLess(rate, FPS / 2)  # most pictures were dropped: the rate is really variable
+        # frame = round(seconds * rate), halves away from zero as the player rounds
+        expected = [math.floor(fractions.Fraction(frame, FPS) * rate + fractions.Fraction(1, 2))
+                    for frame in HOLDS]
+        talk = self.suggested("Vortrag-vfr.mp4")
+        self.assertEqual([hold["frame"] for hold in talk["hold"]], expected)
+        self.assertEqual(talk["end_frame"], expected[-1])
 
     def test_a_file_that_is_no_movie_is_refused_in_one_line(self):
         with open(os.path.join(self.folder, "kaputt.mp4"), "wb") as f:
