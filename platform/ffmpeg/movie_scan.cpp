@@ -152,7 +152,7 @@ bool nextDecoded() {
 bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& why) {
     movieScanClose();
     std::string file = fileNativePath(path);
-    av_log_set_level(AV_LOG_QUIET); // faults are told in our one line
+    av_log_set_level(AV_LOG_QUIET); // for the whole process: faults are told in our one line
     if (avformat_open_input(&scan.format, file.c_str(), nullptr, nullptr) < 0) {
         why = fileExists(file) ? "cannot be read as a movie" : "missing";
         return false;

@@ -109,7 +109,9 @@ void stallMovie(int number);
 struct ScanStretch {
     int pictures = 1; // pictures in this stretch
     int level = 0;    // the ground's gray level, 0-255
-    int noise = 0; // every pixel of every picture lies up to this many levels off (fixed pattern)
+    // Every pixel of every picture lies up to this many levels off the ground
+    // (a fixed pattern of noise, another in each picture).
+    int noise = 0;
     bool moving = false; // a white bar moves across: each picture differs from the one before
     int markPixels = 0;  // this many pixels of the top row are white: a small change of a slide
     int frameStep = 1;   // frames from each picture to the next (a long-lasting picture: more)
