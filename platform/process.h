@@ -16,3 +16,5 @@ int processStopExitCode();   // 0 for SIGTERM (a clean stop) and without a reque
 void processKeepSecret();
 // The environment variable `name` into `value`; false when it is not set. Any thread.
 bool processEnvironment(const std::string& name, std::string& value);
+// Standard error is a terminal: a person watches it, so progress may be drawn there.
+bool processErrorIsTerminal();

@@ -12,6 +12,7 @@
 #include "platform/sound.h"
 #include "shell/preflight.h"
 #include "shell/startup.h"
+#include "shell/suggest_holds.h"
 #include "shell/talk_file.h"
 #include "shell/version.h"
 #include "show/options.h"
@@ -179,6 +180,8 @@ int runProgram(int argc, char* argv[]) {
         std::printf("%s", talkToml(builtInTalk()).c_str());
         return exitDone;
     }
+    // Before the talk folder is entered: the movie is named as the user sees it.
+    if (!options.suggestHolds.empty()) return runSuggestHolds(program, options.suggestHolds);
     if (!enterTalkFolder(program)) return exitUsage;
     if (options.listScreens) return listScreens();
     if (options.listAudioDevices) return listAudioDevices();

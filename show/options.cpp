@@ -50,6 +50,8 @@ constexpr OptionRow optionTable[] = {
      "check the talk's media files, no window; exit 0 all well, 1 not"},
     {OptionId::printTalk, "print-talk", nullptr, nullptr,
      "print the built-in talk as a talk.toml and exit"},
+    {OptionId::suggestHolds, "suggest-holds", nullptr, "MOVIE",
+     "print a talk.toml holding on every still of MOVIE (1 s or more) and exit"},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 
@@ -115,6 +117,9 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
         return true;
     case OptionId::tickRate:
         return tickRateValue(value, o.tickRate);
+    case OptionId::suggestHolds:
+        o.suggestHolds = value;
+        return true;
     default:
         return false;
     }

@@ -18,8 +18,9 @@ struct ShowOptions {
     bool version = false;
     bool listScreens = false;
     bool listAudioDevices = false;
-    bool check = false;     // pre-flight check of the talk's media; no window
-    bool printTalk = false; // the built-in talk as talk.toml on standard output
+    bool check = false;       // pre-flight check of the talk's media; no window
+    bool printTalk = false;   // the built-in talk as talk.toml on standard output
+    std::string suggestHolds; // a movie: a talk.toml holding on its stills; "": none
     // Nobody at the screen: no launcher, no message box, no feedback window;
     // every reason is one line on standard error.
     bool unattended = false;
@@ -44,6 +45,7 @@ enum class OptionId {
     listAudioDevices,
     check,
     printTalk,
+    suggestHolds,
     unattended,
     lowQuality,
     tickRate

@@ -104,3 +104,7 @@ void processExit(int code) {
     std::fflush(nullptr);
     _exit(code);
 }
+
+bool processErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}

@@ -36,10 +36,11 @@ Parsed parse(const std::vector<std::string>& words) {
 }
 
 TEST(CommandLine, EveryOptionReachesTheRecord) {
-    Parsed p = parse({"--talk", "/talks/velandor", "--screen=BEAMER", "--audio-device",
-                      "Wave File Writer", "--keys", "remote", "--list-screens",
-                      "--list-audio-devices", "--check", "--print-talk", "--help", "--version",
-                      "--unattended", "--low-quality", "--tick-rate", "1000"});
+    Parsed p =
+        parse({"--talk", "/talks/velandor", "--screen=BEAMER", "--audio-device", "Wave File Writer",
+               "--keys", "remote", "--list-screens", "--list-audio-devices", "--check",
+               "--print-talk", "--help", "--version", "--unattended", "--low-quality",
+               "--tick-rate", "1000", "--suggest-holds", "talk.mp4"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.talkDir, "/talks/velandor");
     EXPECT_EQ(p.options.screen, "BEAMER");
@@ -49,6 +50,7 @@ TEST(CommandLine, EveryOptionReachesTheRecord) {
                 p.options.printTalk && p.options.help && p.options.version);
     EXPECT_TRUE(p.options.unattended && p.options.lowQuality);
     EXPECT_EQ(p.options.tickRate, 1000);
+    EXPECT_EQ(p.options.suggestHolds, "talk.mp4");
 }
 
 TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
@@ -61,6 +63,7 @@ TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
     EXPECT_FALSE(p.options.help || p.options.version || p.options.check || p.options.printTalk);
     EXPECT_FALSE(p.options.unattended || p.options.lowQuality);
     EXPECT_EQ(p.options.tickRate, 0); // unpaced
+    EXPECT_EQ(p.options.suggestHolds, "");
 }
 
 struct BadLine {
@@ -86,13 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--check=yes"}, "'--check=yes'"},
                       BadLine{{"--tick-rate", "-1"}, "--tick-rate: '-1'"},
                       BadLine{{"--tick-rate", "20000"}, "--tick-rate: '20000'"},
-                      BadLine{{"--tick-rate", "1e3"}, "--tick-rate: '1e3'"}));
+                      BadLine{{"--tick-rate", "1e3"}, "--tick-rate: '1e3'"},
+                      BadLine{{"--suggest-holds"}, "missing value"},
+                      BadLine{{"--suggest-holds="}, "--suggest-holds"}));
 
 TEST(CommandLine, TheUsageNamesEveryOption) {
     std::string usage = usageText("presenter");
-    for (const char* option :
-         {"--help", "--version", "--talk DIR", "--screen", "--audio-device", "--keys",
-          "--list-screens", "--list-audio-devices", "--check", "--print-talk"})
+    for (const char* option : {"--help", "--version", "--talk DIR", "--screen", "--audio-device",
+                               "--keys", "--list-screens", "--list-audio-devices", "--check",
+                               "--print-talk", "--suggest-holds MOVIE"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -99,6 +99,28 @@ void setMoviePaused(int number, int frame);
 // decoder): queries report the frame it stood on. Loading the number again ends it.
 void stallMovie(int number);
 
+// ---- Movie scan ----------------------------------------------------------------
+// movieScanOpen finds only the movies of setScanMovie ("missing" for any other
+// path) and is logged as "movieScanOpen <path>", movieScanClose as
+// "movieScanClose"; the pictures are not logged. A movie is made of stretches,
+// each a run of pictures drawn on a plain gray ground. Pictures are numbered
+// from frame 0 on, frameStep frames apart, at frame / framesPerSecond seconds;
+// the movie's frame count is the frame after its last picture, its duration
+// that frame's time; progress is the share of pictures given out.
+struct ScanStretch {
+    int pictures = 1; // pictures in this stretch
+    int level = 0;    // the ground's gray level, 0-255
+    // Every pixel of every picture lies up to this many levels off the ground
+    // (a fixed pattern of noise, another in each picture).
+    int noise = 0;
+    bool moving = false; // a white bar moves across: each picture differs from the one before
+    int markPixels = 0;  // this many pixels of the top row are white: a small change of a slide
+    int frameStep = 1;   // frames from each picture to the next (a long-lasting picture: more)
+};
+void setScanMovie(const std::string& path, double framesPerSecond,
+                  const std::vector<ScanStretch>& stretches);
+int scanPicturesTaken(); // movieScanNext calls that gave a picture since reset
+
 // ---- Service manager and loop pace --------------------------------------------
 // serviceReady, serviceStatus and serviceAlive are logged ("serviceStatus Halt 1: x"),
 // every call; loopWait is logged with its argument and moves the clock on by it,
@@ -245,7 +267,8 @@ bool processStarted();
 // A stop request from outside, as a signal makes it: from now on
 // processStopRequested is true and processStopExitCode answers exitCode.
 void requestStop(int exitCode);
-bool secretKept(); // processKeepSecret was called
+bool secretKept();                    // processKeepSecret was called
+void setErrorTerminal(bool terminal); // what processErrorIsTerminal answers; false at first
 // What processEnvironment answers for name; no variable is set at first.
 void setEnvironment(const std::string& name, const std::string& value);
 

@@ -20,6 +20,7 @@ bool started = false;
 bool stopRequested = false;
 int stopExitCode = 0;
 bool secret = false;
+bool errorTerminal = false;
 } // namespace
 
 namespace fake {
@@ -40,6 +41,7 @@ void reset() {
     stopRequested = false;
     stopExitCode = 0;
     secret = false;
+    errorTerminal = false;
     internal::resetMovies();
     internal::resetSounds();
     internal::resetInput();
@@ -51,6 +53,7 @@ void reset() {
     internal::resetMail();
     internal::resetConsole();
     internal::resetLoop();
+    internal::resetMovieScan();
 }
 
 const std::vector<std::string>& log() {
@@ -124,6 +127,9 @@ void requestStop(int exitCode) {
 bool secretKept() {
     return secret;
 }
+void setErrorTerminal(bool terminal) {
+    errorTerminal = terminal;
+}
 
 } // namespace fake
 
@@ -174,4 +180,8 @@ int processStopExitCode() {
 void processKeepSecret() {
     fake::internal::record("processKeepSecret");
     secret = true;
+}
+
+bool processErrorIsTerminal() {
+    return errorTerminal;
 }

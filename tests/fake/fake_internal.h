@@ -18,4 +18,5 @@ void beginDrawInto(std::vector<std::string>* drawn); // images: draw calls go to
 void resetMail();
 void resetConsole();
 void resetLoop();
+void resetMovieScan();
 } // namespace fake::internal

@@ -1,0 +1,192 @@
+#include "platform/movie_scan.h"
+
+#include "platform/files.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+// libavformat reads the file, libavcodec decodes its video stream in software
+// and libswscale scales each picture by area to a small gray one: averaging
+// over many pixels takes the encoder's noise out of still pictures.
+//
+// The frame rate is the stream's average rate, the one the movie player
+// reports as its container rate; the first picture's time is the time of the
+// first decoded picture, as the player's is its position after loading.
+namespace {
+constexpr double fallbackFramesPerSecond = 25; // as the player assumes with no rate
+constexpr int decodeThreads = 2;
+
+struct Scan {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* decoded = nullptr;
+    int stream = -1;
+    double timeBase = 0; // seconds per tick of the stream's clock
+    double fps = 0;
+    int frameCount = 0; // 0: unknown, frames are not clamped
+    double seconds = 0; // the container's duration; 0 unknown
+    bool haveFirst = false;
+    double firstSeconds = 0;
+    bool draining = false; // the file is read; the decoder gives out what it holds
+    int64_t fileSize = 0;
+    unsigned char gray[movieScanWidth * movieScanHeight];
+};
+Scan scan;
+
+double framesPerSecond(const AVStream* s) {
+    if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0) return av_q2d(s->avg_frame_rate);
+    if (s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0) return av_q2d(s->r_frame_rate);
+    return fallbackFramesPerSecond;
+}
+
+double durationOf(const AVFormatContext* f) {
+    return f->duration > 0 ? double(f->duration) / AV_TIME_BASE : 0;
+}
+
+bool openDecoder(std::string& why) {
+    AVStream* s = scan.format->streams[scan.stream];
+    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+    scan.decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!scan.decoder || avcodec_parameters_to_context(scan.decoder, s->codecpar) < 0) {
+        why = "no decoder for its picture";
+        return false;
+    }
+    scan.decoder->thread_count = decodeThreads;
+    if (avcodec_open2(scan.decoder, codec, nullptr) < 0) {
+        why = "its picture cannot be decoded";
+        return false;
+    }
+    return true;
+}
+
+bool openStream(std::string& why) {
+    if (avformat_find_stream_info(scan.format, nullptr) < 0) {
+        why = "not a movie that can be read";
+        return false;
+    }
+    scan.stream = av_find_best_stream(scan.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (scan.stream < 0) {
+        why = "no picture";
+        return false;
+    }
+    for (unsigned i = 0; i < scan.format->nb_streams; ++i)
+        if (int(i) != scan.stream) scan.format->streams[i]->discard = AVDISCARD_ALL;
+    AVStream* s = scan.format->streams[scan.stream];
+    scan.timeBase = av_q2d(s->time_base);
+    scan.fps = framesPerSecond(s);
+    scan.seconds = durationOf(scan.format);
+    // The player counts round(duration * fps) frames.
+    scan.frameCount = int(std::lround(scan.seconds * scan.fps));
+    return openDecoder(why);
+}
+
+// Progress by the share of the file read; a stream without size counts none.
+double progress() {
+    if (scan.draining) return 1;
+    if (scan.fileSize <= 0 || !scan.format->pb) return 0;
+    double at = double(avio_tell(scan.format->pb)) / double(scan.fileSize);
+    return std::clamp(at, 0.0, 1.0);
+}
+
+// Seconds after the first picture; a picture without a time counts as the first's.
+double secondsOf(const AVFrame* f) {
+    int64_t ticks = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    double seconds = ticks == AV_NOPTS_VALUE ? scan.firstSeconds : double(ticks) * scan.timeBase;
+    if (!scan.haveFirst) {
+        scan.haveFirst = true;
+        scan.firstSeconds = seconds;
+    }
+    return std::max(0.0, seconds - scan.firstSeconds);
+}
+
+int frameAt(double seconds) {
+    int frame = int(std::lround(seconds * scan.fps));
+    return scan.frameCount > 0 ? std::min(frame, scan.frameCount - 1) : frame;
+}
+
+bool scaleToGray(const AVFrame* f) {
+    scan.scaler = sws_getCachedContext(scan.scaler, f->width, f->height, AVPixelFormat(f->format),
+                                       movieScanWidth, movieScanHeight, AV_PIX_FMT_GRAY8, SWS_AREA,
+                                       nullptr, nullptr, nullptr);
+    if (!scan.scaler) return false;
+    uint8_t* planes[4] = {scan.gray, nullptr, nullptr, nullptr};
+    int strides[4] = {movieScanWidth, 0, 0, 0};
+    return sws_scale(scan.scaler, f->data, f->linesize, 0, f->height, planes, strides) > 0;
+}
+
+// Feeds the decoder the next packet of the picture's stream; at the end of
+// the file (or a part that cannot be read) it is told to give out the rest.
+void feedDecoder() {
+    while (av_read_frame(scan.format, scan.packet) >= 0) {
+        bool ours = scan.packet->stream_index == scan.stream;
+        if (ours) avcodec_send_packet(scan.decoder, scan.packet); // a bad packet is skipped
+        av_packet_unref(scan.packet);
+        if (ours) return;
+    }
+    avcodec_send_packet(scan.decoder, nullptr);
+    scan.draining = true;
+}
+
+// The next picture the decoder gives out that the container does not mark
+// as cut away; false when it has none left.
+bool nextDecoded() {
+    for (;;) {
+        int got = avcodec_receive_frame(scan.decoder, scan.decoded);
+        if (got == 0 && !(scan.decoded->flags & AV_FRAME_FLAG_DISCARD)) return true;
+        if (got == 0) continue;
+        if (got != AVERROR(EAGAIN) || scan.draining) return false;
+        feedDecoder();
+    }
+}
+} // namespace
+
+bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& why) {
+    movieScanClose();
+    std::string file = fileNativePath(path);
+    av_log_set_level(AV_LOG_QUIET); // for the whole process: faults are told in our one line
+    if (avformat_open_input(&scan.format, file.c_str(), nullptr, nullptr) < 0) {
+        why = fileExists(file) ? "cannot be read as a movie" : "missing";
+        return false;
+    }
+    scan.fileSize = scan.format->pb ? avio_size(scan.format->pb) : 0;
+    scan.packet = av_packet_alloc();
+    scan.decoded = av_frame_alloc();
+    if (!scan.packet || !scan.decoded || !openStream(why)) {
+        if (why.empty()) why = "out of memory";
+        movieScanClose();
+        return false;
+    }
+    facts = MovieScanFacts{scan.fps, scan.frameCount, scan.seconds};
+    return true;
+}
+
+bool movieScanNext(MovieScanPicture& picture) {
+    if (!scan.decoder) return false;
+    for (;;) {
+        if (!nextDecoded()) return false;
+        bool scaled = scaleToGray(scan.decoded);
+        double seconds = secondsOf(scan.decoded);
+        av_frame_unref(scan.decoded);
+        if (!scaled) continue;
+        picture = MovieScanPicture{frameAt(seconds), seconds, progress(), scan.gray};
+        return true;
+    }
+}
+
+void movieScanClose() {
+    sws_freeContext(scan.scaler);
+    av_frame_free(&scan.decoded);
+    av_packet_free(&scan.packet);
+    avcodec_free_context(&scan.decoder);
+    avformat_close_input(&scan.format);
+    scan = Scan{};
+}

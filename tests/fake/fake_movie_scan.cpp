@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "platform/movie_scan.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+namespace {
+constexpr int pixelCount = movieScanWidth * movieScanHeight;
+constexpr int barWidth = 16; // pixels of the moving bar, across
+constexpr int barStep = 8;   // pixels the bar moves from one picture to the next
+
+struct ScanMovie {
+    double framesPerSecond = 25;
+    std::vector<fake::ScanStretch> stretches;
+};
+std::map<std::string, ScanMovie> scanMovies;
+
+struct OpenScan {
+    const ScanMovie* movie = nullptr; // null: no scan open
+    int stretch = 0;                  // the stretch of the next picture
+    int inStretch = 0;                // its pictures given out so far
+    int given = 0;                    // pictures given out so far
+    int frame = 0;                    // the next picture's frame
+};
+OpenScan open;
+int picturesTaken = 0;
+unsigned char gray[pixelCount];
+
+int pictureCount(const ScanMovie& m) {
+    int count = 0;
+    for (const fake::ScanStretch& s : m.stretches)
+        count += s.pictures;
+    return count;
+}
+
+int frameCount(const ScanMovie& m) {
+    int frames = 0;
+    for (const fake::ScanStretch& s : m.stretches)
+        frames += s.pictures * s.frameStep;
+    return frames;
+}
+
+// A fixed pattern in [-noise, noise] for each pixel of each picture.
+int noiseAt(int picture, int pixel, int noise) {
+    if (noise <= 0) return 0;
+    uint32_t h = uint32_t(picture) * 2654435761u ^ uint32_t(pixel) * 40503u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return int(h % uint32_t(2 * noise + 1)) - noise;
+}
+
+void draw(const fake::ScanStretch& s, int picture) {
+    for (int i = 0; i < pixelCount; ++i)
+        gray[i] = uint8_t(std::clamp(s.level + noiseAt(picture, i, s.noise), 0, 255));
+    for (int x = 0; x < std::min(s.markPixels, movieScanWidth); ++x)
+        gray[x] = 255;
+    if (!s.moving) return;
+    int left = picture * barStep % movieScanWidth;
+    for (int y = 0; y < movieScanHeight; ++y)
+        for (int x = left; x < std::min(left + barWidth, movieScanWidth); ++x)
+            gray[y * movieScanWidth + x] = 255;
+}
+} // namespace
+
+namespace fake {
+namespace internal {
+void resetMovieScan() {
+    scanMovies.clear();
+    open = OpenScan{};
+    picturesTaken = 0;
+}
+} // namespace internal
+
+void setScanMovie(const std::string& path, double framesPerSecond,
+                  const std::vector<ScanStretch>& stretches) {
+    scanMovies[path] = ScanMovie{framesPerSecond, stretches};
+}
+
+int scanPicturesTaken() {
+    return picturesTaken;
+}
+} // namespace fake
+
+bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& why) {
+    fake::internal::record("movieScanOpen " + path);
+    open = OpenScan{};
+    auto found = scanMovies.find(path);
+    if (found == scanMovies.end()) {
+        why = "missing";
+        return false;
+    }
+    open.movie = &found->second;
+    double fps = open.movie->framesPerSecond;
+    facts = MovieScanFacts{fps, frameCount(*open.movie), frameCount(*open.movie) / fps};
+    return true;
+}
+
+bool movieScanNext(MovieScanPicture& picture) {
+    if (!open.movie) return false;
+    const std::vector<fake::ScanStretch>& stretches = open.movie->stretches;
+    while (open.stretch < int(stretches.size()) &&
+           open.inStretch >= stretches[size_t(open.stretch)].pictures) {
+        ++open.stretch;
+        open.inStretch = 0;
+    }
+    if (open.stretch >= int(stretches.size())) return false;
+    const fake::ScanStretch& s = stretches[size_t(open.stretch)];
+    draw(s, open.given);
+    ++open.given;
+    picture = MovieScanPicture{open.frame, open.frame / open.movie->framesPerSecond,
+                               double(open.given) / pictureCount(*open.movie), gray};
+    open.frame += s.frameStep;
+    ++open.inStretch;
+    ++picturesTaken;
+    return true;
+}
+
+void movieScanClose() {
+    if (!open.movie) return;
+    fake::internal::record("movieScanClose");
+    open = OpenScan{};
+}
