@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "show/talk_files.h"
-
 namespace {
 // Frames rise strictly with the index. The last two lie past the end frame:
 // they are never held, but make the controller play the closing credits.
@@ -93,5 +91,5 @@ TalkTexts ownTalkTexts(const std::string& title) {
 }
 
 TalkEffects defaultEffects() {
-    return TalkEffects{closingSoundFile, explosionSoundFile, startSoundFile};
+    return TalkEffects{};
 }

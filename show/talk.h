@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "show/talk_files.h"
+
 // The talk the show plays: its media, its hold points and music cues, where
 // it ends. One plain record, written once by the program front before the
 // show starts (the built-in talk, or the talk folder's talk.toml) and read by
@@ -36,9 +38,9 @@ struct TalkTexts {
 // is the default and missing from the talk folder is replaced by the
 // program's own sound before the show starts (resolveEffects).
 struct TalkEffects {
-    std::string closing;   // the finale's closing music
-    std::string explosion; // the finale's explosion
-    std::string start;     // the launcher's start sound (WAV)
+    std::string closing = closingSoundFile;     // the finale's closing music
+    std::string explosion = explosionSoundFile; // the finale's explosion
+    std::string start = startSoundFile;         // the launcher's start sound (WAV)
 };
 
 struct Talk {
