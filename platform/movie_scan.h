@@ -17,6 +17,9 @@ struct MovieScanFacts {
     double framesPerSecond = 0; // the player's rate
     int frameCount = 0;         // the player's frames, from the container's duration; 0 unknown
     double seconds = 0;         // the container's duration; 0 unknown
+    // The pictures do not follow one another at one rate (a screen recording):
+    // frames then count by time, not by picture.
+    bool variableRate = false;
 };
 
 struct MovieScanPicture {

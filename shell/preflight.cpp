@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/movie.h"
+#include "platform/movie_scan.h"
 #include "platform/sound.h"
 #include "shell/talk_file.h"
 #include "show/objects.h"
@@ -84,6 +85,21 @@ void checkReach(Preflight& p, const std::string& path, const MovieFacts& facts) 
     if (!fault.empty()) p.problems.push_back(fault);
 }
 
+// Frames count by time, as the player shows them: in a movie whose pictures
+// come at changing rates, frame n is the picture shown at n / rate seconds,
+// not the n-th picture.
+void noteVariableRate(const std::string& path) {
+    MovieScanFacts facts;
+    std::string why;
+    if (!movieScanOpen(path, facts, why)) return;
+    movieScanClose();
+    if (!facts.variableRate) return;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3f", facts.framesPerSecond);
+    report("note     " + path + ": variable frame rate: hold frames count as time x " + rate +
+           " frames/s, as --mark shows them, not as pictures");
+}
+
 void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
     if (!checkPresent(p, path)) return;
     MovieFacts facts;
@@ -96,7 +112,9 @@ void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
     std::snprintf(line, sizeof line, ": movie, %.3f frames/s, %d frames, %dx%d",
                   facts.framesPerSecond, facts.frameCount, facts.width, facts.height);
     report("found    " + path + line);
-    if (mainMovie) checkReach(p, path, facts);
+    if (!mainMovie) return;
+    noteVariableRate(path);
+    checkReach(p, path, facts);
 }
 
 // A talk file that cannot be read leaves no media to look for.

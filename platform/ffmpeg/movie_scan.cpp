@@ -32,6 +32,7 @@ struct Scan {
     int stream = -1;
     double timeBase = 0; // seconds per tick of the stream's clock
     double fps = 0;
+    bool variableRate = false;
     int frameCount = 0; // 0: unknown, frames are not clamped
     double seconds = 0; // the container's duration; 0 unknown
     bool haveFirst = false;
@@ -46,6 +47,15 @@ double framesPerSecond(const AVStream* s) {
     if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0) return av_q2d(s->avg_frame_rate);
     if (s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0) return av_q2d(s->r_frame_rate);
     return fallbackFramesPerSecond;
+}
+
+// The stream's base rate (the lowest that places every picture's time) differs
+// from its average rate when pictures stand for differing lengths of time.
+bool variableRateOf(const AVStream* s) {
+    if (s->avg_frame_rate.num <= 0 || s->r_frame_rate.num <= 0) return false;
+    double average = av_q2d(s->avg_frame_rate);
+    double base = av_q2d(s->r_frame_rate);
+    return std::abs(average - base) > 0.01 * base;
 }
 
 double durationOf(const AVFormatContext* f) {
@@ -83,6 +93,7 @@ bool openStream(std::string& why) {
     AVStream* s = scan.format->streams[scan.stream];
     scan.timeBase = av_q2d(s->time_base);
     scan.fps = framesPerSecond(s);
+    scan.variableRate = variableRateOf(s);
     scan.seconds = durationOf(scan.format);
     // The player counts round(duration * fps) frames.
     scan.frameCount = int(std::lround(scan.seconds * scan.fps));
@@ -153,7 +164,13 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
     movieScanClose();
     std::string file = fileNativePath(path);
     av_log_set_level(AV_LOG_QUIET); // for the whole process: faults are told in our one line
-    if (avformat_open_input(&scan.format, file.c_str(), nullptr, nullptr) < 0) {
+    // Files only: a name or a playlist inside the file that points elsewhere
+    // is not followed.
+    AVDictionary* only = nullptr;
+    av_dict_set(&only, "protocol_whitelist", "file", 0);
+    int opened = avformat_open_input(&scan.format, file.c_str(), nullptr, &only);
+    av_dict_free(&only);
+    if (opened < 0) {
         why = fileExists(file) ? "cannot be read as a movie" : "missing";
         return false;
     }
@@ -165,7 +182,7 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
         movieScanClose();
         return false;
     }
-    facts = MovieScanFacts{scan.fps, scan.frameCount, scan.seconds};
+    facts = MovieScanFacts{scan.fps, scan.frameCount, scan.seconds, scan.variableRate};
     return true;
 }
 

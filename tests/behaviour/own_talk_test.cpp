@@ -273,3 +273,24 @@ TEST_F(SpeakerTalk, CheckNamesWhatItFinds) {
     }
 }
 } // namespace
+
+namespace {
+// --check tells of a main movie whose pictures come at changing rates, and
+// how its frames count; a movie at one rate gets no such line.
+TEST_F(SpeakerTalk, CheckNotesAVariableFrameRate) {
+    for (int step : {1, 3}) {
+        fake::reset();
+        fake::addFile("Cinematics.avi");
+        fake::setScanMovie("Cinematics.avi", 25,
+                           {{10, 0, 0, true, 0, 1}, {5, 9, 0, false, 0, step}});
+        testing::internal::CaptureStdout();
+        runPreflight("");
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string note =
+            "note     Cinematics.avi: variable frame rate: hold frames count as time "
+            "x 25.000 frames/s, as --mark shows them, not as pictures\n";
+        EXPECT_EQ(out.find(note) != std::string::npos, step != 1) << out;
+        EXPECT_EQ(out.find("PROBLEM: Cinematics.avi"), std::string::npos) << out;
+    }
+}
+} // namespace

@@ -34,9 +34,14 @@ def one(pattern, path, flags=0):
 
 
 def window(path):
-    """Position, size and title of the windowOpen call of the file."""
-    x, y, w, h, title = one(r'windowOpen\(\w+,\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*"([^"]*)"\)', path)
-    return (int(x), int(y)), (int(w), int(h)), title
+    """Position and size of the windowOpen call of the file."""
+    x, y, w, h = one(r'windowOpen\(\w+,\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),', path)
+    return (int(x), int(y)), (int(w), int(h))
+
+
+def built_in_texts():
+    """The built-in talk's launcher title, start button and feedback title."""
+    return one(r'TalkTexts\{"([^"]*)",\s*\w+,\s*"([^"]*)",\s*"([^"]*)",', "show/talk.cpp")
 
 
 class ShowFacts(unittest.TestCase):
@@ -59,10 +64,12 @@ class ShowFacts(unittest.TestCase):
                          show_facts.BACK_FRAMES)
 
     def test_the_windows(self):
-        self.assertEqual(window("shell/launcher.cpp"),
-                         (show_facts.LAUNCHER_AT, show_facts.LAUNCHER_SIZE, show_facts.LAUNCHER_TITLE))
+        self.assertEqual(window("shell/launcher.cpp"), (show_facts.LAUNCHER_AT, show_facts.LAUNCHER_SIZE))
         self.assertEqual(window("feedback/feedback_window.cpp"),
-                         (show_facts.FEEDBACK_AT, show_facts.FEEDBACK_SIZE, show_facts.FEEDBACK_TITLE))
+                         (show_facts.FEEDBACK_AT, show_facts.FEEDBACK_SIZE))
+        launcher_title, _, feedback_title = built_in_texts()
+        self.assertEqual((launcher_title, feedback_title),
+                         (show_facts.LAUNCHER_TITLE, show_facts.FEEDBACK_TITLE))
         button = one(r"windowAddButton\(launcherWindow,\s*startButton,\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)",
                      "shell/launcher.cpp")
         self.assertEqual(tuple(map(int, button)), show_facts.START_BUTTON)

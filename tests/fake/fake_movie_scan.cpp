@@ -94,7 +94,9 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
     }
     open.movie = &found->second;
     double fps = open.movie->framesPerSecond;
-    facts = MovieScanFacts{fps, frameCount(*open.movie), frameCount(*open.movie) / fps};
+    bool variable = std::any_of(open.movie->stretches.begin(), open.movie->stretches.end(),
+                                [](const fake::ScanStretch& s) { return s.frameStep != 1; });
+    facts = MovieScanFacts{fps, frameCount(*open.movie), frameCount(*open.movie) / fps, variable};
     return true;
 }
 
