@@ -35,8 +35,6 @@ constexpr double changeTimeoutSeconds = 0.1; // a query waits at most this for a
 // keyframe distance, or MPEG-1 files (no index) land on the wrong frame.
 constexpr const char* seekDemuxerOffset = "3.0";
 
-constexpr int noReport = -2; // a tick count no report is ever fresh against
-
 enum class State { stopped, playing, paused };
 
 struct Movie {
@@ -54,8 +52,9 @@ struct Movie {
     double fps = 25;
     double firstPts = 0;
     int lastFrame = 0;
-    int lastReported = 0;      // the frame the last query reported while playing
-    int reportedAt = noReport; // loopTicksBegun when lastReported was taken
+    int lastReported = 0;    // the frame the last query reported while playing
+    bool reported = false;   // lastReported came from a query since the movie last started
+    uint32_t reportedAt = 0; // loopTicksBegun when lastReported was taken
     int overlayVersion = 0;
     int x = 0, y = 0, width = 0, height = 0; // placement in display pixels
 };
@@ -268,11 +267,12 @@ void stopMovie(Movie& m) {
     m.state = State::stopped;
     m.movedWhilePaused = false;
     m.lastReported = 0;
-    m.reportedAt = noReport;
+    m.reported = false;
     showWindow(m, false);
 }
 
 int report(Movie& m, int frame) {
+    m.reported = true;
     m.reportedAt = loopTicksBegun();
     return m.lastReported = frame;
 }
@@ -282,7 +282,7 @@ int report(Movie& m, int frame) {
 // ahead) names a frame the movie has long passed: moving back to it would jump
 // the picture backward.
 bool reportFromPreviousTick(const Movie& m) {
-    return loopTicksBegun() - m.reportedAt <= 1;
+    return m.reported && loopTicksBegun() - m.reportedAt <= 1u; // unsigned: safe across the wrap
 }
 
 int frameShown(Movie& m) {
@@ -450,7 +450,7 @@ void moviePlay(int movie) {
     m->state = State::playing;
     m->movedWhilePaused = false;
     m->lastReported = 0;
-    m->reportedAt = noReport;
+    m->reported = false;
     m->endReached = false;
     updateOverlay(*m);
     showWindow(*m, true);

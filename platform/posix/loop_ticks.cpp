@@ -1,13 +1,13 @@
 #include "platform/loop.h"
 
 namespace {
-int ticksBegun = 0; // main thread; wraps after years of ticks, compared only by difference
+uint32_t ticksBegun = 0; // main thread; wraps, so compared only by unsigned difference
 } // namespace
 
 void loopTickBegan() {
     ++ticksBegun;
 }
 
-int loopTicksBegun() {
+uint32_t loopTicksBegun() {
     return ticksBegun;
 }

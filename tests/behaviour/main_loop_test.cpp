@@ -8,7 +8,7 @@
 
 namespace {
 // loopTicksBegun as each keyboard examination saw it.
-std::vector<int> ticksAtExaminations;
+std::vector<uint32_t> ticksAtExaminations;
 
 void recordTicksAtExaminations() {
     ticksAtExaminations.clear();
@@ -21,8 +21,8 @@ TEST_F(ShowTest, EachMainLoopTickIsAnnouncedOnceBeforeItsKeys) {
     tick();
     tick();
     tick();
-    EXPECT_EQ(ticksAtExaminations, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(loopTicksBegun(), 3);
+    EXPECT_EQ(ticksAtExaminations, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(loopTicksBegun(), 3u);
 }
 
 // The intro's passes query the intro movie: each is a tick of its own.
@@ -30,5 +30,5 @@ TEST_F(ShowTest, EachIntroPassIsAnnouncedOnceBeforeItsKeys) {
     recordTicksAtExaminations();
     fake::setExaminationLimit(4);
     EXPECT_EQ(runToExit(runIntro), loopEnded);
-    EXPECT_EQ(ticksAtExaminations, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ticksAtExaminations, (std::vector<uint32_t>{1, 2, 3, 4}));
 }

@@ -6,7 +6,7 @@
 using fake::internal::record;
 
 namespace {
-int ticksBegun = 0;
+uint32_t ticksBegun = 0;
 } // namespace
 
 void fake::internal::resetLoop() {
@@ -34,6 +34,6 @@ void loopTickBegan() {
     ++ticksBegun;
 }
 
-int loopTicksBegun() {
+uint32_t loopTicksBegun() {
     return ticksBegun;
 }
