@@ -52,6 +52,7 @@ class Xvfb:
     """A private X server; use as a context manager."""
 
     def __init__(self, width=1024, height=768, depth=24):
+        self.size = (width, height)
         self.geometry = f"{width}x{height}x{depth}"
         self.proc = None
         self.display = None
@@ -101,6 +102,16 @@ class Xvfb:
             found = window_ids(self, name, visible_only=False)
             return found[0] if found else None
         return wait_until(search, timeout, what=f"window '{name}'")
+
+    def find_display(self, name, timeout=20):
+        """The show's display: the window of that title that covers the screen
+        (a talk file's launcher carries the same title)."""
+        def search():
+            for window in window_ids(self, name, visible_only=False):
+                if window_geometry(self, window)[2:] == self.size:
+                    return window
+            return None
+        return wait_until(search, timeout, what=f"display '{name}'")
 
     def screenshot(self):
         """The whole screen as an RGB numpy array (height, width, 3)."""

@@ -185,7 +185,8 @@ class LauncherTest(unittest.TestCase):
 
     def test_start_sound_through_the_system_sound_player(self):
         # The desktop's sound service (libcanberra over ALSA) plays into a file
-        # here. The start sound is played as it is; a missing one plays nothing.
+        # here. The start sound is played as it is; without one in the talk
+        # folder the program's own, which the build makes, plays instead.
         captured = os.path.join(self.scratch.root, "captured.raw")
         config = os.path.join(self.scratch.root, "asound.conf")
         with open(config, "w") as f:
@@ -196,11 +197,12 @@ class LauncherTest(unittest.TestCase):
         start = os.path.join(gfx, "start.wav")
         subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16", start, "synth", "0.4",
                         "sine", "440"], check=True, timeout=60)
-        with wave.open(start) as w:
-            samples = w.readframes(w.getnframes())
-        for name, present in (("start sound", True), ("missing start sound", False)):
+        own = os.path.join(harness.BUILD_DIR, "share", "velandor", "start.wav")
+        for name, sound in (("the folder's start sound", start), ("the program's own", own)):
             with self.subTest(name):
-                if not present:
+                with wave.open(sound) as w:
+                    samples = w.readframes(w.getnframes())
+                if sound == own:
                     os.remove(start)
                 if os.path.exists(captured):
                     os.remove(captured)
@@ -208,17 +210,13 @@ class LauncherTest(unittest.TestCase):
                 with harness.Xvfb() as xvfb, harness.Program(xvfb, "presenter", self.scratch.work,
                                                               env) as program:
                     launcher = wait_window(xvfb, LAUNCHER_TITLE)
-                    if present:
-                        harness.wait_until(lambda: os.path.exists(captured) and
-                                           os.path.getsize(captured) >= len(samples), WAIT,
-                                           what="the start sound played")
+                    harness.wait_until(lambda: os.path.exists(captured) and
+                                       os.path.getsize(captured) >= len(samples), WAIT,
+                                       what="the start sound played")
                     harness.close_window(xvfb, launcher)
                     self.close_feedback_and_expect_exit(xvfb, program)
-                if present:
-                    with open(captured, "rb") as f:
-                        self.assertEqual(f.read()[:len(samples)], samples)
-                else:
-                    self.assertFalse(os.path.exists(captured), "no substitute sound")
+                with open(captured, "rb") as f:
+                    self.assertEqual(f.read()[:len(samples)], samples)
 
     def run_to_feedback_and_exit(self, env=None):
         """Starts the presenter, waits until the preload has copied the movie,

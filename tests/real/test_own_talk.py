@@ -12,7 +12,7 @@ import unittest
 
 import harness
 from launcher_support import Scratch, wait_window
-from show_facts import FEEDBACK_TITLE, LAUNCHER_TITLE, START_BUTTON, centre
+from show_facts import START_BUTTON, centre
 
 HELD = 1.5      # a picture seen this long is a hold, not a frame of the movie playing
 FPS = 25
@@ -35,6 +35,8 @@ def short_talk():
 class OwnTalkTest(harness.SharedXvfbTest):
     def setUp(self):
         self.talk = short_talk()
+        # A talk file's windows carry its title.
+        self.feedback_title = f"Feedback: {self.talk['title']}"
         self.holds = [h["frame"] for h in self.talk["hold"]]
         self.end = self.talk["end_frame"]
         self.talk_holds = [f for f in self.holds if f <= self.end]  # held; the rest lie past the end
@@ -45,15 +47,15 @@ class OwnTalkTest(harness.SharedXvfbTest):
 
     def start(self, show):
         """Clicks the launcher's start button; the display comes under the talk's title."""
-        launcher = wait_window(self.xvfb, LAUNCHER_TITLE, WAIT)
+        launcher = wait_window(self.xvfb, self.talk["title"], WAIT)
         harness.click_in_window(self.xvfb, launcher, *centre(START_BUTTON))
-        self.xvfb.find_window(self.talk["title"], WAIT)
+        self.xvfb.find_display(self.talk["title"], WAIT)
         self.assertTrue(show.running(), show.stderr)
         return time.monotonic()
 
     def end_by_escape(self, show):
         self.xvfb.press("Escape")  # below finale_from_frame: straight to the feedback window
-        harness.close_window(self.xvfb, wait_window(self.xvfb, FEEDBACK_TITLE, WAIT))
+        harness.close_window(self.xvfb, wait_window(self.xvfb, self.feedback_title, WAIT))
         self.assertEqual(show.wait(WAIT), 0, show.stderr)
 
     def watch_kiosk_round(self, show):
@@ -124,7 +126,7 @@ class OwnTalkTest(harness.SharedXvfbTest):
             harness.wait_until(past_the_end, WAIT, interval=0.1, what="the end of the credits")
             # The finale keeps the display for its 10.1 s; an end without it would not.
             ended_at = time.monotonic()
-            feedback = wait_window(self.xvfb, FEEDBACK_TITLE, FINALE)
+            feedback = wait_window(self.xvfb, self.feedback_title, FINALE)
             print(f"\nfeedback window {time.monotonic() - ended_at:.1f} s after the credits",
                   flush=True)
             self.assertGreater(time.monotonic() - ended_at, 10.1 - SLACK, "no finale")

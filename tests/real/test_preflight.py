@@ -46,7 +46,7 @@ class PreflightTest(unittest.TestCase):
         done = check(talk)
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
         for problem in ("PROBLEM: Cinematics.avi: missing",
-                        "PROBLEM: intro.mpg: not playable",
+                        "PROBLEM: intro.mpg: not a movie",
                         "PROBLEM: Cinematics 800600.avi: too short (",
                         "PROBLEM: GFX\\background_2.ogg: missing",
                         "PROBLEM: GFX\\ende.ogg: not playable",
