@@ -23,6 +23,7 @@ MarkState mark;
 namespace {
 constexpr int exitDone = 0;
 constexpr int exitFailed = 1;
+constexpr int exitUsage = 2; // a bad talk file, or none to mark
 constexpr int bitsPerPixel = 32;
 constexpr int markFontPoints = 14;
 constexpr int stripTop = designHeight - markStripHeight;
@@ -333,11 +334,11 @@ bool saveFailed(const std::string& why) {
 
 // "m:ss.cc" of a frame's time into the movie.
 std::string timeText(int frame) {
-    double seconds = frame / mark.framesPerSecond;
-    int whole = int(seconds);
-    int hundredths = int((seconds - whole) * 100);
+    // Rounded down in whole hundredths; the small lift keeps 359 / 25 at 14.36.
+    long total = long(std::floor(frame * 100.0 / mark.framesPerSecond + 1e-6));
+    long whole = total / 100;
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d.%02d", whole / 60, whole % 60, hundredths);
+    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", whole / 60, whole % 60, total % 100);
     return text;
 }
 
@@ -483,7 +484,7 @@ int runMarkMode(const std::string& programName, const std::string& markMovie) {
     mark.talkShown = talkFileName;
     bool ownMovie = !markMovie.empty();
     if (ownMovie && !enterMovieFolder(markMovie)) return exitFailed;
-    if (!readMarkTalk(ownMovie)) return exitFailed;
+    if (!readMarkTalk(ownMovie)) return exitUsage;
     MovieFacts facts;
     if (!probeMovie(ownMovie ? markMovie : mark.movie, facts)) return exitFailed;
     mark.lastFrame = facts.frameCount - 1;

@@ -38,7 +38,8 @@ extern MarkState mark;
 
 // --mark: markMovie "" marks the talk folder's talk (entered already), else
 // that movie, with talk.toml beside it. Ends the process with exit code 0
-// once left; returns 1 (a line on standard error) when there is nothing to mark.
+// once left. Returns, with a line on standard error, 2 for a bad talk file or
+// none to mark, 1 for a movie, display or player that cannot be had.
 int runMarkMode(const std::string& program, const std::string& markMovie);
 
 // The steps of a tick, in order.

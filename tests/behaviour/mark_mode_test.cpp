@@ -172,6 +172,7 @@ TEST_F(MarkMode, ESetsTheEndAndTheFinaleFollowsUntilFSetsIt) {
 TEST_F(MarkMode, TheEndCannotBeTheLastFrame) {
     mark({key::end, key::e});
     EXPECT_EQ(::mark.marks.endFrame, movieFrames - 2);
+    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 159  0:06.36");
     EXPECT_EQ(fake::display().lastTexts[1], "8 748 Ende muss vor dem letzten Bild liegen");
 }
 
@@ -209,7 +210,7 @@ TEST_F(MarkMode, ATalkFolderIsMarkedWithItsOwnMovie) {
 }
 
 TEST_F(MarkMode, ATalkFolderWithoutTalkTomlHasNothingToMark) {
-    EXPECT_EQ(run({"--mark"}, {}), 1);
+    EXPECT_EQ(run({"--mark"}, {}), 2);
     EXPECT_EQ(fake::logIndexOf("displayOpen 1024 768 32 Vortrag"), -1);
 }
 
