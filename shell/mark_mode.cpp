@@ -34,6 +34,7 @@ constexpr int helpY = stripTop + 36;
 constexpr int textX = 8;
 constexpr int opaqueTextMode = 0;
 constexpr const char* backupSuffix = ".bak";
+constexpr size_t maxTalkFileBytes = 1 << 20; // as readTalkFile reads it
 constexpr const char* helpLine = "Leertaste: Start/Pause  \u2190/\u2192: Bild  Bild\u2191/\u2193: "
                                  "Halt  Pos1/Ende  H: Halt  C: Musik  E: Ende  F: Finale  "
                                  "S: speichern  Esc: beenden";
@@ -91,7 +92,7 @@ bool readMarkTalk(bool ownMovie) {
         return false;
     }
     if (read.source.empty()) return true;
-    fileReadText(talkFileName, mark.oldText, 1 << 20);
+    fileReadText(talkFileName, mark.oldText, maxTalkFileBytes);
     mark.talk = read;
     mark.finaleSet = true;
     if (!ownMovie) mark.movie = read.movie;
@@ -496,5 +497,5 @@ int runMarkMode(const std::string& programName, const std::string& markMovie) {
     markLoop();
     movieRelease(mainMovie);
     displayClose();
-    processExit(exitDone);
+    processExit(processStopRequested() ? processStopExitCode() : exitDone);
 }

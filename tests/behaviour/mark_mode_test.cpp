@@ -46,17 +46,19 @@ class MarkMode : public ::testing::Test {
 
     // The front on the words with the keys pressed one after the other, then
     // a few idle examinations: the exit code, or loopEnded while still marking.
-    int run(const std::vector<std::string>& words, const std::vector<int>& keys) {
+    int run(const std::vector<std::string>& words, const std::vector<int>& keys, int idle = 3) {
         for (int k : keys)
             fake::tapKeys({k});
-        fake::scriptIdleExaminations(3);
-        fake::setExaminationLimit(int(keys.size()) * 2 + 3);
+        fake::scriptIdleExaminations(idle);
+        fake::setExaminationLimit(int(keys.size()) * 2 + idle);
         int front = -1;
         int code = runToExit([&] { front = runFront(words); });
         return code == -1 ? front : code;
     }
 
-    int mark(const std::vector<int>& keys) { return run({"--mark", movie}, keys); }
+    int mark(const std::vector<int>& keys, int idle = 3) {
+        return run({"--mark", movie}, keys, idle);
+    }
 
     std::string file(const std::string& path) {
         std::string text;
@@ -123,6 +125,21 @@ TEST_F(MarkMode, SpacePlaysAndPausesOnTheFrameShown) {
     EXPECT_GT(::mark.frame, 0);
     EXPECT_EQ(fake::movieFrameNow(mainMovie), ::mark.frame);
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
+}
+
+TEST_F(MarkMode, PlayedToItsEndTheMovieStandsPausedOnItsLastFrame) {
+    fake::setAutoAdvance(400); // ten frames per examination
+    mark({key::space}, 30);    // 12 s: past the movie's 6.4
+    EXPECT_FALSE(::mark.playing);
+    EXPECT_EQ(::mark.frame, movieFrames - 1);
+    EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
+    EXPECT_EQ(fake::movieFrameNow(mainMovie), movieFrames - 1);
+}
+
+TEST_F(MarkMode, AStopRequestLeavesWithItsExitCode) {
+    fake::requestStop(143);
+    EXPECT_EQ(mark({}), 143);
+    EXPECT_GE(fake::logIndexOf("displayClose"), 0);
 }
 
 TEST_F(MarkMode, HAddsAHoldAtTheFrameAndRemovesItThere) {
