@@ -47,6 +47,7 @@ void markFollowStep(); // the frame of a playing movie, and its end
 void markKeysStep();   // released keys
 void markDrawStep();   // the strip, when it changed
 
-bool markChanged();           // the marks differ from what talk.toml holds
-bool markSave();              // S: talk.toml written (the old one kept as talk.toml.bak)
-std::string markStatusLine(); // "Bild 1234  0:49.36  Halt 3  [gespeichert]"
+bool markChanged();             // the marks differ from what talk.toml holds
+int markHoldIndexAt(int frame); // the index of the hold on the frame, from 0; -1: none
+bool markSave();                // S: talk.toml written (the old one kept as talk.toml.bak)
+std::string markStatusLine();   // "Bild 1234  0:49.36  Halt 3  [gespeichert]"
