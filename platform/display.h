@@ -18,6 +18,9 @@ void displayMoveArea(int x, int y, int width, int height);
 bool displayActive();  // opened and still usable
 void displayClose();   // restores the desktop, shows the pointer; no effect when closed
 void displayPresent(); // shows the drawn picture in step with the vertical blank
+// displayPresent with the movies kept: they stay shown in their places, the
+// picture shows around them.
+void displayPresentBesideMovies();
 
 // 2D drawing on the display's drawing surface, between begin and end.
 bool displayBeginDraw(); // false: nothing may be drawn now
@@ -27,6 +30,9 @@ void displaySetFont(int font);                 // no such font: the surface's de
 void displaySetTextColor(int r, int g, int b); // 0-255 each
 void displaySetBackColor(int r, int g, int b); // 0-255 each
 void displayDrawText(int x, int y, const std::string& text); // top-left corner at (x, y), UTF-8
+// A filled rectangle on the drawing surface only, beneath the text of the same
+// drawing; not shown over the movies. Display pixels, colour 0-255 each.
+void displayFillRect(int x, int y, int width, int height, int r, int g, int b);
 
 // Text drawn between displayBeginDraw and displayEndDraw is also shown over a
 // playing movie, replacing the text of the previous drawing; this removes it.

@@ -33,7 +33,11 @@ bool fileSetWorkingDir(
 // folders (owner only) when needed; never through a link at `path`. The file,
 // and its own folder, found open to others are first closed to them.
 bool fileAppendPrivate(const std::string& path, const std::string& text);
-std::string fileLastProblem(); // why this thread's last failed append failed, in words
+// Replaces the plain file at path (or makes it) by one holding text, whole or
+// not at all: the text is written beside it under another name, then renamed
+// over it. An existing file's permissions stay. False with path untouched.
+bool fileReplaceText(const std::string& path, const std::string& text);
+std::string fileLastProblem(); // why this thread's last failed append or replace failed, in words
 
 // The user's own folders after the desktop's base-directory rule: the folder
 // variable ($XDG_CONFIG_HOME, $XDG_DATA_HOME) when it holds an absolute path,

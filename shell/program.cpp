@@ -10,6 +10,7 @@
 #include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
+#include "shell/mark_mode.h"
 #include "shell/preflight.h"
 #include "shell/startup.h"
 #include "shell/suggest_holds.h"
@@ -182,7 +183,9 @@ int runProgram(int argc, char* argv[]) {
     }
     // Before the talk folder is entered: the movie is named as the user sees it.
     if (!options.suggestHolds.empty()) return runSuggestHolds(program, options.suggestHolds);
+    if (options.mark && !options.markMovie.empty()) return runMarkMode(program, options.markMovie);
     if (!enterTalkFolder(program)) return exitUsage;
+    if (options.mark) return runMarkMode(program, "");
     if (options.listScreens) return listScreens();
     if (options.listAudioDevices) return listAudioDevices();
     std::string talkFault;

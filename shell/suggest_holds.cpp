@@ -42,13 +42,6 @@ void drawProgressBar(double fraction, int& shownPercent) {
     std::fflush(stderr);
 }
 
-std::string fileTitle(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // "m:ss" of a frame's time into the movie, seconds rounded down.
 std::string timeText(int frame, double framesPerSecond) {
     int seconds = int(frame / framesPerSecond);
@@ -105,6 +98,13 @@ std::vector<int> suggestedStills(const std::string& path, MovieScanFacts& facts,
     if (search.lastSeconds < 0) fault = "no picture could be decoded";
     stillSearchEnd(search, facts.seconds);
     return search.stills;
+}
+
+std::string fileTitle(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 Talk suggestedTalk(const std::string& moviePath, const std::vector<int>& stills,

@@ -38,6 +38,9 @@ void stillSearchEnd(StillSearch& s, double seconds);
 std::vector<int> suggestedStills(const std::string& path, MovieScanFacts& facts, std::string& fault,
                                  bool drawProgress);
 
+// A movie's name without its folder and its ending: a talk's title.
+std::string fileTitle(const std::string& path);
+
 // A talk of the movie as given, holding on every still, labelled "Halt N
 // (m:ss)" with N the hold's index from 0 (as the keys and the console count
 // holds) and its time into the movie; it ends at the last still. Without

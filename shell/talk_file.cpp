@@ -341,6 +341,12 @@ bool readTalkFile(const std::string& shownName, Talk& into, std::string& fault) 
     return true;
 }
 
+std::string talkTextFault(const std::string& shownName, const std::string& text) {
+    Reader r;
+    r.source = shownName;
+    return parseTalk(r, text) ? "" : r.fault;
+}
+
 namespace {
 // The hold talkAddEndHold added to a talk file's talk stands at the main
 // movie's last frame; the low-quality movie may end a frame earlier, and the

@@ -13,6 +13,9 @@ constexpr const char* talkFileName = "talk.toml"; // in the talk folder (the wor
 // set to shownName; false with `fault` set for a bad one. No window, no device.
 bool readTalkFile(const std::string& shownName, Talk& into, std::string& fault);
 
+// Why a talk.toml of this text would be refused by readTalkFile; "" when it reads.
+std::string talkTextFault(const std::string& shownName, const std::string& text);
+
 // The first hold or cue frame past the last frame of the movie at moviePath
 // (probed, not loaded), or an end_frame not before that last frame, as a
 // fault; "" when all fit or the movie cannot be probed (its load then fails

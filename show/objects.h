@@ -26,6 +26,7 @@ constexpr int overlayFont = 0; // the diagnostics overlay
 constexpr int consoleLargeFont = 1;
 constexpr int consoleMediumFont = 2;
 constexpr int consoleSmallFont = 3;
+constexpr int markFont = 4; // the strip of --mark
 
 // Windows (windows.h).
 constexpr int launcherWindow = 0;

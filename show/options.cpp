@@ -21,6 +21,7 @@ struct OptionRow {
     const char* valueName; // null: the option takes no value
     const char* help;
     TomlKind confKind = TomlKind::text; // the value's kind in show.conf (TOML)
+    bool valueOptional = false;         // the value may be left out (--mark, --mark MOVIE)
 };
 
 constexpr OptionRow optionTable[] = {
@@ -52,6 +53,9 @@ constexpr OptionRow optionTable[] = {
      "print the built-in talk as a talk.toml and exit"},
     {OptionId::suggestHolds, "suggest-holds", nullptr, "MOVIE",
      "print a talk.toml holding on every still of MOVIE (1 s or more) and exit"},
+    {OptionId::mark, "mark", nullptr, "MOVIE",
+     "mark holds while watching the talk's movie, or MOVIE (its talk.toml beside it)",
+     TomlKind::text, true},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 
@@ -80,7 +84,10 @@ std::vector<SettingsKey> confKeys() {
 void buildLongOptions(option (&out)[optionCount + 1]) {
     for (int i = 0; i < optionCount; ++i)
         out[i] = option{optionTable[i].longName,
-                        optionTable[i].valueName ? required_argument : no_argument, nullptr, i};
+                        optionTable[i].valueOptional ? optional_argument
+                        : optionTable[i].valueName   ? required_argument
+                                                     : no_argument,
+                        nullptr, i};
     out[optionCount] = option{nullptr, 0, nullptr, 0};
 }
 
@@ -141,9 +148,26 @@ bool applyFlag(OptionId id, const std::string& value, ShowOptions& o) {
     return true;
 }
 
+// --mark alone marks the talk's movie; with a value, that movie.
+bool applyOptional(OptionId id, const std::string& value, ShowOptions& o) {
+    if (id != OptionId::mark) return false;
+    o.mark = true;
+    o.markMovie = value;
+    return true;
+}
+
 // One setting into the record; false for a bad value.
 bool applyOne(const OptionRow& row, const std::string& value, ShowOptions& o) {
+    if (row.valueOptional) return applyOptional(row.id, value, o);
     return row.valueName ? applyValue(row.id, value, o) : applyFlag(row.id, value, o);
+}
+
+// An optional value is the next word when that is no option: "--mark MOVIE"
+// as well as "--mark=MOVIE". The index moves past a word taken.
+std::string optionalValue(int argc, char* const argv[], const char* given) {
+    if (given) return given;
+    if (optind < argc && argv[optind][0] != '-') return argv[optind++];
+    return "";
 }
 
 std::string quoted(const char* text) {
@@ -166,7 +190,10 @@ bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
             error = "unknown option or missing value: " + quoted(argv[optind - 1]);
             return false;
         }
-        given.push_back(Setting{optionTable[c].id, optarg ? optarg : ""});
+        const OptionRow& row = optionTable[c];
+        std::string value = row.valueOptional ? optionalValue(argc, argv, optarg)
+                                              : std::string(optarg ? optarg : "");
+        given.push_back(Setting{row.id, value});
     }
     if (optind < argc) {
         error = "unexpected argument: " + quoted(argv[optind]);
@@ -215,7 +242,9 @@ std::string usageText(const std::string& program) {
     std::string text = "Usage: " + program + " [OPTION]...\nOptions:\n";
     for (const OptionRow& row : optionTable) {
         std::string name = std::string("  --") + row.longName;
-        if (row.valueName) name += std::string(" ") + row.valueName;
+        if (row.valueName)
+            name += row.valueOptional ? std::string(" [") + row.valueName + "]"
+                                      : std::string(" ") + row.valueName;
         name.resize(std::max<size_t>(name.size() + 2, 34), ' ');
         text += name + row.help + "\n";
     }

@@ -21,6 +21,8 @@ struct ShowOptions {
     bool check = false;       // pre-flight check of the talk's media; no window
     bool printTalk = false;   // the built-in talk as talk.toml on standard output
     std::string suggestHolds; // a movie: a talk.toml holding on its stills; "": none
+    bool mark = false;        // mark holds while watching the talk's movie, or markMovie
+    std::string markMovie;    // --mark MOVIE: a movie, its talk.toml beside it; "": the talk's
     // Nobody at the screen: no launcher, no message box, no feedback window;
     // every reason is one line on standard error.
     bool unattended = false;
@@ -46,6 +48,7 @@ enum class OptionId {
     check,
     printTalk,
     suggestHolds,
+    mark,
     unattended,
     lowQuality,
     tickRate

@@ -59,6 +59,10 @@ ZERO_KEY_HOLD = 23  # digit 0 jumps to this hold, the last of the talk proper
 BACK_FRAMES = 3  # Back moves the movie this many frames before the hold and plays on to it
 FINALE_FROM_FRAME = 2610  # Escape plays the finale from this frame on, before it ends at once
 
+# ---- --mark ---------------------------------------------------------------------------
+
+MARK_STRIP_HEIGHT = 56  # display pixels below the movie: the frame, its time, the timeline
+
 # ---- the show's timing --------------------------------------------------------------
 
 ADVANCE_WAIT = 3.5  # seconds a hold stands before the kiosk moves on

@@ -302,6 +302,38 @@ bool fileAppendPrivate(const std::string& path, const std::string& text) {
     return written;
 }
 
+namespace {
+// The new file's permissions: the old file's, or readable by all as a new
+// file the user makes by hand would be.
+mode_t replacedMode(const std::string& native) {
+    struct stat st {};
+    if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0644;
+}
+
+bool writeAndSync(int fd, const std::string& text, mode_t mode) {
+    return fchmod(fd, mode) == 0 && writeAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+}
+} // namespace
+
+bool fileReplaceText(const std::string& path, const std::string& text) {
+    std::string native = fileNativePath(path);
+    lastProblem.clear();
+    struct stat st {};
+    if (lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return failedBecause("not a plain file");
+    std::string temp = native + ".new-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return failedBecause(std::strerror(errno));
+    bool written = writeAndSync(fd, text, replacedMode(native));
+    if (!written) failedBecause(std::strerror(errno));
+    if (close(fd) != 0 && written) written = failedBecause(std::strerror(errno));
+    if (written && rename(temp.c_str(), native.c_str()) != 0)
+        written = failedBecause(std::strerror(errno));
+    if (!written) unlink(temp.c_str());
+    return written;
+}
+
 bool fileSetWorkingDir(const std::string& path) {
     return !path.empty() && chdir(fileNativePath(path).c_str()) == 0;
 }

@@ -55,6 +55,7 @@ struct TextDrawing {
     int shownCount = 0;
     int overlayVersion = 0;
     std::string overlayAss;
+    bool filled = false; // this drawing filled a rectangle: its lines are drawn again over it
 };
 TextDrawing draw;
 void (*overlayListener)() = nullptr;
@@ -302,6 +303,11 @@ void displayPresent() {
     draw.shownCount = 0; // others may have drawn over the text: draw it again when asked
 }
 
+void displayPresentBesideMovies() {
+    if (!display.window) return;
+    if (!presentShm()) presentRenderer();
+}
+
 // The texture gets the changed pixels at once (one upload per pass); the
 // shared picture gets them too and collects them for the next present.
 void sdlDisplayUpdate(const uint32_t* pixels, SDL_Rect changed) {
@@ -452,6 +458,7 @@ void drawLineOnSurface(const TextLine& line) {
 }
 
 bool drawingChanged() {
+    if (draw.filled) return true;
     if (draw.lineCount != draw.shownCount) return true;
     for (int i = 0; i < draw.lineCount; ++i)
         if (!sameLine(draw.lines[i], draw.shown[i])) return true;
@@ -463,6 +470,7 @@ bool displayBeginDraw() {
     if (!display.window) return false;
     draw.drawing = true;
     draw.lineCount = 0;
+    draw.filled = false;
     return true;
 }
 
@@ -505,6 +513,20 @@ void displayDrawText(int x, int y, const std::string& text) {
     line.text = draw.text;
     line.back = draw.back;
     line.utf8 = text; // reuses the slot's capacity: no allocation once the texts settle
+}
+
+void displayFillRect(int x, int y, int width, int height, int r, int g, int b) {
+    if (!draw.drawing || !display.window) return;
+    display.cpuPicture =
+        false; // as text: the renderer draws it, the shared picture does not see it
+    shmPictureClose();
+    SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
+    SDL_SetRenderTarget(display.renderer, display.surface);
+    SDL_SetRenderDrawColor(display.renderer, Uint8(r), Uint8(g), Uint8(b), 255);
+    SDL_Rect where{x, y, width, height};
+    SDL_RenderFillRect(display.renderer, &where);
+    SDL_SetRenderTarget(display.renderer, previous);
+    draw.filled = true;
 }
 
 void displayClearText() {

@@ -350,3 +350,25 @@ TEST(CommandLine, UnattendedPacesTheLoopUnlessARateIsGiven) {
     }
 }
 } // namespace
+
+namespace {
+TEST(CommandLine, MarkTakesAMovieOrNone) {
+    Parsed alone = parse({"--mark"});
+    ASSERT_TRUE(alone.ok) << alone.error;
+    EXPECT_TRUE(alone.options.mark);
+    EXPECT_EQ(alone.options.markMovie, "");
+    Parsed beforeOption = parse({"--mark", "--talk", "talks/vortrag"});
+    ASSERT_TRUE(beforeOption.ok) << beforeOption.error;
+    EXPECT_TRUE(beforeOption.options.mark);
+    EXPECT_EQ(beforeOption.options.markMovie, "");
+    EXPECT_EQ(beforeOption.options.talkDir, "talks/vortrag");
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"--mark", "media/Vortrag.mp4"}, {"--mark=media/Vortrag.mp4"}}) {
+        Parsed p = parse(words);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_TRUE(p.options.mark);
+        EXPECT_EQ(p.options.markMovie, "media/Vortrag.mp4");
+    }
+    EXPECT_FALSE(parse({}).options.mark);
+}
+} // namespace

@@ -55,6 +55,10 @@ class ShowFacts(unittest.TestCase):
                          show_facts.FINALE_FROM_FRAME)
         self.assertEqual(one(r't\.title = "([^"]*)";', "show/talk.cpp"), show_facts.DISPLAY_TITLE)
 
+    def test_the_mark_strip(self):
+        self.assertEqual(constant("shell/mark_mode.h", "markStripHeight"),
+                         show_facts.MARK_STRIP_HEIGHT)
+
     def test_the_timing(self):
         self.assertEqual(constant("playback/hold_controller.h", "advanceWaitMs"),
                          round(show_facts.ADVANCE_WAIT * 1000))

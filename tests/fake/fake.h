@@ -61,7 +61,9 @@ struct Failures {
     std::set<int> spriteCreate;    // sprite numbers whose creation fails
     std::set<std::string> copies;  // fileCopy from these paths fails
     std::set<std::string> deletes; // fileDelete of these paths fails
-    std::set<int> windowOpens;     // windowOpen of these window numbers fails
+    std::set<std::string>
+        replaces;              // fileReplaceText of these paths fails ("Read-only file system")
+    std::set<int> windowOpens; // windowOpen of these window numbers fails
 };
 Failures& failures();
 
@@ -188,6 +190,7 @@ struct DisplayRecord {
     int presents = 0;
     bool drawing = false;
     std::vector<std::string> lastTexts; // texts of the last finished drawing, "x y text"
+    std::vector<std::string> lastFills; // its filled rectangles, "x y width height r g b"
     int clearTextCalls = 0;
     bool black = false;                                      // displaySetBlack
     int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0; // displaySetArea, displayMoveArea
@@ -297,5 +300,6 @@ constexpr const char* mailRefusal = "RCPT failed: 550";
 std::string appendedText(const std::string& path);
 std::vector<std::string> appendedPaths();
 void failAppend(bool fail);
+// fileReplaceText writes into the files of addFile; logged as "fileReplaceText <path>".
 
 } // namespace fake

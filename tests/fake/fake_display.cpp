@@ -8,6 +8,7 @@
 namespace {
 fake::DisplayRecord screen;
 std::vector<std::string> pendingTexts;
+std::vector<std::string> pendingFills;
 std::set<int> fonts;
 std::vector<Monitor> monitors;
 bool monitorsNew = false; // setMonitors since the last monitorsChanged
@@ -39,6 +40,7 @@ namespace internal {
 void resetDisplay() {
     screen = DisplayRecord{};
     pendingTexts.clear();
+    pendingFills.clear();
     fonts.clear();
     monitors.clear();
     monitorsNew = false;
@@ -114,11 +116,17 @@ void displayPresent() {
     if (screen.active) screen.presents++;
 }
 
+void displayPresentBesideMovies() {
+    record("displayPresentBesideMovies");
+    if (screen.active) screen.presents++;
+}
+
 bool displayBeginDraw() {
     record("displayBeginDraw");
     if (!screen.active || fake::failures().displayBeginDraw) return false;
     screen.drawing = true;
     pendingTexts.clear();
+    pendingFills.clear();
     return true;
 }
 
@@ -127,6 +135,14 @@ void displayEndDraw() {
     if (!screen.drawing) return;
     screen.drawing = false;
     screen.lastTexts = pendingTexts;
+    screen.lastFills = pendingFills;
+}
+
+// Not logged, as the console's: the last finished drawing keeps them.
+void displayFillRect(int x, int y, int width, int height, int r, int g, int b) {
+    if (screen.drawing)
+        pendingFills.push_back(std::to_string(x) + args(y) + args(width) + args(height) + args(r) +
+                               args(g) + args(b));
 }
 
 void displaySetDrawMode(int mode) {

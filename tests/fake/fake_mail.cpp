@@ -1,4 +1,4 @@
-// The fake mail facility and the private appended files of files.h.
+// The fake mail facility and the written files of files.h: appended and replaced.
 #include <map>
 
 #include "platform/files.h"
@@ -11,6 +11,7 @@ std::vector<MailMessage> sent;
 bool accepts = true;
 std::map<std::string, std::string> appended; // native path -> text
 bool appendFails = false;
+bool replaceFailed = false; // the last fileReplaceText failed
 
 using fake::internal::record;
 } // namespace
@@ -22,6 +23,7 @@ void resetMail() {
     accepts = true;
     appended.clear();
     appendFails = false;
+    replaceFailed = false;
 }
 } // namespace internal
 
@@ -63,6 +65,15 @@ bool fileAppendPrivate(const std::string& path, const std::string& text) {
     return true;
 }
 
+// Written into the in-memory files of addFile.
+bool fileReplaceText(const std::string& path, const std::string& text) {
+    record("fileReplaceText " + path);
+    replaceFailed = fake::failures().replaces.count(path) > 0;
+    if (replaceFailed) return false;
+    fake::addFile(path, text);
+    return true;
+}
+
 std::string fileLastProblem() {
-    return appendFails ? "Read-only file system" : "";
+    return appendFails || replaceFailed ? "Read-only file system" : "";
 }

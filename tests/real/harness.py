@@ -271,6 +271,21 @@ def demo_talk_dir(variant="normal"):
     return path
 
 
+def make_demo_mp4(folder, name):
+    """The short demo talk's 360 frames with their frame code as H.264 in MP4:
+    3 B-frames, a key frame every 250 frames, so a seek lands far from a key frame."""
+    tools = os.path.join(SOURCE_DIR, "tools")
+    frames = subprocess.Popen([sys.executable, os.path.join(tools, "demo_talk.py"), "short"],
+                              stdout=subprocess.PIPE, cwd=tools)
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                    "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "1024x768", "-r", "25",
+                    "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                    "-g", "250", "-bf", "3", "-pix_fmt", "yuv420p",
+                    os.path.join(folder, name)], stdin=frames.stdout, check=True)
+    frames.stdout.close()
+    frames.wait()
+
+
 def demo_bytes(path, fraction=1.0):
     """The first fraction of a demo-talk file's bytes."""
     with open(os.path.join(demo_talk_dir(), path), "rb") as f:

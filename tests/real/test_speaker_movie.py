@@ -9,8 +9,6 @@ nothing opened on the network."""
 import os
 import shutil
 import socket
-import subprocess
-import sys
 import threading
 import time
 import unittest
@@ -28,21 +26,6 @@ CLOSING_HZ = 261.63  # the lowest note of the program's own closing sound
 BLAST_HZ = 100       # well inside the own explosion's low-passed noise, below every note
 AUDIBLE_DB = -110   # the closing chord's note, against exact-zero silence
 BLAST_DB = -80      # the explosion at 100 Hz; the closing sound's own leak there stays below -94
-
-
-def make_mp4(folder):
-    """The short demo talk's 360 frames as H.264 in MP4: 3 B-frames, a key frame
-    every 250 frames, so Back and the digit keys land far from a key frame."""
-    tools = os.path.join(harness.SOURCE_DIR, "tools")
-    frames = subprocess.Popen([sys.executable, os.path.join(tools, "demo_talk.py"), "short"],
-                              stdout=subprocess.PIPE, cwd=tools)
-    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                    "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "1024x768", "-r", "25",
-                    "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                    "-g", "250", "-bf", "3", "-pix_fmt", "yuv420p",
-                    os.path.join(folder, "Vortrag.mp4")], stdin=frames.stdout, check=True)
-    frames.stdout.close()
-    frames.wait()
 
 
 def talk_toml(movie="Vortrag.mp4"):
@@ -85,7 +68,7 @@ class SpeakerMovieTest(harness.SharedXvfbTest):
     def setUpClass(cls):
         super().setUpClass()
         cls.media = harness.scratch_dir()
-        make_mp4(cls.media)
+        harness.make_demo_mp4(cls.media, "Vortrag.mp4")
 
     @classmethod
     def tearDownClass(cls):

@@ -1,0 +1,118 @@
+// The strip below the movie in --mark: the frame, its time, what stands on it,
+// a line of keys or the note of the last key, and a timeline of the marks.
+#include "shell/mark_mode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/design_size.h"
+#include "platform/display.h"
+#include "show/objects.h"
+
+namespace {
+constexpr int stripTop = designHeight - markStripHeight;
+constexpr int timelineY = stripTop + 4;
+constexpr int timelineHeight = 10;
+constexpr int statusY = stripTop + 18;
+constexpr int helpY = stripTop + 36;
+constexpr int textX = 8;
+constexpr int opaqueTextMode = 0;
+constexpr const char* helpLine = "Leertaste: Start/Pause  \u2190/\u2192: Bild  Bild\u2191/\u2193: "
+                                 "Halt  Pos1/Ende  H: Halt  C: Musik  E: Ende  F: Finale  "
+                                 "S: speichern  Esc: beenden";
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb stripBack{0, 0, 0};
+constexpr Rgb timelineBack{48, 48, 48};
+constexpr Rgb stillColor{120, 120, 120};
+constexpr Rgb holdColor{255, 200, 0};
+constexpr Rgb cueColor{80, 160, 255};
+constexpr Rgb endColor{230, 40, 40};
+constexpr Rgb finaleColor{255, 120, 200};
+constexpr Rgb positionColor{255, 255, 255};
+
+// "m:ss.cc" of a frame's time into the movie.
+std::string timeText(int frame) {
+    // Rounded down in whole hundredths; the small lift keeps 359 / 25 at 14.36.
+    long total = long(std::floor(frame * 100.0 / mark.framesPerSecond + 1e-6));
+    long whole = total / 100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", whole / 60, whole % 60, total % 100);
+    return text;
+}
+
+std::string marksHere() {
+    std::string here;
+    int hold = markHoldIndexAt(mark.frame);
+    if (hold >= 0) here += "  Halt " + std::to_string(hold);
+    if (std::binary_search(mark.stills.begin(), mark.stills.end(), mark.frame))
+        here += "  Vorschlag";
+    for (const TalkCue& c : mark.marks.music)
+        if (c.frame == mark.frame) here += "  Musik " + c.file;
+    if (mark.frame == mark.marks.endFrame) here += "  Ende";
+    if (mark.frame == mark.marks.finaleFromFrame) here += "  Finale ab";
+    return here;
+}
+
+int timelineX(int frame) {
+    if (mark.lastFrame <= 0) return 0;
+    return int(int64_t(frame) * (designWidth - 2) / mark.lastFrame);
+}
+
+void tick(int frame, Rgb c, int width) {
+    displayFillRect(timelineX(frame), timelineY, width, timelineHeight, c.r, c.g, c.b);
+}
+
+void drawTimeline() {
+    displayFillRect(0, timelineY, designWidth, timelineHeight, timelineBack.r, timelineBack.g,
+                    timelineBack.b);
+    for (int still : mark.stills)
+        tick(still, stillColor, 1);
+    for (const TalkCue& c : mark.marks.music)
+        tick(c.frame, cueColor, 2);
+    for (int hold : mark.marks.holds)
+        tick(hold, holdColor, 2);
+    tick(mark.marks.finaleFromFrame, finaleColor, 2);
+    tick(mark.marks.endFrame, endColor, 2);
+    displayFillRect(timelineX(mark.frame), timelineY - 2, 2, timelineHeight + 4, positionColor.r,
+                    positionColor.g, positionColor.b);
+}
+
+void drawStrip(const std::string& status, const std::string& second) {
+    if (!displayBeginDraw()) return;
+    displayFillRect(0, stripTop, designWidth, markStripHeight, stripBack.r, stripBack.g,
+                    stripBack.b);
+    drawTimeline();
+    displaySetDrawMode(opaqueTextMode);
+    displaySetFont(markFont);
+    displaySetTextColor(255, 255, 255);
+    displaySetBackColor(0, 0, 0);
+    displayDrawText(textX, statusY, status);
+    displayDrawText(textX, helpY, second);
+    displayEndDraw();
+    displayPresentBesideMovies();
+}
+} // namespace
+
+std::string markStatusLine() {
+    std::string line = "Bild " + std::to_string(mark.frame) + "  " + timeText(mark.frame);
+    line += marksHere();
+    if (markChanged())
+        line += "  [ge\u00e4ndert]";
+    else if (mark.saved)
+        line += "  [gespeichert]";
+    return line;
+}
+
+void markDrawStep() {
+    std::string status = markStatusLine();
+    std::string second = mark.note.empty() ? helpLine : mark.note;
+    std::string shown = status + "\n" + second;
+    if (shown == mark.stripShown) return;
+    mark.stripShown = shown;
+    drawStrip(status, second);
+}

@@ -1,0 +1,230 @@
+#include "shell/talk_edit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "platform/toml.h"
+
+namespace {
+// One [[hold]] or [[music]] table of the old text, by its lines from 0.
+struct Block {
+    bool hold = true;
+    int start = 0; // its first line: the header, or a comment line right above it
+    int end = 0;   // its last line before the blank and comment lines that lead to the next
+    TalkCue mark;  // frame (a hold's too), file, volume
+};
+
+struct Edit {
+    std::vector<std::string> lines;    // the old text's lines, without their '\n'
+    std::vector<bool> dropped;         // per line
+    std::map<int, std::string> before; // text put before a line (its index)
+    std::map<int, std::string> after;  // text put after a line
+    std::vector<Block> blocks;         // in the order of the text
+    std::string tail;                  // text appended at the end
+};
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+std::string trimmed(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+bool commentLine(const std::string& line) {
+    return trimmed(line).rfind('#', 0) == 0;
+}
+
+bool blankLine(const std::string& line) {
+    return trimmed(line).empty();
+}
+
+// Lines (from 0) where a table begins: array tables and plain tables alike.
+std::vector<int> headerLines(const TomlDocument& doc) {
+    std::vector<int> headers;
+    for (const TomlRow& row : doc.rows)
+        if ((row.index >= 0 && row.key.empty()) || row.kind == TomlKind::table)
+            headers.push_back(row.line - 1);
+    return headers;
+}
+
+// A block runs to the line before the next header, less the blank and comment
+// lines at its end: those lead to what follows.
+int blockEnd(const Edit& e, int header, const std::vector<int>& headers) {
+    int next = int(e.lines.size());
+    for (int h : headers)
+        if (h > header) {
+            next = h;
+            break;
+        }
+    int end = next - 1;
+    while (end > header && (blankLine(e.lines[size_t(end)]) || commentLine(e.lines[size_t(end)])))
+        --end;
+    return end;
+}
+
+int blockStart(const Edit& e, int header) {
+    int start = header;
+    while (start > 0 && commentLine(e.lines[size_t(start - 1)]))
+        --start;
+    return start;
+}
+
+void findBlocks(Edit& e, const TomlDocument& doc) {
+    std::vector<int> headers = headerLines(doc);
+    for (const TomlRow& row : doc.rows) {
+        if (row.index < 0 || (row.table != "hold" && row.table != "music")) continue;
+        if (row.key.empty()) {
+            int header = row.line - 1;
+            Block b;
+            b.hold = row.table == "hold";
+            b.start = blockStart(e, header);
+            b.end = blockEnd(e, header, headers);
+            e.blocks.push_back(b);
+        } else if (row.key == "frame") {
+            e.blocks.back().mark.frame = int32_t(row.integer);
+        } else if (row.key == "file") {
+            e.blocks.back().mark.file = row.text;
+        } else if (row.key == "volume") {
+            e.blocks.back().mark.volume = int32_t(row.integer);
+        }
+    }
+}
+
+bool sameCue(const TalkCue& a, const TalkCue& b) {
+    return a.frame == b.frame && a.file == b.file && a.volume == b.volume;
+}
+
+bool kept(const Block& b, const TalkMarks& marks) {
+    if (b.hold)
+        return std::find(marks.holds.begin(), marks.holds.end(), b.mark.frame) != marks.holds.end();
+    for (const TalkCue& c : marks.music)
+        if (sameCue(c, b.mark)) return true;
+    return false;
+}
+
+// A dropped table takes one blank line before it along, so no gap doubles.
+void dropBlock(Edit& e, const Block& b) {
+    for (int i = b.start; i <= b.end; ++i)
+        e.dropped[size_t(i)] = true;
+    if (b.start > 0 && blankLine(e.lines[size_t(b.start - 1)]))
+        e.dropped[size_t(b.start - 1)] = true;
+}
+
+// Before the first kept table of its kind with a later frame, else after the
+// last table of its kind, else at the end.
+void insertTable(Edit& e, bool hold, int32_t frame, const std::string& table) {
+    const Block* last = nullptr;
+    for (const Block& b : e.blocks) {
+        if (b.hold != hold) continue;
+        if (!e.dropped[size_t(b.start)] && b.mark.frame > frame) {
+            e.before[b.start] += table + "\n";
+            return;
+        }
+        last = &b;
+    }
+    if (last)
+        e.after[last->end] += "\n" + table;
+    else
+        e.tail += "\n" + table;
+}
+
+std::string holdTable(int32_t frame, int index) {
+    return "[[hold]]\nframe = " + std::to_string(frame) +
+           "\nlabel = " + tomlDoubleQuoted(markHoldLabel(index)) + "\n";
+}
+
+std::string cueTable(const TalkCue& c) {
+    return "[[music]]\nframe = " + std::to_string(c.frame) +
+           "\nfile = " + tomlDoubleQuoted(c.file) + "\nvolume = " + std::to_string(c.volume) + "\n";
+}
+
+void insertNew(Edit& e, const TalkMarks& marks) {
+    for (size_t i = 0; i < marks.holds.size(); ++i) {
+        bool old = false;
+        for (const Block& b : e.blocks)
+            old = old || (b.hold && b.mark.frame == marks.holds[i]);
+        if (!old) insertTable(e, true, marks.holds[i], holdTable(marks.holds[i], int(i)));
+    }
+    for (const TalkCue& c : marks.music) {
+        bool old = false;
+        for (const Block& b : e.blocks)
+            old = old || (!b.hold && sameCue(b.mark, c));
+        if (!old) insertTable(e, false, c.frame, cueTable(c));
+    }
+}
+
+// The whole number after '=' becomes value; what follows it (a comment) stays.
+void setNumber(Edit& e, int line, int32_t value) {
+    std::string& text = e.lines[size_t(line)];
+    size_t from = text.find('=');
+    if (from == std::string::npos) return;
+    from = text.find_first_not_of(" \t", from + 1);
+    if (from == std::string::npos) return;
+    size_t to = from;
+    while (to < text.size() && (std::isalnum(uint8_t(text[to])) || text[to] == '_' ||
+                                text[to] == '+' || text[to] == '-'))
+        ++to;
+    text = text.substr(0, from) + std::to_string(value) + text.substr(to);
+}
+
+void setEnds(Edit& e, const TomlDocument& doc, const TalkMarks& marks) {
+    for (const TomlRow& row : doc.rows) {
+        if (!row.table.empty()) continue;
+        if (row.key == "end_frame" && row.integer != marks.endFrame)
+            setNumber(e, row.line - 1, marks.endFrame);
+        if (row.key == "finale_from_frame" && row.integer != marks.finaleFromFrame)
+            setNumber(e, row.line - 1, marks.finaleFromFrame);
+    }
+}
+
+std::string joined(const Edit& e) {
+    std::string out;
+    for (size_t i = 0; i < e.lines.size(); ++i) {
+        auto before = e.before.find(int(i));
+        if (before != e.before.end()) out += before->second;
+        if (!e.dropped[i]) out += e.lines[i] + "\n";
+        auto after = e.after.find(int(i));
+        if (after != e.after.end()) out += after->second;
+    }
+    return out + e.tail;
+}
+} // namespace
+
+TalkMarks talkMarks(const Talk& t) {
+    TalkMarks marks;
+    for (const TalkHold& h : t.holds)
+        marks.holds.push_back(h.frame);
+    marks.music = t.music;
+    marks.endFrame = t.endFrame;
+    marks.finaleFromFrame = t.finaleFromFrame;
+    return marks;
+}
+
+std::string markHoldLabel(int index) {
+    return "Halt " + std::to_string(index);
+}
+
+std::string talkEditText(const std::string& oldText, const TalkMarks& marks) {
+    TomlDocument doc;
+    if (!tomlRead(oldText, doc)) return oldText;
+    Edit e;
+    e.lines = splitLines(oldText);
+    e.dropped.assign(e.lines.size(), false);
+    findBlocks(e, doc);
+    for (const Block& b : e.blocks)
+        if (!kept(b, marks)) dropBlock(e, b);
+    insertNew(e, marks);
+    setEnds(e, doc, marks);
+    return joined(e);
+}
