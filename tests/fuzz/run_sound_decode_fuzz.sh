@@ -21,6 +21,8 @@ clang++ $flags -I"$source_dir" \
     $(pkg-config --cflags --libs vorbisfile sdl2) \
     -o "$work/sound_decode_fuzz"
 cd "$work"
+# libvorbisfile's own leaks on crafted files are not the loader's (lsan.supp).
+export LSAN_OPTIONS="suppressions=$source_dir/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=256:quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 exec ./sound_decode_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=4200 \
     -dict="$source_dir/tests/fuzz/sound.dict" -print_final_stats=1 \
