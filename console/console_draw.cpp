@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "show/hold_table.h"
+#include "show/rgb.h"
 
 namespace {
 constexpr const char* consoleFace = "Arial";
@@ -24,9 +25,6 @@ constexpr int elapsedY = 190, clockY = 250, musicY = 310, blackY = 370;
 constexpr int blackBoxHeight = 48;
 constexpr int stripY = 672, stripHeight = 40, stripGap = 2, stripTextInset = 4;
 
-struct Rgb {
-    int r, g, b;
-};
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb movingColour{240, 200, 0};

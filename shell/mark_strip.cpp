@@ -10,6 +10,7 @@
 #include "platform/design_size.h"
 #include "platform/display.h"
 #include "show/objects.h"
+#include "show/rgb.h"
 
 namespace {
 constexpr int stripTop = designHeight - markStripHeight;
@@ -23,9 +24,6 @@ constexpr const char* helpLine = "Leertaste: Start/Pause  \u2190/\u2192: Bild  B
                                  "Halt  Pos1/Ende  H: Halt  C: Musik  E: Ende  F: Finale  "
                                  "S: speichern  Esc: beenden";
 
-struct Rgb {
-    int r, g, b;
-};
 constexpr Rgb stripBack{0, 0, 0};
 constexpr Rgb timelineBack{48, 48, 48};
 constexpr Rgb stillColor{120, 120, 120};
