@@ -4,8 +4,10 @@
 // Desktop windows and controls. Main thread only. Windows and controls are
 // numbered by the caller; control numbers are unique across windows. Every
 // call on a number that names nothing does nothing; a query on it returns 0/"".
+// Outer top-left at (x, y); close box and sizing border. In a Wayland session
+// (XWayland) a dialog of fixed size instead, which tiling compositors float.
 bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
-                const std::string& title); // outer top-left at (x, y); close box and sizing border
+                const std::string& title);
 bool windowExists(int window);
 void windowClose(int window);
 

@@ -17,14 +17,15 @@ int chooseMonitor(const std::vector<Monitor>& monitors, const std::string& wante
         return count > 0 ? 0 : -1;
     }
     for (int i = 0; i < count; ++i) // a name wins over an index that looks the same
-        if (monitors[i].name == wanted) return i;
+        if (monitors[i].name == wanted || monitors[i].outputName == wanted) return i;
     if (!isIndex(wanted)) return -1;
     int index = std::stoi(wanted);
     return index < count ? index : -1;
 }
 
 std::string monitorLine(int index, const Monitor& m) {
-    return std::to_string(index) + ": " + m.name + " " + std::to_string(m.width) + "x" +
+    std::string names = m.outputName.empty() ? m.name : m.outputName + " (" + m.name + ")";
+    return std::to_string(index) + ": " + names + " " + std::to_string(m.width) + "x" +
            std::to_string(m.height) + "+" + std::to_string(m.x) + "+" + std::to_string(m.y) +
            (m.primary ? " (primary)" : "");
 }

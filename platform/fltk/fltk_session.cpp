@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 constexpr int mapWaitMs = 2000; // a window manager may take a moment to map a window
@@ -128,6 +129,20 @@ void fltkSessionDecorate(Fl_Window* w, int x, int y) {
     XMoveWindow(fl_display, xid, x, y);
     XMapWindow(fl_display, xid);
     XSync(fl_display, False);
+}
+
+bool fltkSessionDialogsFloat() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland;
+}
+
+void fltkSessionMarkDialog(Fl_Window* w) {
+    Window xid = fl_xid(w);
+    if (!xid) return;
+    Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+    Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dialog), 1);
 }
 
 // FLTK asks the window manager to keep the client area where it was put

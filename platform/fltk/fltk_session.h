@@ -8,5 +8,12 @@ void fltkSessionFocus(Fl_Window* w);
 // Asks the window manager for a title bar, a close box and a sizing border,
 // without minimise and maximise boxes; (x, y) is its outer top-left corner.
 void fltkSessionDecorate(Fl_Window* w, int x, int y);
+// In a Wayland session (WAYLAND_DISPLAY set) the compositor tiles ordinary
+// windows; a window of fixed size (equal minimum and maximum size hints) that
+// says it is a dialog is floated at its own size instead.
+bool fltkSessionDialogsFloat();
+// Marks w as a dialog (_NET_WM_WINDOW_TYPE_DIALOG); a window manager reads it
+// when it takes the window on, so this comes before fltkSessionDecorate.
+void fltkSessionMarkDialog(Fl_Window* w);
 // Puts the outer top-left corner of the shown window w at (x, y).
 void fltkSessionPlace(Fl_Window* w, int x, int y);

@@ -91,11 +91,17 @@ bool windowOpen(int window, int x, int y, int clientWidth, int clientHeight,
     w->end();
     w->copy_label(title.c_str());
     w->callback(closeRequested, reinterpret_cast<void*>(intptr_t(window)));
-    // A sizing border whose resizing leaves the controls where they are.
-    w->size_range(1, 1);
+    // A sizing border whose resizing leaves the controls where they are; in a
+    // Wayland session a fixed size, so that the compositor floats the window.
+    const bool dialog = fltkSessionDialogsFloat();
+    if (dialog)
+        w->size_range(clientWidth, clientHeight, clientWidth, clientHeight);
+    else
+        w->size_range(1, 1);
     windows[window] = w;
     w->show();
     fltkSessionPlace(w, x, y);
+    if (dialog) fltkSessionMarkDialog(w);
     fltkSessionDecorate(w, x, y);
     fltkSessionFocus(w);
     return true;

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "platform/design_size.h"
+#include "platform/desktop_capture.h"
 #include "platform/images.h"
 #include "platform/sdl2/sdl_images.h"
-#include "platform/x11/x11_capture.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ bool imageCaptureDesktopArea(int image, int x, int y, int areaWidth, int areaHei
     if (image < 0) return false;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!x11CaptureDesktop(x, y, areaWidth, areaHeight, pixels, width, height))
+    if (!desktopCapturePixels(x, y, areaWidth, areaHeight, pixels, width, height))
         return imageCreate(image, designWidth, designHeight); // black stand-in
     SDL_Surface* s = sdlNewOpaqueSurface(width, height);
     if (!s) return false;

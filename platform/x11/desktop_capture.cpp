@@ -151,3 +151,12 @@ bool x11CaptureDesktop(int x, int y, int areaWidth, int areaHeight, std::vector<
     XCloseDisplay(display);
     return captured;
 }
+
+bool x11DesktopSize(int& width, int& height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+    XCloseDisplay(display);
+    return true;
+}

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/wayland_outputs.h"
+
 // RandR 1.5 monitors: what `xrandr --listmonitors` shows, so outputs and
 // monitors defined with `xrandr --setmonitor` both count. One connection of
 // our own, open from the first call to the end of the process, reads them and
@@ -60,6 +62,17 @@ Monitor monitorFrom(Display* x11, const XRRMonitorInfo& info) {
     m.primary = info.primary != 0;
     return m;
 }
+
+// XWayland names its monitors XWAYLAND0, XWAYLAND1, ... and places them where
+// the compositor's outputs are: the output at the same place and size is the
+// monitor's.
+void addOutputNames(std::vector<Monitor>& list) {
+    std::vector<WaylandOutput> outputs = waylandOutputs();
+    for (Monitor& m : list)
+        for (const WaylandOutput& o : outputs)
+            if (o.x == m.x && o.y == m.y && o.width == m.width && o.height == m.height)
+                m.outputName = o.name;
+}
 } // namespace
 
 std::vector<Monitor> monitorList() {
@@ -71,6 +84,7 @@ std::vector<Monitor> monitorList() {
     for (int i = 0; infos && i < count; ++i)
         list.push_back(monitorFrom(x11, infos[i]));
     if (infos) XRRFreeMonitors(infos);
+    addOutputNames(list);
     return list;
 }
 

@@ -8,3 +8,5 @@
 // server can be reached or read; pixels are then untouched.
 bool x11CaptureDesktop(int x, int y, int areaWidth, int areaHeight, std::vector<uint32_t>& pixels,
                        int& width, int& height);
+// The root window's size in pixels; false when no X server can be reached.
+bool x11DesktopSize(int& width, int& height);

@@ -314,6 +314,9 @@ const std::vector<Monitor> nonePrimary = {{"A", 0, 0, 800, 600, false},
                                           {"B", 800, 0, 800, 600, false}};
 const std::vector<Monitor> digitName = {{"A", 0, 0, 800, 600, false},
                                         {"0", 800, 0, 800, 600, false}};
+// Under XWayland: RandR's names and the Wayland outputs' names beside them.
+const std::vector<Monitor> xwayland = {{"XWAYLAND0", 0, 0, 1920, 1080, true, "eDP-1"},
+                                       {"XWAYLAND1", 1920, 0, 1280, 720, false, "HDMI-A-1"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorChoice,
@@ -322,11 +325,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MonitorCase{twoMonitors, "0", 0}, MonitorCase{twoMonitors, "1", 1},
                       MonitorCase{twoMonitors, "2", -1}, MonitorCase{twoMonitors, "beamer", -1},
                       MonitorCase{twoMonitors, "-1", -1}, MonitorCase{{}, "", -1},
-                      MonitorCase{{}, "0", -1}, MonitorCase{digitName, "0", 1}));
+                      MonitorCase{{}, "0", -1}, MonitorCase{digitName, "0", 1},
+                      MonitorCase{xwayland, "HDMI-A-1", 1}, MonitorCase{xwayland, "eDP-1", 0},
+                      MonitorCase{xwayland, "XWAYLAND1", 1}, MonitorCase{xwayland, "hdmi-a-1", -1},
+                      MonitorCase{xwayland, "", 0}));
 
 TEST(MonitorChoice, ListedWithIndexNameSizeAndPosition) {
     EXPECT_EQ(monitorLine(1, twoMonitors[1]), "1: BEAMER 1280x720+1024+0 (primary)");
     EXPECT_EQ(monitorLine(0, twoMonitors[0]), "0: LEFT 1024x768+0+0");
+    EXPECT_EQ(monitorLine(1, xwayland[1]), "1: HDMI-A-1 (XWAYLAND1) 1280x720+1920+0");
 }
 } // namespace
 

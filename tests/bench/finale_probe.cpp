@@ -1,7 +1,8 @@
 // Plays the finale on the real display, as the show does after the credits:
 // captures the desktop, opens the display, sets the explosion up and runs it.
 // Usage: finale_probe [width height [durationMs [tiles]]]; tiles, when given,
-// keeps only that many tiles of the grid (a cheaper pass). Prints "captured W H",
+// keeps only that many tiles of the grid (a cheaper pass). Prints "captured W H"
+// and "capture took MS ms",
 // "pace HZ vsync 0|1" (the refresh rate presents are paced to where the
 // renderer has no vsync), "explosion" when the passes begin, "took MS ms" and
 // "done" when they end; then keeps the last presented picture until Escape is
@@ -42,8 +43,10 @@ int main(int argc, char** argv) {
     int height = argc > 2 ? std::atoi(argv[2]) : 768;
     int durationMs = argc > 3 ? std::atoi(argv[3]) : 10100;
     int tiles = argc > 4 ? std::atoi(argv[4]) : -1;
+    int captureStart = clockNow();
     imageCaptureDesktop(0);
     std::printf("captured %d %d\n", imageWidth(0), imageHeight(0));
+    std::printf("capture took %d ms\n", clockSince(clockNow(), captureStart));
     if (!displayInit() || !inputKeyboardInit() || !sprite3dInit() ||
         !displayOpen(width, height, 32, "3D Velandor")) {
         say("no display");
