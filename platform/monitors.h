@@ -8,7 +8,7 @@ struct Monitor {
     int x = 0, y = 0; // top-left corner on the desktop, pixels
     int width = 0, height = 0;
     bool primary = false;
-    std::string outputName; // under XWayland the Wayland output's own name ("eDP-1"); else ""
+    std::string outputName = ""; // under XWayland the Wayland output's own name ("eDP-1"); else ""
 };
 // Real outputs and monitors defined with `xrandr --setmonitor` alike (RandR 1.5),
 // in the server's order. Empty when no desktop or no RandR 1.5 can be had.

@@ -72,16 +72,25 @@ class FakePortal:
             self.close()
             raise RuntimeError("the stand-in portal did not start")
 
-    def asked(self):
-        """What the portal heard, once it has ended."""
-        return self.proc.stdout.read()
-
     def close(self):
+        """Ends the portal; returns what it heard."""
         harness.end_process(self.proc, 5)
+        heard = self.proc.stdout.read()
+        self.proc.stdout.close()
+        return heard
 
 
 def near(colour, expected):
     return max(abs(int(a) - int(b)) for a, b in zip(colour, expected)) <= TOLERANCE
+
+
+def shows(xvfb, expected, seen):
+    """Whether the screen's left and right quarters show the expected colours."""
+    shot = xvfb.screenshot()
+    colours = (tuple(shot[300:468, 64:448].mean(axis=(0, 1))),
+               tuple(shot[300:468, 576:960].mean(axis=(0, 1))))
+    seen.append(colours)
+    return all(near(c, e) for c, e in zip(colours, expected))
 
 
 def capture_ms(lines):
@@ -103,10 +112,10 @@ def portal_picture(folder, width, height):
 
 @unittest.skipUnless(os.path.exists(PROBE), "finale_probe is not built")
 class SnapshotThroughThePortal(unittest.TestCase):
-    def run_finale(self, mode, picture_size=(2048, 1536)):
-        """The finale with the portal in `mode` (None: no portal on the bus).
-        Returns the probe's lines, the screen's left and right colour, and what
-        the portal was asked."""
+    def run_finale(self, mode, expected, picture_size=(2048, 1536)):
+        """The finale with the portal in `mode` (None: no portal on the bus),
+        until its background has turned into the `expected` left and right
+        colours. Returns the probe's lines and what the portal was asked."""
         folder = harness.scratch_dir()
         self.addCleanup(harness.remove_dir, folder)
         picture = portal_picture(folder, *picture_size)
@@ -120,8 +129,12 @@ class SnapshotThroughThePortal(unittest.TestCase):
             probe = Probe(xvfb, 1024, 768, 600000, 0, env=env)  # no tiles: the snapshot alone
             try:
                 harness.wait_until(lambda: probe.said("explosion"), 30, what="the finale")
-                shot = harness.wait_until(lambda: self.settled(xvfb), 30,
-                                          what="the snapshot on the display")
+                seen = []
+                try:
+                    # Each pass lays the snapshot over the last at a low alpha.
+                    harness.wait_until(lambda: shows(xvfb, expected, seen), 30, interval=0.2)
+                except TimeoutError:
+                    self.fail(f"the finale shows {seen[-1:]}, not {expected}: {probe.lines}")
                 xvfb.press("Escape", hold=0.5)
                 harness.wait_until(lambda: probe.said("done"), 30, what="the end of the finale")
                 xvfb.press("Escape", hold=0.5)
@@ -129,27 +142,14 @@ class SnapshotThroughThePortal(unittest.TestCase):
             finally:
                 probe.close()
                 if portal:
-                    portal.close()
-                    asked = portal.asked()
-        return probe.lines, shot, asked
-
-    @staticmethod
-    def settled(xvfb):
-        """The left and right quarter's colours once the display shows a flat picture there."""
-        shot = xvfb.screenshot()
-        left, right = shot[300:468, 64:448], shot[300:468, 576:960]
-        if left.std(axis=(0, 1)).max() > 2 or right.std(axis=(0, 1)).max() > 2:
-            return None
-        if left.max() < 30:  # still the black of a display just opened
-            return None
-        return tuple(left[0, 0]), tuple(right[0, 0])
+                    asked = portal.close()
+        return probe.lines, asked
 
     def test_the_portal_picture_is_the_snapshot_at_any_scale(self):
-        for size in ((1024, 768), (2048, 1536)):
+        for size in ((1024, 768), (2048, 1536)):  # outputs at scale 1 and 2
             with self.subTest(picture=size):
-                lines, (left, right), asked = self.run_finale("answer", size)
-                self.assertTrue(near(left, LEFT) and near(right, RIGHT), (left, right, lines))
-                self.assertIn("captured 1024 768", lines)
+                lines, asked = self.run_finale("answer", (LEFT, RIGHT), size)
+                self.assertIn("captured %d %d" % size, lines)  # the portal's finer pixels kept
                 self.assertIn("asked interactive=False", asked)
                 self.assertFalse([l for l in lines if "desktop snapshot" in l], lines)
 
@@ -159,8 +159,7 @@ class SnapshotThroughThePortal(unittest.TestCase):
                 ("silent", "did not answer within 2 s", PORTAL_WAIT_MS + WAIT_MARGIN_MS),
                 (None, "cannot be asked", PORTAL_WAIT_MS)):
             with self.subTest(portal=mode):
-                lines, (left, right), _ = self.run_finale(mode)
-                self.assertTrue(near(left, ROOT) and near(right, ROOT), (left, right, lines))
+                lines, _ = self.run_finale(mode, (ROOT, ROOT))
                 said = [l for l in lines if l.startswith("desktop snapshot:")]
                 self.assertEqual(len(said), 1, lines)
                 self.assertIn(reason, said[0])

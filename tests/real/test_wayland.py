@@ -36,6 +36,21 @@ PROGRAMS = ["presenter"]
 # xdg-desktop-portal-wlr writes every screenshot to this one path.
 WLR_SHOT = "/tmp/out.png"
 
+# A session bus that starts nothing on demand: the session's services are
+# started by the test, so none outlives it unseen (the document portal, which
+# the desktop portal would start, mounts a file system).
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={runtime}/bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 SWAY_CONFIG = """xwayland enable
 output {output} resolution {width}x{height} position 0 0
 exec echo "$DISPLAY $WAYLAND_DISPLAY" > {folder}/names.new && mv {folder}/names.new {folder}/names
@@ -89,8 +104,9 @@ class WaylandSession:
         self.base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.folder,
                      "XDG_RUNTIME_DIR": runtime, "XDG_CURRENT_DESKTOP": "sway",
                      "LANG": "C.UTF-8", "ALSOFT_DRIVERS": "null", "TMPDIR": self.folder}
-        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                          f"--address=unix:path={runtime}/bus"], stdout=subprocess.PIPE)
+        bus_config = self.write("bus.conf", BUS_CONFIG.format(runtime=runtime))
+        bus = self.spawn(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
+                          "--print-address=1"], stdout=subprocess.PIPE)
         self.base["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
         config = self.write("sway.conf", SWAY_CONFIG.format(
             output=OUTPUT, width=SIZE[0], height=SIZE[1], folder=self.folder))
@@ -102,7 +118,8 @@ class WaylandSession:
             harness.wait_until(lambda: os.path.exists(names), START_WAIT, what="sway")
         except TimeoutError:
             raise unittest.SkipTest("sway did not start: " + self.log_tail("sway.log"))
-        display, wayland = open(names).read().split()
+        with open(names) as f:
+            display, wayland = f.read().split()
         self.base.update({"DISPLAY": display, "WAYLAND_DISPLAY": wayland,
                           "SWAYSOCK": self.sway_socket()})
         self.spawn(["swaybg", "-o", "*", "-c", "#%02x%02x%02x" % DESKTOP], log="swaybg.log")
@@ -254,6 +271,16 @@ def floating(tree, title):
     return walk(tree, False)
 
 
+def full_screen(tree, pid):
+    """Whether a window of that process covers the output: the show's display,
+    which sway floats at the output's size."""
+    rect = tree.get("rect", {})
+    if tree.get("pid") == pid and (rect.get("width"), rect.get("height")) == SIZE:
+        return True
+    return any(full_screen(child, pid)
+               for child in tree.get("nodes", []) + tree.get("floating_nodes", []))
+
+
 def frame_shown(session):
     return harness.frame_code(session.screenshot())
 
@@ -269,13 +296,14 @@ class ShowInAWaylandSession(unittest.TestCase):
         cls.bin = os.path.join(cls.session.folder, "bin")
         os.mkdir(cls.bin, 0o755)
         for name in PROGRAMS:  # the build tree may not be readable by the session's user
-            shutil.copy2(os.path.join(harness.BUILD_DIR, name), cls.bin)
+            shutil.copy2(os.path.join(harness.BUILD_DIR, "apps", name), cls.bin)
         cls.talk = os.path.join(cls.session.folder, "talk")
         shutil.copytree(harness.demo_talk_dir(), cls.talk, symlinks=False)
-        for folder, dirs, files in os.walk(cls.session.folder):
-            for name in dirs + files:
-                os.chmod(os.path.join(folder, name), 0o755)
-            os.chown(folder, cls.session.uid, cls.session.gid)
+        for top in (cls.bin, cls.talk):
+            for folder, dirs, files in os.walk(top):
+                for name in dirs + files:
+                    os.chmod(os.path.join(folder, name), 0o755)
+                os.chown(folder, cls.session.uid, cls.session.gid)
 
     def presenter(self, *args):
         return [os.path.join(self.bin, "presenter"), *args]
@@ -314,14 +342,29 @@ class ShowInAWaylandSession(unittest.TestCase):
         harness.wait_until(lambda: frame_shown(s) == HOLD_FRAMES[0], WAIT * 2, interval=0.2,
                            what="the first hold")
         last = HOLD_FRAMES[ZERO_KEY_HOLD]
-        self.assertGreaterEqual(last, FINALE_FROM_FRAME)
         s.press("0")
         harness.wait_until(lambda: frame_shown(s) == last, WAIT, interval=0.2,
                            what="the last hold")
+        s.press("Prior")  # on into the credits, where Escape plays the finale
+        harness.wait_until(lambda: (frame_shown(s) or 0) >= FINALE_FROM_FRAME, WAIT,
+                           interval=0.2, what="the credits")
         s.press("Escape", hold=0.3)
         # The tiles leave one by one: the desktop's colour comes back, not black.
-        harness.wait_until(lambda: harness.colour_share(s.screenshot(), DESKTOP) > 0.9, WAIT,
-                           interval=0.5, what="the desktop's colour under the finale")
+        # Only a picture taken while the show's display is up counts: once the
+        # display has gone, the desktop itself is seen.
+        seen = []
+
+        def uncovered():
+            before = full_screen(s.tree(), show.pid)
+            shot = s.screenshot()
+            share = harness.colour_share(shot, DESKTOP)
+            up = before and full_screen(s.tree(), show.pid)
+            seen.append((up, round(share, 3), tuple(shot[384, 512])))
+            return up and share > 0.9
+        try:
+            harness.wait_until(uncovered, WAIT, interval=0.5)
+        except TimeoutError:
+            self.fail(f"the finale did not uncover the desktop's colour: {seen}")
         self.assertEqual(show.wait(WAIT), 0)
         with open(os.path.join(s.folder, "show.log"), errors="replace") as f:
             self.assertNotIn("desktop snapshot:", f.read())  # the portal answered
