@@ -13,6 +13,7 @@ import numpy
 from PIL import Image
 
 import harness
+from session_bus import PrivateBus
 from test_finale import PROBE, Probe, held_connection
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,44 +24,6 @@ WAIT_MARGIN_MS = 1000
 ROOT = (64, 160, 96)          # the X server's root window
 LEFT, RIGHT = (200, 60, 40), (40, 60, 200)  # the portal's picture, halves
 TOLERANCE = 8
-
-
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={folder}/bus</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-class PrivateBus:
-    """A session bus of our own on a socket in a scratch folder. It starts no
-    services on demand, so the machine's own portal never stands in."""
-
-    def __enter__(self):
-        self.folder = harness.scratch_dir("velandor-bus-")
-        config = os.path.join(self.folder, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(folder=self.folder))
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.proc.stdout.readline().strip()
-        if not self.address:
-            self.__exit__()
-            raise RuntimeError("dbus-daemon did not start")
-        return self
-
-    def __exit__(self, *exc):
-        harness.end_process(self.proc, 5)
-        self.proc.stdout.close()
-        harness.remove_dir(self.folder)
 
 
 class FakePortal:

@@ -20,6 +20,7 @@ import numpy
 from PIL import Image
 
 import harness
+import session_bus
 from show_facts import (FEEDBACK_TITLE, FINALE_FROM_FRAME, HOLD_FRAMES, LAUNCHER_TITLE,
                         ZERO_KEY_HOLD)
 
@@ -36,21 +37,6 @@ PROGRAMS = ["presenter"]
 # xdg-desktop-portal-wlr writes every screenshot to this one path.
 WLR_SHOT = "/tmp/out.png"
 
-# A session bus that starts nothing on demand: the session's services are
-# started by the test, so none outlives it unseen (the document portal, which
-# the desktop portal would start, mounts a file system).
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={runtime}/bus</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 SWAY_CONFIG = """xwayland enable
 output {output} resolution {width}x{height} position 0 0
 exec echo "$DISPLAY $WAYLAND_DISPLAY" > {folder}/names.new && mv {folder}/names.new {folder}/names
@@ -104,7 +90,7 @@ class WaylandSession:
         self.base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.folder,
                      "XDG_RUNTIME_DIR": runtime, "XDG_CURRENT_DESKTOP": "sway",
                      "LANG": "C.UTF-8", "ALSOFT_DRIVERS": "null", "TMPDIR": self.folder}
-        bus_config = self.write("bus.conf", BUS_CONFIG.format(runtime=runtime))
+        bus_config = session_bus.write_config(runtime)
         bus = self.spawn(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
                           "--print-address=1"], stdout=subprocess.PIPE)
         self.base["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
@@ -360,6 +346,8 @@ class ShowInAWaylandSession(unittest.TestCase):
             share = harness.colour_share(shot, DESKTOP)
             up = before and full_screen(s.tree(), show.pid)
             seen.append((up, round(share, 3), tuple(shot[384, 512])))
+            if not up and show.poll() is not None:
+                raise TimeoutError("the show has ended")
             return up and share > 0.9
         try:
             harness.wait_until(uncovered, WAIT, interval=0.5)
