@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 
@@ -66,9 +67,19 @@ int remainingUs(Clock::time_point deadline) {
     return left.count() > 0 ? int(left.count()) : 0;
 }
 
+std::string reasonOf(const Answer& answer, int waitMs) {
+    if (!answer.arrived)
+        return "the desktop portal did not answer within " + std::to_string(waitMs / 1000) + " s";
+    if (answer.code == 1) return "the desktop portal's screenshot was cancelled";
+    if (answer.code != 0)
+        return "the desktop portal refused the screenshot (response " +
+               std::to_string(answer.code) + ")";
+    return "the desktop portal answered with no file ('" + answer.uri + "')";
+}
+
 // The call itself, within the same deadline: a portal started by the bus on
 // demand, or one that hangs, counts against it.
-bool sendRequest(sd_bus* bus, const std::string& token, Clock::time_point deadline,
+bool sendRequest(sd_bus* bus, const std::string& token, Clock::time_point deadline, int waitMs,
                  std::string& why) {
     sd_bus_set_method_call_timeout(bus, uint64_t(remainingUs(deadline)) + 1);
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -76,7 +87,9 @@ bool sendRequest(sd_bus* bus, const std::string& token, Clock::time_point deadli
     int r = sd_bus_call_method(bus, portalName, portalPath, screenshotInterface, "Screenshot",
                                &error, &reply, "sa{sv}", "", 2, "handle_token", "s", token.c_str(),
                                "interactive", "b", 0);
-    if (r < 0)
+    if (r == -ETIMEDOUT)
+        why = reasonOf(Answer{}, waitMs);
+    else if (r < 0)
         why = std::string("the desktop portal cannot be asked (") +
               (error.message ? error.message : "no answer") + ")";
     sd_bus_error_free(&error);
@@ -124,22 +137,14 @@ std::string fileOfUri(const std::string& uri) {
     return path;
 }
 
-std::string reasonOf(const Answer& answer, int waitMs) {
-    if (!answer.arrived)
-        return "the desktop portal did not answer within " + std::to_string(waitMs / 1000) + " s";
-    if (answer.code == 1) return "the desktop portal's screenshot was cancelled";
-    if (answer.code != 0)
-        return "the desktop portal refused the screenshot (response " +
-               std::to_string(answer.code) + ")";
-    return "the desktop portal answered with no file ('" + answer.uri + "')";
-}
-
 bool askPortal(sd_bus* bus, int waitMs, std::string& path, std::string& why) {
     auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     static int calls = 0;
     std::string token = "velandor" + std::to_string(getpid()) + "_" + std::to_string(++calls);
     Answer answer;
     sd_bus_slot* slot = nullptr;
+    // The bus's own calls (the signal's match rule) keep to the wait as well.
+    sd_bus_set_method_call_timeout(bus, uint64_t(waitMs) * 1000);
     std::string request = requestPath(bus, token);
     if (request.empty() ||
         sd_bus_match_signal(bus, &slot, nullptr, request.c_str(), requestInterface, "Response",
@@ -147,7 +152,8 @@ bool askPortal(sd_bus* bus, int waitMs, std::string& path, std::string& why) {
         why = "the session bus does not pass on the desktop portal's answer";
         return false;
     }
-    bool asked = sendRequest(bus, token, deadline, why) && waitForAnswer(bus, answer, deadline);
+    bool asked =
+        sendRequest(bus, token, deadline, waitMs, why) && waitForAnswer(bus, answer, deadline);
     sd_bus_slot_unref(slot);
     if (!asked && !why.empty()) return false;
     path = answer.code == 0 ? fileOfUri(answer.uri) : "";

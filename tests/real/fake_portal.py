@@ -4,6 +4,7 @@ Usage: fake_portal.py MODE [PICTURE]
   answer   the Response signal says done (0) with PICTURE's file uri
   refuse   the Response signal says the request ended otherwise (2)
   silent   the call is answered with its request path, the Response never comes
+  hang     the call itself is never answered
 Prints "ready" once it owns the portal's name; ends on SIGTERM."""
 import signal
 import sys
@@ -31,16 +32,19 @@ class Portal(dbus.service.Object):
         self.requests = []
 
     @dbus.service.method("org.freedesktop.portal.Screenshot", in_signature="sa{sv}",
-                         out_signature="o", sender_keyword="sender")
-    def Screenshot(self, parent, options, sender=None):
+                         out_signature="o", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def Screenshot(self, parent, options, sender=None, reply=None, error=None):
         print(f"asked interactive={bool(options.get('interactive', True))}", flush=True)
+        if self.mode == "hang":
+            return
         token = str(options.get("handle_token", "t"))
         path = f"{PATH}/request/{sender[1:].replace('.', '_')}/{token}"
         request = Request(self.bus, path)
         self.requests.append(request)
+        reply(dbus.ObjectPath(path))
         if self.mode != "silent":
             GLib.idle_add(self.respond, request)
-        return dbus.ObjectPath(path)
 
     def respond(self, request):
         if self.mode == "answer":

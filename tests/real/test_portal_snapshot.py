@@ -3,7 +3,8 @@ a private session bus under Xvfb: the finale shows the picture the portal
 answers with, cut to the desktop's size whatever the portal's scale; a portal
 that refuses, never answers or is missing leaves the finale over what the X
 server reads, after at most the 2 s wait, with one line on standard error
-saying why."""
+saying why. Not answering is tried both ways: no Response signal after the
+call, and no reply to the call itself."""
 import os
 import re
 import subprocess
@@ -120,6 +121,7 @@ class SnapshotThroughThePortal(unittest.TestCase):
         for mode, reason, slowest in (
                 ("refuse", "refused the screenshot", PORTAL_WAIT_MS),
                 ("silent", "did not answer within 2 s", PORTAL_WAIT_MS + WAIT_MARGIN_MS),
+                ("hang", "did not answer within 2 s", PORTAL_WAIT_MS + WAIT_MARGIN_MS),
                 (None, "cannot be asked", PORTAL_WAIT_MS)):
             with self.subTest(portal=mode):
                 lines, _ = self.run_finale(mode, (ROOT, ROOT))
@@ -128,7 +130,7 @@ class SnapshotThroughThePortal(unittest.TestCase):
                 self.assertIn(reason, said[0])
                 took = capture_ms(lines)
                 self.assertLess(took, slowest, lines)
-                if mode == "silent":
+                if mode in ("silent", "hang"):
                     self.assertGreaterEqual(took, PORTAL_WAIT_MS, lines)
 
 
