@@ -65,12 +65,13 @@ Monitor monitorFrom(Display* x11, const XRRMonitorInfo& info) {
 
 // XWayland names its monitors XWAYLAND0, XWAYLAND1, ... and places them where
 // the compositor's outputs are: the output at the same place and size is the
-// monitor's.
+// monitor's. A server that already names them after the outputs needs none.
 void addOutputNames(std::vector<Monitor>& list) {
     std::vector<WaylandOutput> outputs = waylandOutputs();
     for (Monitor& m : list)
         for (const WaylandOutput& o : outputs)
-            if (o.x == m.x && o.y == m.y && o.width == m.width && o.height == m.height)
+            if (o.x == m.x && o.y == m.y && o.width == m.width && o.height == m.height &&
+                o.name != m.name)
                 m.outputName = o.name;
 }
 } // namespace
