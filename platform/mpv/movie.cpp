@@ -50,6 +50,10 @@ struct Movie {
     bool seeking = false; // a seek was asked for and has not landed yet
     int seekTarget = 0;
     bool endReached = false;
+    // The picture may have moved since the last time-pos read: a frame was
+    // shown, a seek was asked for or landed. Without it a query reports the
+    // frame it last read and spares the round trip to the player's core.
+    bool positionMoved = true;
     bool atStart = true; // stands on frame 0 (never played, or rewound)
     double fps = 25;
     double firstPts = 0;
@@ -235,16 +239,21 @@ void exactSeek(Movie& m, int frame) {
     const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
     if (mpv_command(m.mpv, command) < 0) return;
     m.seeking = true;
+    m.positionMoved = true;
     m.seekTarget = frame;
     m.endReached = false;
     m.atStart = frame == 0;
 }
 
 void takeEvent(Movie& m, const mpv_event& event) {
-    if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) m.seeking = false;
+    if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
+        m.seeking = false;
+        m.positionMoved = true;
+    }
     if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
         auto* property = static_cast<mpv_event_property*>(event.data);
         if (property->format == MPV_FORMAT_FLAG) m.endReached = *static_cast<int*>(property->data);
+        if (property->format == MPV_FORMAT_NONE) m.positionMoved = true; // time-pos
     }
 }
 
@@ -311,6 +320,14 @@ int frameShown(Movie& m) {
     double t = getDouble(m.mpv, "time-pos", m.firstPts);
     int frame = int(std::lround((t - m.firstPts) * m.fps));
     return std::clamp(frame, 0, m.lastFrame);
+}
+
+// The frame shown, read from the player only when the picture may have moved
+// since this movie's last report.
+int frameNow(Movie& m) {
+    if (m.reported && !m.positionMoved) return m.lastReported;
+    m.positionMoved = false;
+    return frameShown(m);
 }
 
 void updateAllOverlays() {
@@ -539,7 +556,7 @@ int movieQuery(int movie) {
         stopMovie(*m);
         return 0;
     }
-    return report(*m, frameShown(*m));
+    return report(*m, frameNow(*m));
 }
 
 // Also ends a load that was started and not waited for.
