@@ -170,8 +170,11 @@ def main():
             fps = statistics.median(r["fps"] for r in results)
             cpu = statistics.median(r["cpu"] for r in results)
             peak = statistics.median(r["peak_mib"] for r in results)
+            # Where a busy machine kept a player from its frame rate, CPU time per frame
+            # shown compares players that reached different rates.
+            per_frame = statistics.median(1000 * r["cpu"] / r["fps"] for r in results if r["fps"])
             print(f"bench:   {name}: {fps:.1f} frames/s on screen, {cpu:.2f} CPU s per s of "
-                  f"play, peak {peak:.0f} MiB; rounds "
+                  f"play ({per_frame:.1f} ms per frame shown), peak {peak:.0f} MiB; rounds "
                   + ", ".join(f"{r['fps']:.1f}/{r['cpu']:.2f}" for r in results))
 
 
