@@ -8,7 +8,13 @@ bool movieInit(); // false: movies cannot be played here
 // The sound device of movies loaded from now on, by a name or description that
 // movieAudioDevices lists; "" or a name it does not list: the default device.
 void movieSelectAudioDevice(const std::string& name);
-std::vector<std::string> movieAudioDevices();        // "name (description)"; any time
+std::vector<std::string> movieAudioDevices(); // "name (description)"; any time
+// How movies loaded from now on are drawn: through the GPU (hardware decoding
+// where safe), by the CPU, or automatic: the GPU where the display has one.
+// A GPU path that cannot start falls back to the CPU with one line on
+// standard error, and every later movie then takes the CPU path.
+enum class MovieOutput { automatic, gpu, cpu };
+void movieChooseOutput(MovieOutput output);
 bool movieAudioDeviceKnown(const std::string& name); // a name or description listed; any time
 // What a file holds, read without showing anything. False: missing or no picture.
 struct MovieFacts {

@@ -57,6 +57,7 @@ bool initDevices() {
 
 void setUpDevices() {
     if (!initDevices()) deviceFailure();
+    if (options.videoOutput != MovieOutput::automatic) movieChooseOutput(options.videoOutput);
     if (!options.audioDevice.empty()) { // music, effects and movie sound to one device
         soundSelectDevice(options.audioDevice);
         movieSelectAudioDevice(options.audioDevice);

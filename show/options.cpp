@@ -44,6 +44,9 @@ constexpr OptionRow optionTable[] = {
     {OptionId::tickRate, "tick-rate", "tickRate", "HZ",
      "main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with --unattended",
      TomlKind::integer},
+    {OptionId::videoOutput, "video-output", "videoOutput", "auto|gpu|cpu",
+     "how movies are drawn: gpu (hardware decoding where safe), cpu, or auto: the GPU where "
+     "the display has one; default auto"},
     {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
@@ -102,6 +105,14 @@ bool tickRateValue(const std::string& value, int& rate) {
     return true;
 }
 
+bool videoOutputValue(const std::string& value, MovieOutput& output) {
+    if (value != "auto" && value != "gpu" && value != "cpu") return false;
+    output = value == "gpu"   ? MovieOutput::gpu
+             : value == "cpu" ? MovieOutput::cpu
+                              : MovieOutput::automatic;
+    return true;
+}
+
 // The value of a row that takes one; false for a bad value.
 bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
     if (value.empty()) return false;
@@ -124,6 +135,8 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
         return true;
     case OptionId::tickRate:
         return tickRateValue(value, o.tickRate);
+    case OptionId::videoOutput:
+        return videoOutputValue(value, o.videoOutput);
     case OptionId::suggestHolds:
         o.suggestHolds = value;
         return true;

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/movie.h"
+
 // The program's settings: the command line over $XDG_CONFIG_HOME/velandor/show.conf.
 // One plain record, written once by the program front before the show starts
 // and read by the show; defaults give the show as it always was.
@@ -28,6 +30,7 @@ struct ShowOptions {
     bool unattended = false;
     bool lowQuality = false; // the low-quality movie, as the launcher's box would choose
     int tickRate = 0;        // main-loop ticks a second at most; 0: unpaced
+    MovieOutput videoOutput = MovieOutput::automatic; // how movies are drawn
 };
 
 extern ShowOptions options;
@@ -51,7 +54,8 @@ enum class OptionId {
     mark,
     unattended,
     lowQuality,
-    tickRate
+    tickRate,
+    videoOutput
 };
 
 struct Setting { // one option as given, from the command line or show.conf

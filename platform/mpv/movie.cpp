@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/loop.h"
 #include "platform/mpv/mpv_embedded.h"
+#include "platform/mpv/mpv_output.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/native_display.h"
 #include "platform/posix/release.h"
@@ -22,8 +23,9 @@
 
 // One libmpv player per movie number. Each plays in a child X window of the
 // display's window, which is mapped while the movie plays or is paused; the
-// player draws into it (vo=x11 works on a desktop and under Xvfb alike) and
-// takes neither keys nor pointer, so they reach the display.
+// player draws into it (on the CPU path vo=x11, which works on a desktop and
+// under Xvfb alike; on the GPU path vo=gpu, mpv_output.h) and takes neither
+// keys nor pointer, so they reach the display.
 //
 // Frames: frame = round((time-pos - first frame's time-pos) * container fps),
 // clamped to the last frame. Moves are exact seeks to a frame's time.
@@ -48,6 +50,10 @@ struct Movie {
     bool seeking = false; // a seek was asked for and has not landed yet
     int seekTarget = 0;
     bool endReached = false;
+    // The picture may have moved since the last time-pos read: a frame was
+    // shown, a seek was asked for or landed. Without it a query reports the
+    // frame it last read and spares the round trip to the player's core.
+    bool positionMoved = true;
     bool atStart = true; // stands on frame 0 (never played, or rewound)
     double fps = 25;
     double firstPts = 0;
@@ -57,9 +63,13 @@ struct Movie {
     uint32_t reportedAt = 0; // loopTicksBegun when lastReported was taken
     int overlayVersion = 0;
     int x = 0, y = 0, width = 0, height = 0; // placement in display pixels
+    bool gpu = false;                        // drawn on the GPU path
+    const char* optionRefused = nullptr;     // why the GPU path's options were refused
 };
 Movie movies[maxMovies];
 bool playerReady = false;
+MovieOutput outputChosen = MovieOutput::automatic;
+bool gpuFailed = false;  // the GPU path did not start once: the CPU path from then on
 std::string audioDevice; // the player's name of the selected device; "": its default
 
 Movie* findMovie(int movie) {
@@ -110,10 +120,9 @@ void destroyWindow(Movie& m) {
     m.window = 0;
 }
 
-void setOptions(Movie& m) {
+// False when the player refused an output option.
+bool setOptions(Movie& m) {
     const char* options[][2] = {
-        {"vo", m.window ? "x11" : "null"},
-        {"hwdec", "no"},
         {"input-vo-keyboard", "no"},
         {"input-cursor", "no"},
         {"cursor-autohide", "always"},
@@ -131,8 +140,25 @@ void setOptions(Movie& m) {
     mpvSetEmbedded(m.mpv);
     for (auto& option : options)
         mpv_set_option_string(m.mpv, option[0], option[1]);
-    if (m.window) mpv_set_option_string(m.mpv, "wid", std::to_string(m.window).c_str());
     if (!audioDevice.empty()) mpv_set_option_string(m.mpv, "audio-device", audioDevice.c_str());
+    if (!m.window) {
+        mpv_set_option_string(m.mpv, "vo", "null");
+        return true;
+    }
+    mpv_set_option_string(m.mpv, "wid", std::to_string(m.window).c_str());
+    return mpvSetOutputOptions(m.mpv, m.gpu, outputChosen == MovieOutput::gpu);
+}
+
+// A movie whose GPU path did not start is loaded again on the CPU path, as is
+// every movie after it; the reason is told once.
+bool gpuPathStarted(Movie& m, const char* refused) {
+    const char* why = refused ? refused : mpvGpuPathFailure(m.mpv);
+    if (!why) return true;
+    if (!gpuFailed)
+        std::fprintf(stderr, "movie: the GPU output did not start (%s); the CPU draws the movies\n",
+                     why);
+    gpuFailed = true;
+    return false;
 }
 
 // A player that shows and plays nothing: for questions about files and devices.
@@ -213,16 +239,21 @@ void exactSeek(Movie& m, int frame) {
     const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
     if (mpv_command(m.mpv, command) < 0) return;
     m.seeking = true;
+    m.positionMoved = true;
     m.seekTarget = frame;
     m.endReached = false;
     m.atStart = frame == 0;
 }
 
 void takeEvent(Movie& m, const mpv_event& event) {
-    if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) m.seeking = false;
+    if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
+        m.seeking = false;
+        m.positionMoved = true;
+    }
     if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
         auto* property = static_cast<mpv_event_property*>(event.data);
         if (property->format == MPV_FORMAT_FLAG) m.endReached = *static_cast<int*>(property->data);
+        if (property->format == MPV_FORMAT_NONE) m.positionMoved = true; // time-pos
     }
 }
 
@@ -291,6 +322,14 @@ int frameShown(Movie& m) {
     return std::clamp(frame, 0, m.lastFrame);
 }
 
+// The frame shown, read from the player only when the picture may have moved
+// since this movie's last report.
+int frameNow(Movie& m) {
+    if (m.reported && !m.positionMoved) return m.lastReported;
+    m.positionMoved = false;
+    return frameShown(m);
+}
+
 void updateAllOverlays() {
     for (Movie& m : movies)
         if (m.mpv && !m.loading) updateOverlay(m);
@@ -332,6 +371,10 @@ bool movieInit() {
     nativeDisplayMoveListen(placeAllAgain);
     processOnExit(releaseAll);
     return true;
+}
+
+void movieChooseOutput(MovieOutput output) {
+    outputChosen = output;
 }
 
 void movieSelectAudioDevice(const std::string& name) {
@@ -384,7 +427,8 @@ void movieLoadStart(int movie, const std::string& path) {
     }
     mpv_set_wakeup_callback(m.mpv, playerHasNews, nullptr);
     createWindow(m);
-    setOptions(m);
+    m.gpu = !gpuFailed && mpvGpuPathWanted(outputChosen, nativeDisplayX11());
+    if (!setOptions(m)) m.optionRefused = "the player refused the hardware decoder's name";
     std::string file = mpvLocalFile(fileNativePath(path));
     const char* command[] = {"loadfile", file.c_str(), nullptr};
     int error = mpv_initialize(m.mpv);
@@ -402,6 +446,10 @@ bool movieLoadWait(int movie) {
                       : !hasVideo(m)        ? "no picture"
                                             : nullptr;
     m.loading = false;
+    if (!why && m.gpu && !gpuPathStarted(m, m.optionRefused)) {
+        std::string path = m.path; // the load starts afresh
+        return movieLoad(movie, path);
+    }
     if (why) {
         std::fprintf(stderr, "movie: cannot load '%s': %s\n", m.path.c_str(), why);
         movieRelease(movie);
@@ -508,7 +556,7 @@ int movieQuery(int movie) {
         stopMovie(*m);
         return 0;
     }
-    return report(*m, frameShown(*m));
+    return report(*m, frameNow(*m));
 }
 
 // Also ends a load that was started and not waited for.

@@ -64,6 +64,7 @@ TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
     EXPECT_FALSE(p.options.unattended || p.options.lowQuality);
     EXPECT_EQ(p.options.tickRate, 0); // unpaced
     EXPECT_EQ(p.options.suggestHolds, "");
+    EXPECT_EQ(p.options.videoOutput, MovieOutput::automatic);
 }
 
 struct BadLine {
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--tick-rate", "20000"}, "--tick-rate: '20000'"},
                       BadLine{{"--tick-rate", "1e3"}, "--tick-rate: '1e3'"},
                       BadLine{{"--suggest-holds"}, "missing value"},
+                      BadLine{{"--video-output", "opengl"}, "--video-output: 'opengl'"},
                       BadLine{{"--suggest-holds="}, "--suggest-holds"}));
 
 TEST(CommandLine, TheUsageNamesEveryOption) {
@@ -186,16 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 1: write the value in quotes: screen = \"1\""},
         ConfCase{"unknownKey", "# ok\n\nscren = \"BEAMER\"\n",
                  "line 3: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate"},
+                 "keys, unattended, lowQuality, tickRate, videoOutput"},
         ConfCase{"unknownKeyOldForm", "scren = BEAMER\n",
                  "line 1: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate"},
+                 "keys, unattended, lowQuality, tickRate, videoOutput"},
         ConfCase{"commandLineOnlyOption", "screen = \"A\"\ncheck = true\n",
                  "line 2: unknown key 'check'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate"},
+                 "keys, unattended, lowQuality, tickRate, videoOutput"},
         ConfCase{"aTable", "[venue]\nscreen = \"A\"\n",
                  "line 1: unknown key 'venue'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate"},
+                 "keys, unattended, lowQuality, tickRate, videoOutput"},
         ConfCase{"badKeysValue", "screen = \"A\"\nkeys = \"clicker\"\n",
                  "line 2: bad value for keys: 'clicker'"},
         ConfCase{"emptyTalk", "talk = \"\"\n", "line 1: bad value for talk: ''"},
@@ -233,7 +235,7 @@ TEST(ShowConf, TomlFaultsAreNamedWithTheirLine) {
 
 TEST(ShowConf, TheUsageNamesEveryKey) {
     EXPECT_NE(usageText("kiosk").find("show.conf (TOML; keys talk, screen, console, audioDevice, "
-                                      "keys, unattended, lowQuality, tickRate)"),
+                                      "keys, unattended, lowQuality, tickRate, videoOutput)"),
               std::string::npos)
         << usageText("kiosk");
 }
@@ -292,6 +294,31 @@ TEST(AudioDevice, ANameOneKnowsIsTaken) {
         EXPECT_GE(fake::logIndexOf("soundSelectDevice " + std::string(name)), 0) << name;
         EXPECT_GE(fake::logIndexOf("movieSelectAudioDevice " + std::string(name)), 0) << name;
     }
+}
+
+// A chosen way of drawing reaches the player before the movies load; auto
+// leaves the player to its own choice, from show.conf as well.
+TEST(VideoOutput, TheChoiceReachesThePlayerBeforeTheLoads) {
+    for (const char* name : {"gpu", "cpu"}) {
+        freshFront();
+        fake::setExaminationLimit(20);
+        int code = runToExit([name] { runFront({"--video-output", name}); });
+        EXPECT_EQ(code, loopEnded) << name;
+        int chosen = fake::logIndexOf("movieChooseOutput " + std::string(name));
+        EXPECT_GE(chosen, 0) << name;
+        EXPECT_LT(chosen, fake::logIndexOf("movieLoadStart 1 intro.mpg")) << name;
+    }
+    freshFront();
+    fake::setExaminationLimit(20);
+    EXPECT_EQ(runToExit([] { runFront({"--video-output", "auto"}); }), loopEnded);
+    EXPECT_EQ(fake::logIndexOf("movieChooseOutput automatic"), -1);
+    std::vector<Setting> conf;
+    std::string error;
+    ShowOptions o;
+    ASSERT_TRUE(parseShowConf("videoOutput = \"cpu\"\n", conf, error) &&
+                applySettings(conf, o, error))
+        << error;
+    EXPECT_EQ(o.videoOutput, MovieOutput::cpu);
 }
 
 // Two monitors as `xrandr --setmonitor` makes them, the second one primary.

@@ -352,9 +352,11 @@ def main():
     print(f"preload copy: {json.dumps(copy)}", flush=True)
     report.machine_end(machine)
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    kept = report.by_hand_section(args.out)
     with open(args.out, "w") as f:
         f.write(report.render(machine, ours, peer, finale, copy,
                               {"unpaced": unpaced, "paced": paced, "undriven": undriven}))
+        f.write(kept)
     print(f"wrote {args.out}")
 
 

@@ -332,6 +332,22 @@ def render(machine, ours, peer, finale, copy, cpu):
     return "\n".join(text)
 
 
+BY_HAND = "## Measured by hand"
+
+
+def by_hand_section(path):
+    """The section of the report written by hand (figures of scripts this report does not
+    run: big movies, the GPU path), from its heading to the end; kept when the report is
+    written anew. "" when the report or the section does not exist yet."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return ""
+    at = text.find("\n" + BY_HAND + "\n")
+    return text[at:] if at >= 0 else ""
+
+
 METHOD = f"""## The two players
 
 - **Ours**: `presenter` (built as `tests/bench/presenter_bench`, the same program with its

@@ -113,6 +113,12 @@ bool movieInit() {
     return !fake::failures().movieInit;
 }
 
+void movieChooseOutput(MovieOutput output) {
+    record(std::string("movieChooseOutput ") + (output == MovieOutput::gpu   ? "gpu"
+                                                : output == MovieOutput::cpu ? "cpu"
+                                                                             : "automatic"));
+}
+
 void movieSelectAudioDevice(const std::string& name) {
     record("movieSelectAudioDevice " + name);
 }

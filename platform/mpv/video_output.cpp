@@ -1,0 +1,70 @@
+#include "platform/mpv/mpv_output.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+// The hardware decoder the GPU path asks for: libmpv's own safe choice, or
+// the one named in $VELANDOR_HWDEC (to try one decoder; the tests name a
+// decoder that does not exist to see the fallback).
+const char* hwdecWanted() {
+    const char* named = std::getenv("VELANDOR_HWDEC");
+    return named && *named ? named : "auto-safe";
+}
+
+// A decoder asked for by name, not libmpv's automatic choice nor none.
+bool hwdecNamed(const char* hwdec) {
+    return std::strncmp(hwdec, "auto", 4) != 0 && std::strcmp(hwdec, "no") != 0;
+}
+
+std::string stringProperty(mpv_handle* mpv, const char* name) {
+    char* value = mpv_get_property_string(mpv, name);
+    std::string text = value ? value : "";
+    mpv_free(value);
+    return text;
+}
+
+bool serverHasExtension(_XDisplay* x11, const char* name) {
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(x11, name, &opcode, &event, &error);
+}
+} // namespace
+
+bool mpvGpuPathWanted(MovieOutput chosen, _XDisplay* x11) {
+    if (chosen != MovieOutput::automatic) return chosen == MovieOutput::gpu;
+    return x11 && (serverHasExtension(x11, "DRI3") || serverHasExtension(x11, "DRI2"));
+}
+
+bool mpvSetOutputOptions(mpv_handle* mpv, bool gpu, bool forced) {
+    if (!gpu) {
+        mpv_set_option_string(mpv, "vo", "x11");
+        mpv_set_option_string(mpv, "hwdec", "no");
+        return true;
+    }
+    // Where OpenGL cannot start, libmpv goes on with the next output in the
+    // list, so the picture never goes missing; the load then starts again
+    // on the CPU path. Only the X11 EGL context: libmpv would otherwise also
+    // try Wayland and the console's own display (DRM), which are not ours.
+    const char* options[][2] = {
+        {"vo", "gpu,x11"},
+        {"gpu-api", "opengl"},
+        {"gpu-context", "x11egl"},
+        {"opengl-sw", forced ? "yes" : "no"},
+    };
+    for (auto& option : options)
+        mpv_set_option_string(mpv, option[0], option[1]);
+    return mpv_set_option_string(mpv, "hwdec", hwdecWanted()) >= 0;
+}
+
+const char* mpvGpuPathFailure(mpv_handle* mpv) {
+    if (stringProperty(mpv, "current-vo") != "gpu") return "no OpenGL output";
+    const char* hwdec = hwdecWanted();
+    // A decoder that fails later, in the middle of a movie, is left by
+    // libmpv for software decoding on its own; the picture goes on.
+    if (hwdecNamed(hwdec) && stringProperty(mpv, "hwdec-current") != hwdec)
+        return "the hardware decoder did not start";
+    return nullptr;
+}
