@@ -10,10 +10,12 @@ in a run of its own. Writes the report.
 
 Usage: compare.py [--rounds N] [--out docs/benchmarks.md]"""
 import argparse
+import http.client
 import json
 import os
 import re
 import select
+import socket
 import subprocess
 import sys
 import time
@@ -113,21 +115,54 @@ class Session:
                 "screen_reads_per_s": self.watcher.reads_per_second()}
 
 
+def remote_pin(show):
+    def printed():
+        show.err.seek(0)
+        match = re.search(rb"PIN (\d{6})", show.err.read())
+        return match and match.group(1).decode()
+    return harness.wait_until(printed, 60, what="the remote control's PIN")
+
+
+def remote_sender(port, pin):
+    """Pairs as a script does and returns a send(word) for the remote's API:
+    the monotonic time the request left, once connected."""
+    def request(method, path, headers, body=None):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        connection.connect()
+        sent = time.monotonic()
+        connection.request(method, path, body=body, headers=headers)
+        response = connection.getresponse()
+        response.read()
+        connection.close()
+        return sent, response
+    _, paired = request("POST", "/pair", {"Content-Type": "application/x-www-form-urlencoded"},
+                        f"pin={pin}")
+    token = re.match(r"velandor=([0-9a-f]+);", paired.getheader("Set-Cookie")).group(1)
+    return lambda word: request("POST", f"/api/{word}", {"Authorization": f"Bearer {token}"})[0]
+
+
 def run_ours(work):
     keys = {"next": "Prior", "back": "BackSpace"}
+    with socket.socket() as s:  # a free port for the remote control
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
     stretch = cpu_time.Stretch(HOLD_0)
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         keyboard = screen_watch.Input(xvfb)
-        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"})
+        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"},
+                               ["--remote", str(port), "--remote-bind", "127.0.0.1"])
         show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
         try:
             with show:
                 stretch.root = show.proc.pid
+                send_remote = remote_sender(port, remote_pin(show))
                 launcher = xvfb.find_window(LAUNCHER_TITLE, 60)
                 xvfb.xdotool("mousemove", "--window", launcher, *map(str, centre(START_BUTTON)))
                 started_at = keyboard.click()
                 session = Session(watcher, lambda word: keyboard.press(keys[word]))
                 session.next_back()
+                remote = Session(watcher, send_remote)  # the same presses from the phone's page
+                remote.next_back()
                 peak = vm_hwm_kib(show.proc.pid)
                 parts = resident_parts_kib(show.proc.pid)
                 keyboard.press("Escape")
@@ -138,6 +173,7 @@ def run_ours(work):
             keyboard.close()
     figures = session.figures(started_at, lambda f: f >= INTRO_CODES)
     figures.update(own)
+    figures["remote_motion_ms"] = remote.key_motion
     figures["peak_mib"] = peak / 1024
     figures["resident_parts_kib"] = parts
     # The instrumented build's CPU time, beside the real program's (run_real).

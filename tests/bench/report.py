@@ -95,6 +95,8 @@ ROWS = [
     ("loop_skipped", "Frames skipped by the control loop", "frames", 0, False, 0),
     ("screen_seen", f"Frames 0–{HOLD_0} shown on screen (of {HOLD_0 + 1})", "frames", 0, True, 0),
     ("key_motion_ms", "Key to first moving frame", "ms", 1, False, EVEN_BAND),
+    ("remote_motion_ms", "Remote press (the phone page's Next) to first moving frame", "ms", 1,
+     False, EVEN_BAND),
     ("back_still_ms", "Back to still picture", "ms", 1, False, EVEN_BAND),
     ("startup_ms", "Start-up to first picture", "ms", 0, False, EVEN_BAND),
     ("peak_mib", "Peak memory (VmHWM)", "MiB", 1, False, EVEN_BAND),
@@ -197,7 +199,7 @@ MEMORY_BEFORE = """Before, for comparison (the same session, measured the same w
 
 def _raw(name, rounds):
     keys = ["rate", "loop_seen", "loop_skipped", "screen_seen", "screen_missed",
-            "key_motion_ms", "back_still_ms", "startup_ms", "peak_mib", "holds_exact",
+            "key_motion_ms", "remote_motion_ms", "back_still_ms", "startup_ms", "peak_mib", "holds_exact",
             "holds_inexact", "screen_reads_per_s"]
     lines = [f"{name}:", "", "| Round | " + " | ".join(keys) + " |",
              "|---|" + "---|" * len(keys)]
@@ -376,6 +378,9 @@ and timed when sent.
   missed a very short one.
 - **Key to first moving frame**: from Next (sent) at a hold to the first different frame
   on screen.
+- **Remote press to first moving frame**: from the phone page's Next (`POST /api/next`,
+  sent by a paired script over the loopback) at a hold to the first different frame on screen,
+  in the same session after the keys; no peer has a remote of this kind.
 - **Back to still picture**: from Back (sent) to the moment the picture that then stood
   still (0.6 s unchanged) at hold 0 first showed; it includes the exact seek to 3 frames
   before the hold and playing those frames.
