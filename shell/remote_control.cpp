@@ -100,6 +100,7 @@ void startRemoteControls() {
     remotePairingShown = RemotePairingShown{};
     if (options.remotePort > 0) startPage();
     if (options.oscPort > 0) startOsc();
+    tellState(); // a page paired before the show runs reads a state, not nothing
 }
 
 bool remoteCommandCounts(const RemoteCommand& command, int32_t now) {

@@ -22,8 +22,9 @@ struct RemoteControls {
 };
 extern RemoteControls remoteControls;
 
-// Start-up: starts what the options ask for and tells the speaker (standard
-// error, the console) where the page is and the run's PIN.
+// Start-up: starts what the options ask for, tells the speaker (standard
+// error, the console) where the page is and the run's PIN, and publishes the
+// state as it stands (no hold yet).
 void startRemoteControls();
 // Once per tick, last: each command taken becomes a key (or a hold jump) for
 // the next tick; the remotes are told the state when it changed.

@@ -11,30 +11,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/lo/osc_parse.h"
-#include "platform/posix/wake.h"
+#include "platform/posix/command_queue.h"
 
 // A UDP socket of our own, bound where the settings say, read on a thread of
 // its own; liblo reads and writes the OSC messages. Answers leave from the
 // same socket, so a desk sees them come from the port it sends to.
 namespace {
-constexpr size_t commandsQueued = 64;
 constexpr int pollMs = 250; // how soon the receiver sees that it should stop
 constexpr size_t datagramSize = 4096;
 constexpr const char* defaultBind = "127.0.0.1";
 
 struct Shared { // receiver thread and main thread, under `lock`
     std::mutex lock;
-    std::deque<RemoteCommand> commands;
     sockaddr_storage sender{};
     socklen_t senderSize = 0; // 0: nobody has sent yet
 };
 Shared shared;
+CommandQueue commands;
 
 int socketFd = -1;
 std::thread* receiver = nullptr;
@@ -79,9 +77,8 @@ void receiveOne() {
         std::lock_guard<std::mutex> hold(shared.lock);
         shared.sender = from;
         shared.senderSize = fromSize;
-        if (shared.commands.size() < commandsQueued) shared.commands.push_back(command);
     }
-    wakeRaise();
+    commandQueuePut(commands, command);
 }
 
 void receive() {
@@ -153,11 +150,7 @@ bool oscStart(const OscListen& listen) {
 }
 
 bool oscTake(RemoteCommand& command) {
-    std::lock_guard<std::mutex> hold(shared.lock);
-    if (shared.commands.empty()) return false;
-    command = shared.commands.front();
-    shared.commands.pop_front();
-    return true;
+    return commandQueueTake(commands, command);
 }
 
 // The holds when they changed, the elapsed time whenever it did.

@@ -9,32 +9,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/lws/remote_page.h"
+#include "platform/posix/command_queue.h"
 #include "platform/posix/pairing.h"
 #include "platform/posix/remote_request.h"
-#include "platform/posix/wake.h"
 
 // The page, its pairing and its API over libwebsockets, served on a thread of
 // the listener's own. Requests are answered on that thread from the pairing
 // (which only it touches) and the last published state; commands go to the
 // main thread through a locked queue.
 namespace {
-constexpr size_t commandsQueued = 64; // more waiting than this: the newest are dropped
-constexpr size_t formLimit = 64;      // bytes of the PIN form read
-constexpr size_t headerLimit = 512;   // bytes of a request header read
+constexpr size_t formLimit = 64;    // bytes of the PIN form read
+constexpr size_t headerLimit = 512; // bytes of a request header read
 constexpr int lockoutSeconds = pinLockoutMs / 1000;
 
 struct Shared { // main thread and listener thread, under `lock`
     std::mutex lock;
-    std::deque<RemoteCommand> commands;
     std::string statusJson = "{}";
 };
 Shared shared;
+CommandQueue commands;
 
 // The listener thread's own, set before it starts.
 Pairing pairing;
@@ -126,15 +124,6 @@ int answerStatus(lws* wsi) {
     return answer(wsi, 200, "application/json", s->text, json.size());
 }
 
-void queueCommand(const RemoteCommand& command) {
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        if (shared.commands.size() >= commandsQueued) return;
-        shared.commands.push_back(command);
-    }
-    wakeRaise(); // a paced main loop takes it without waiting out its tick
-}
-
 int answerPin(lws* wsi) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
     std::string token;
@@ -169,7 +158,7 @@ int request(lws* wsi, const std::string& path) {
     if (!paired(wsi)) return answerText(wsi, 401, "not paired");
     if (!isCommand) return post ? answerText(wsi, 405, "GET only") : answerStatus(wsi);
     if (!post) return answerText(wsi, 405, "POST only");
-    queueCommand(command);
+    commandQueuePut(commands, command);
     return answerText(wsi, 200, "ok");
 }
 
@@ -305,7 +294,13 @@ bool addListener(const RemoteListen& listen, const std::string& address, int num
     std::string name = "velandor-" + std::to_string(number);
     info.vhost_name = name.c_str();
     info.port = listen.port;
+    // The listener, not only the context, must ask for TLS, or it speaks plain HTTP.
+    info.options = tls ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
     info.iface = address.empty() ? nullptr : address.c_str();
+    // An IPv4 address is looked for among the IPv6 ones unless IPv6 is off for
+    // this listener; without that it would listen on every address.
+    if (!address.empty() && address.find(':') == std::string::npos)
+        info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
     info.protocols = protocols;
     info.ssl_cert_filepath = tls ? listen.certFile.c_str() : nullptr;
     info.ssl_private_key_filepath = tls ? listen.keyFile.c_str() : nullptr;
@@ -369,11 +364,7 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
 }
 
 bool remoteTake(RemoteCommand& command) {
-    std::lock_guard<std::mutex> hold(shared.lock);
-    if (shared.commands.empty()) return false;
-    command = shared.commands.front();
-    shared.commands.pop_front();
-    return true;
+    return commandQueueTake(commands, command);
 }
 
 void remotePublish(const RemoteStatus& status) {

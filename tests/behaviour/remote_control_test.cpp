@@ -135,20 +135,22 @@ TEST_F(RemoteTest, TwoCommandsInOneTickBothCountWhenTheyDiffer) {
 // The hold, the next hold with their labels, the elapsed seconds and the black
 // screen, sent once per change to both remotes.
 TEST_F(RemoteTest, TheStateIsToldWhenItChanges) {
+    ASSERT_EQ(fake::remotePublished().size(), 1u); // at start-up, as it stood
+    EXPECT_EQ(fake::remotePublished().back().hold, 0);
     show.activeHold = 4;
     show.mainStarted = 1;
     show.mainStartAt = clockNow();
     remoteControlStep();
-    ASSERT_EQ(fake::remotePublished().size(), 1u);
+    ASSERT_EQ(fake::remotePublished().size(), 2u);
     RemoteStatus told = fake::remotePublished().back();
     EXPECT_EQ(told, (RemoteStatus{4, holdSlot(4).label, 5, holdSlot(5).label, 0, 0}));
     EXPECT_EQ(fake::oscPublished(), fake::remotePublished());
     remoteControlStep();
-    EXPECT_EQ(fake::remotePublished().size(), 1u); // nothing new
+    EXPECT_EQ(fake::remotePublished().size(), 2u); // nothing new
     fake::advanceClock(1000);
     show.screenBlack = 1;
     remoteControlStep();
-    ASSERT_EQ(fake::remotePublished().size(), 2u);
+    ASSERT_EQ(fake::remotePublished().size(), 3u);
     EXPECT_EQ(fake::remotePublished().back().elapsedSeconds, 1);
     EXPECT_EQ(fake::remotePublished().back().black, 1);
 }

@@ -5,11 +5,13 @@ second; without a browser, every control path refuses a missing or wrong token,
 five wrong PINs lock an address out for a minute (then the right PIN pairs), a
 foreign Origin is refused, and the sockets are those asked for (/proc/net);
 oscsend moves the show and oscdump hears the holds with their labels. A second,
-short run: without --remote and --osc no socket listens."""
+short run: without --remote and --osc no socket listens; and HTTPS with a
+certificate on the addresses named, and on no other."""
 import http.client
 import os
 import re
 import socket
+import ssl
 import subprocess
 import threading
 import time
@@ -75,16 +77,21 @@ def inet_sockets(pid):
 # ---- HTTP without a browser --------------------------------------------------------
 
 class Client:
-    def __init__(self, port, source="127.0.0.1"):
-        self.port, self.source = port, source
+    def __init__(self, port, source="127.0.0.1", tls=False):
+        self.port, self.source, self.tls = port, source, tls
 
     def request(self, method, path, headers=None, body=None):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10,
-                                                source_address=(self.source, 0))
+        if self.tls:  # the test's own certificate, trusted as it stands
+            connection = http.client.HTTPSConnection(
+                "127.0.0.1", self.port, timeout=10, source_address=(self.source, 0),
+                context=ssl._create_unverified_context())
+        else:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10,
+                                                    source_address=(self.source, 0))
         try:
             connection.request(method, path, body=body, headers=headers or {})
             response = connection.getresponse()
-            return response.status, dict(response.getheaders()), response.read()
+            return response.status, response.msg, response.read()  # names in any case
         finally:
             connection.close()
 
@@ -160,6 +167,7 @@ class RemoteControls(unittest.TestCase):
         port, osc, heard = free_port(), free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM)
         dump = subprocess.Popen(["oscdump", "-L", str(heard)], stdout=subprocess.PIPE, text=True,
                                 encoding="utf-8")
+        self.addCleanup(dump.stdout.close)
         self.addCleanup(harness.end_process, dump)
         self.heard = []  # oscdump's lines without their time stamps
         threading.Thread(target=self.listen, args=(dump,), daemon=True).start()
@@ -296,14 +304,45 @@ class RemoteControls(unittest.TestCase):
         self.assertTrue(any(line.startswith("/velandor/elapsed i ") for line in self.heard),
                         self.heard)
 
+    def test_https_with_a_certificate(self):
+        cert, key = os.path.join(self.work, "cert.pem"), os.path.join(self.work, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True, timeout=60)
+        port = free_port()
+        args = ["--unattended", "--remote", str(port), "--remote-bind", "127.0.0.1,127.0.0.3",
+                "--remote-cert", cert, "--remote-key", key]
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work, self.env, args) as show:
+            pin = self.pin_of(show)
+            show.err.seek(0)
+            printed = show.err.read()
+            for address in ("127.0.0.1", "127.0.0.3"):
+                self.assertIn(f"https://{address}:{port}/".encode(), printed)
+            self.assertEqual(inet_sockets(show.proc.pid),
+                             [("tcp", "127.0.0.1", port), ("tcp", "127.0.0.3", port)])
+            with self.assertRaises(ConnectionRefusedError):
+                socket.create_connection(("127.0.0.2", port), timeout=5).close()
+            client = Client(port, tls=True)
+            self.assertEqual(client.request("GET", "/api/status")[0], 401)
+            status, headers, _ = client.pin(pin)
+            self.assertEqual(status, 200)
+            self.assertIn("; Secure", headers["Set-Cookie"])
+            token = re.match(r"velandor=([0-9a-f]{32});", headers["Set-Cookie"]).group(1)
+            own = {"Cookie": f"velandor={token}", "Origin": f"https://127.0.0.1:{port}"}
+            self.assertEqual(client.request("GET", "/api/status", own)[0], 200)
+            with self.assertRaises((ssl.SSLError, ConnectionError, http.client.HTTPException)):
+                Client(port).request("GET", "/")  # plain HTTP is not served beside it
+            show.proc.terminate()
+            show.wait(30)
+
     def test_nothing_listens_unless_asked(self):
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work, self.env, ["--unattended"]) as show:
             xvfb.find_display(DISPLAY_TITLE, 60)
             self.assertEqual(inet_sockets(show.proc.pid), [])
-            self.assertNotIn("PIN", show.output())
-            xvfb.press("Escape")
-            self.assertEqual(show.wait(30), 0)
+            show.proc.terminate()  # a stop request; Escape would only skip the intro now
+            show.wait(30)
         self.assertNotIn("PIN", show.stderr)
 
 
