@@ -143,26 +143,19 @@ def remote_sender(port, pin):
 
 def run_ours(work):
     keys = {"next": "Prior", "back": "BackSpace"}
-    with socket.socket() as s:  # a free port for the remote control
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
     stretch = cpu_time.Stretch(HOLD_0)
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         keyboard = screen_watch.Input(xvfb)
-        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"},
-                               ["--remote", str(port), "--remote-bind", "127.0.0.1"])
+        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"})
         show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
         try:
             with show:
                 stretch.root = show.proc.pid
-                send_remote = remote_sender(port, remote_pin(show))
                 launcher = xvfb.find_window(LAUNCHER_TITLE, 60)
                 xvfb.xdotool("mousemove", "--window", launcher, *map(str, centre(START_BUTTON)))
                 started_at = keyboard.click()
                 session = Session(watcher, lambda word: keyboard.press(keys[word]))
                 session.next_back()
-                remote = Session(watcher, send_remote)  # the same presses from the phone's page
-                remote.next_back()
                 peak = vm_hwm_kib(show.proc.pid)
                 parts = resident_parts_kib(show.proc.pid)
                 keyboard.press("Escape")
@@ -173,7 +166,6 @@ def run_ours(work):
             keyboard.close()
     figures = session.figures(started_at, lambda f: f >= INTRO_CODES)
     figures.update(own)
-    figures["remote_motion_ms"] = remote.key_motion
     figures["peak_mib"] = peak / 1024
     figures["resident_parts_kib"] = parts
     # The instrumented build's CPU time, beside the real program's (run_real).
@@ -182,19 +174,36 @@ def run_ours(work):
     return figures
 
 
-def run_real(work, args, last=HOLD_0):
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_real(work, args, last=HOLD_0, remote=False):
     """The real presenter program (not the instrumented build, whose observed
     calls cost CPU time of their own) from the start button until the screen
     has shown the main movie up to frame last; then it is stopped (SIGTERM, a
-    clean stop). Returns its CPU time over the stretch (cpu_time)."""
+    clean stop). Returns its CPU time over the stretch (cpu_time). With remote,
+    the phone's page listens, and after the stretch its Next and Back are
+    pressed as the keys are in run_ours ("remote_motion_ms")."""
     stretch = cpu_time.Stretch(last)
+    port = free_port()
+    if remote:
+        args = args + ["--remote", str(port), "--remote-bind", "127.0.0.1"]
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         with harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"}, args) as show:
             stretch.root = show.proc.pid
             harness.start_show(xvfb, show)
             wait_stretch(watcher, stretch, show.running)
+            if remote:
+                session = Session(watcher, remote_sender(port, remote_pin(show)))
+                session.next_back()
             harness.end_process(show.proc)
-    return stretch.figures()
+    figures = stretch.figures()
+    if remote:
+        figures["remote_motion_ms"] = session.key_motion
+    return figures
 
 
 def wait_stretch(watcher, stretch, running):
@@ -367,7 +376,7 @@ def main():
     ours, peer, unpaced, paced, undriven, finale = [], [], [], [], [], []
     work = harness.demo_copy()
     runs = {"ours": (ours, lambda: run_ours(work)), "peer": (peer, lambda: run_peer(movie)),
-            "presenter unpaced": (unpaced, lambda: run_real(work, [])),
+            "presenter unpaced": (unpaced, lambda: run_real(work, [], remote=True)),
             f"presenter at {PACED_RATE} Hz": (paced, lambda: run_real(
                 work, ["--tick-rate", str(PACED_RATE)])),
             "mpv undriven": (undriven, lambda: run_mpv_undriven(movie))}
