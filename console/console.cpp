@@ -26,12 +26,6 @@ ConsoleMotion motionNow() {
     return show.currentFrame >= hold.frame ? ConsoleMotion::held : ConsoleMotion::moving;
 }
 
-int32_t secondsSinceMainStart() {
-    if (show.mainStarted == 0) return 0;
-    int32_t ms = clockSince(clockNow(), show.mainStartAt);
-    return ms > 0 ? ms / 1000 : 0;
-}
-
 ConsoleView viewNow() {
     ConsoleView view;
     view.hold = show.activeHold;
@@ -54,6 +48,12 @@ void startStills() {
     stillsMake(show.lowQuality ? talk.movieLow : talk.movie, frames);
 }
 } // namespace
+
+int32_t secondsSinceMainStart() {
+    if (show.mainStarted == 0) return 0;
+    int32_t ms = clockSince(clockNow(), show.mainStartAt);
+    return ms > 0 ? ms / 1000 : 0;
+}
 
 void chooseConsoleMonitor() {
     presenterConsole = PresenterConsole{};

@@ -45,6 +45,8 @@ void openConsoleWhenDue();
 void consoleStep();
 // Before the finale and with the display: the stills stop, the window goes.
 void closeConsole();
+// Whole seconds since the main movie started; 0 before (the console's and the remotes' figure).
+int32_t secondsSinceMainStart();
 
 // Texts of the console, for its drawing and its tests.
 constexpr const char* consoleHeldText = "steht";
@@ -55,3 +57,4 @@ constexpr const char* consoleQuietText = "Musik leise";
 constexpr const char* consoleNormalText = "Musik normal";
 constexpr const char* consoleBlackText = "Bildschirm schwarz";
 constexpr const char* consoleNoNextText = "Kein weiterer Halt";
+constexpr const char* consoleRemoteText = "Fernbedienung am Handy";

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/fonts.h"
+#include "platform/qrcode.h"
 #include "show/hold_table.h"
+#include "show/remote_pairing.h"
 #include "show/rgb.h"
 
 namespace {
@@ -23,6 +26,7 @@ constexpr int labelInStillY = stillY + 220;
 constexpr int columnX = 700, columnWidth = 560;
 constexpr int elapsedY = 190, clockY = 250, musicY = 310, blackY = 370;
 constexpr int blackBoxHeight = 48;
+constexpr int remoteY = 440, qrSide = 220, qrQuietModules = 4; // the phone's pairing
 constexpr int stripY = 672, stripHeight = 40, stripGap = 2, stripTextInset = 4;
 
 constexpr Rgb white{255, 255, 255};
@@ -85,6 +89,48 @@ void drawColumn(const ConsoleView& view) {
     text(columnX + stripTextInset, blackY, consoleMediumFont, white, consoleBlackText);
 }
 
+// The page's address as a QR code, made once: the address never changes in a run.
+struct RemoteCode {
+    bool made = false;
+    std::vector<uint8_t> modules;
+    int size = 0;
+};
+RemoteCode remoteCode;
+
+// Dark modules row by row, each run of them one rectangle, on a white square
+// with the quiet zone the code's readers need.
+void drawQrCode(int x, int y) {
+    if (!remoteCode.made) {
+        remoteCode.made = true;
+        qrcodeMake(remotePairingShown.url, remoteCode.modules, remoteCode.size);
+    }
+    int n = remoteCode.size;
+    if (n == 0) return;
+    int module = qrSide / (n + 2 * qrQuietModules);
+    int side = module * (n + 2 * qrQuietModules), origin = module * qrQuietModules;
+    fill(x, y, side, side, white);
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n;) {
+            int end = col;
+            while (end < n && remoteCode.modules[size_t(row * n + end)] != 0)
+                ++end;
+            if (end > col)
+                fill(x + origin + col * module, y + origin + row * module, (end - col) * module,
+                     module, black);
+            col = end + 1;
+        }
+}
+
+// Shown here and on the terminal only: the PIN pairs a phone for the whole run.
+void drawRemotePairing() {
+    if (remotePairingShown.pin.empty()) return;
+    drawQrCode(columnX, remoteY);
+    int textX = columnX + qrSide + margin;
+    text(textX, remoteY, consoleSmallFont, dimColour, consoleRemoteText);
+    text(textX, remoteY + 34, consoleLargeFont, white, "PIN " + remotePairingShown.pin);
+    text(textX, remoteY + 100, consoleSmallFont, dimColour, remotePairingShown.url);
+}
+
 // Every registered hold as a numbered box; the current one marked.
 void drawStrip(int current) {
     int count = 0;
@@ -137,6 +183,7 @@ void drawConsole(const ConsoleView& view) {
     drawMotion(view.motion);
     drawNext(view);
     drawColumn(view);
+    drawRemotePairing();
     drawStrip(view.hold);
     consoleEndDraw();
 }

@@ -12,6 +12,15 @@ bool inputKeyReleased(int scanCode);
 // Forgets every press and release not yet tested, also those that came and went
 // since the last examination; a key held now counts from the next examination on.
 void inputKeyboardDiscard();
+// Keys from a remote control, which enter as the keys they stand for: each
+// counts as one press and release of that key from the next examination on,
+// whether or not the show's window has the focus, until it is tested.
+void inputInjectKey(int scanCode);
+// A remote's jump straight to a hold, which no key names: from the next
+// examination on, inputHoldJump answers it once. A later jump replaces one
+// not yet taken.
+void inputInjectHoldJump(int hold);
+int inputHoldJump(); // the hold asked for and not yet taken, then -1; -1: none
 
 namespace key {
 constexpr int escape = 1;

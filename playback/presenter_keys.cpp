@@ -68,6 +68,12 @@ void digitKeys() {
             show.targetHold = digit;
     if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
 }
+
+// A remote's jump to a hold counts as a digit would: only where the talk has that hold.
+void holdJump() {
+    int hold = inputHoldJump();
+    if (hold >= 0 && holdSlot(hold).active == 1) show.targetHold = hold;
+}
 } // namespace
 
 void presenterKeysStep() {
@@ -80,6 +86,7 @@ void presenterKeysStep() {
         show.targetHold++;
     if (firstReleased({pageKey(false), key::backspace}) && !pictureBack()) stepBack();
     digitKeys();
+    holdJump();
     if (inputKeyReleased(key::space)) show.musicLevelFactor = quietMusic;
     if (firstReleased({key::leftControl, key::rightControl})) show.musicLevelFactor = normalMusic;
     if (inputKeyReleased(key::f1)) toggleOverlay();

@@ -12,6 +12,7 @@
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
+#include "shell/remote_control.h"
 #include "shell/service_watch.h"
 #include "shell/show_monitor.h"
 #include "show/build_variant.h"
@@ -69,6 +70,7 @@ void mainLoopTick() {
     endCheck();
     serviceWatchStep();
     consoleStep();
+    remoteControlStep();
 }
 
 void runMainLoop() {

@@ -11,7 +11,8 @@ void runIntro();
 // tick began, a stop request from outside, the display following the show's
 // monitor, the main movie's start when due, the keys, the diagnostics overlay,
 // the kiosk advance, the hold step, the soundtrack step, the end check, what the
-// service manager is told, the presenter console (last, so it shows what this
+// service manager is told, the presenter console, the remote controls (last:
+// their commands become keys for the next tick, and they are told what this
 // tick's steps made). Escape and the presenter's end of show leave through
 // endShow and do not return.
 void mainLoopTick();

@@ -3,10 +3,12 @@
 #include "console/console.h"
 #include "finale/finale.h"
 #include "overlay/overlay.h"
+#include "shell/remote_control.h"
 #include "shell/service_watch.h"
 #include "shell/show_monitor.h"
 #include "show/hold_table.h"
 #include "show/options.h"
+#include "show/remote_pairing.h"
 #include "show/show_state.h"
 #include "show/talk.h"
 #include "soundtrack/soundtrack.h"
@@ -23,4 +25,6 @@ void resetShowForTest() {
     frameRateCounter = FrameRateCounter{};
     tileList.clear();
     finale = FinaleState{};
+    remoteControls = RemoteControls{};
+    remotePairingShown = RemotePairingShown{};
 }

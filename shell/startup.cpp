@@ -16,6 +16,7 @@
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
+#include "shell/remote_control.h"
 #include "shell/service_watch.h"
 #include "shell/show_monitor.h"
 #include "show/hold_table.h"
@@ -126,6 +127,7 @@ void runShow() {
     createShowRecords();
     chooseShowMonitor();
     chooseConsoleMonitor();
+    startRemoteControls();
     if (options.unattended)
         chooseQuality(options.lowQuality); // as if the start button had been clicked
     else

@@ -47,6 +47,20 @@ constexpr OptionRow optionTable[] = {
     {OptionId::videoOutput, "video-output", "videoOutput", "auto|gpu|cpu",
      "how movies are drawn: gpu (hardware decoding where safe), cpu, or auto: the GPU where "
      "the display has one; default auto"},
+    {OptionId::remote, "remote", "remote", "PORT",
+     "a phone's remote control, paired by a PIN, on this TCP port (default 8780)",
+     TomlKind::integer, true},
+    {OptionId::remoteBind, "remote-bind", "remoteBind", "ADDRESSES",
+     "the remote control's addresses, comma-separated (default: every address)"},
+    {OptionId::remoteCert, "remote-cert", "remoteCert", "FILE",
+     "with --remote-key: HTTPS with this certificate (PEM)"},
+    {OptionId::remoteKey, "remote-key", "remoteKey", "FILE", "the certificate's key (PEM)"},
+    {OptionId::osc, "osc", "osc", "PORT", "a control desk's OSC commands on this UDP port",
+     TomlKind::integer},
+    {OptionId::oscBind, "osc-bind", "oscBind", "ADDRESS",
+     "the address OSC listens on (default 127.0.0.1)"},
+    {OptionId::oscFeedback, "osc-feedback", "oscFeedback", "HOST:PORT",
+     "where OSC answers go (default: the last sender)"},
     {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
@@ -113,6 +127,18 @@ bool videoOutputValue(const std::string& value, MovieOutput& output) {
     return true;
 }
 
+// PORT: 1 to 65535, digits only.
+bool portValue(const std::string& value, int& port) {
+    constexpr int maxPort = 65535;
+    if (value.empty() || value.size() > 5 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int number = std::stoi(value);
+    if (number < 1 || number > maxPort) return false;
+    port = number;
+    return true;
+}
+
 // The value of a row that takes one; false for a bad value.
 bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
     if (value.empty()) return false;
@@ -140,6 +166,23 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
     case OptionId::suggestHolds:
         o.suggestHolds = value;
         return true;
+    case OptionId::remoteBind:
+        o.remoteBind = value;
+        return true;
+    case OptionId::remoteCert:
+        o.remoteCert = value;
+        return true;
+    case OptionId::remoteKey:
+        o.remoteKey = value;
+        return true;
+    case OptionId::osc:
+        return portValue(value, o.oscPort);
+    case OptionId::oscBind:
+        o.oscBind = value;
+        return true;
+    case OptionId::oscFeedback:
+        o.oscFeedback = value;
+        return true;
     default:
         return false;
     }
@@ -161,8 +204,13 @@ bool applyFlag(OptionId id, const std::string& value, ShowOptions& o) {
     return true;
 }
 
-// --mark alone marks the talk's movie; with a value, that movie.
+// --mark alone marks the talk's movie; with a value, that movie. --remote
+// alone listens on the default port.
 bool applyOptional(OptionId id, const std::string& value, ShowOptions& o) {
+    if (id == OptionId::remote) {
+        if (value.empty()) o.remotePort = defaultRemotePort;
+        return value.empty() || portValue(value, o.remotePort);
+    }
     if (id != OptionId::mark) return false;
     o.mark = true;
     o.markMovie = value;

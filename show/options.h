@@ -31,7 +31,17 @@ struct ShowOptions {
     bool lowQuality = false; // the low-quality movie, as the launcher's box would choose
     int tickRate = 0;        // main-loop ticks a second at most; 0: unpaced
     MovieOutput videoOutput = MovieOutput::automatic; // how movies are drawn
+    // The room's remote controls, each off while its port is 0.
+    int remotePort = 0;     // the phone's page (TCP)
+    std::string remoteBind; // its addresses, comma-separated; "": every address
+    std::string remoteCert; // with remoteKey: HTTPS; PEM files
+    std::string remoteKey;
+    int oscPort = 0;         // a control desk's OSC (UDP)
+    std::string oscBind;     // "": 127.0.0.1
+    std::string oscFeedback; // HOST:PORT for the answers; "": the last sender
 };
+
+constexpr int defaultRemotePort = 8780; // --remote without a port
 
 extern ShowOptions options;
 
@@ -55,7 +65,14 @@ enum class OptionId {
     unattended,
     lowQuality,
     tickRate,
-    videoOutput
+    videoOutput,
+    remote,
+    remoteBind,
+    remoteCert,
+    remoteKey,
+    osc,
+    oscBind,
+    oscFeedback
 };
 
 struct Setting { // one option as given, from the command line or show.conf

@@ -17,6 +17,25 @@ struct Keyboard {
 };
 Keyboard keyboard;
 
+// Keys and hold jumps from a remote control: queued by the inject calls, made
+// pending by the next examination, answered whatever the focus.
+struct Injected {
+    bool queued[keyCount] = {};
+    bool pending[keyCount] = {};
+    int queuedJump = -1;
+    int pendingJump = -1;
+};
+Injected injected;
+
+void takeInjected() {
+    for (int i = 0; i < keyCount; ++i) {
+        injected.pending[i] = injected.pending[i] || injected.queued[i];
+        injected.queued[i] = false;
+    }
+    if (injected.queuedJump >= 0) injected.pendingJump = injected.queuedJump;
+    injected.queuedJump = -1;
+}
+
 struct Mapping {
     SDL_Scancode sdl;
     int pc;
@@ -187,6 +206,7 @@ bool inputMouseInit() {
 }
 
 void inputKeyboardRefresh() {
+    takeInjected();
     if (!keyboard.ready) return;
     SDL_Window* window = sdlDisplayWindow();
     SDL_PumpEvents();
@@ -216,8 +236,26 @@ void inputKeyboardDiscard() {
 }
 
 bool inputKeyReleased(int scanCode) {
+    if (scanCode >= 0 && scanCode < keyCount && injected.pending[scanCode]) {
+        injected.pending[scanCode] = false;
+        return true;
+    }
     if (!keyboard.focused || scanCode < 0 || scanCode >= keyCount) return false;
     if (!keyboard.pending[scanCode]) return false;
     keyboard.pending[scanCode] = false;
     return true;
+}
+
+void inputInjectKey(int scanCode) {
+    if (scanCode >= 0 && scanCode < keyCount) injected.queued[scanCode] = true;
+}
+
+void inputInjectHoldJump(int hold) {
+    if (hold >= 0) injected.queuedJump = hold;
+}
+
+int inputHoldJump() {
+    int hold = injected.pendingJump;
+    injected.pendingJump = -1;
+    return hold;
 }

@@ -186,18 +186,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 1: write the value in quotes: talk = \"C:\\\\talks\\\\a\""},
         ConfCase{"oldFormThatIsANumber", "screen = 1\n",
                  "line 1: write the value in quotes: screen = \"1\""},
-        ConfCase{"unknownKey", "# ok\n\nscren = \"BEAMER\"\n",
-                 "line 3: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate, videoOutput"},
-        ConfCase{"unknownKeyOldForm", "scren = BEAMER\n",
-                 "line 1: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate, videoOutput"},
-        ConfCase{"commandLineOnlyOption", "screen = \"A\"\ncheck = true\n",
-                 "line 2: unknown key 'check'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate, videoOutput"},
-        ConfCase{"aTable", "[venue]\nscreen = \"A\"\n",
-                 "line 1: unknown key 'venue'; the keys are talk, screen, console, audioDevice, "
-                 "keys, unattended, lowQuality, tickRate, videoOutput"},
+        ConfCase{
+            "unknownKey", "# ok\n\nscren = \"BEAMER\"\n",
+            "line 3: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
+            "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
+            "remoteKey, osc, oscBind, oscFeedback"},
+        ConfCase{
+            "unknownKeyOldForm", "scren = BEAMER\n",
+            "line 1: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
+            "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
+            "remoteKey, osc, oscBind, oscFeedback"},
+        ConfCase{
+            "commandLineOnlyOption", "screen = \"A\"\ncheck = true\n",
+            "line 2: unknown key 'check'; the keys are talk, screen, console, audioDevice, "
+            "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
+            "remoteKey, osc, oscBind, oscFeedback"},
+        ConfCase{
+            "aTable", "[venue]\nscreen = \"A\"\n",
+            "line 1: unknown key 'venue'; the keys are talk, screen, console, audioDevice, "
+            "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
+            "remoteKey, osc, oscBind, oscFeedback"},
         ConfCase{"badKeysValue", "screen = \"A\"\nkeys = \"clicker\"\n",
                  "line 2: bad value for keys: 'clicker'"},
         ConfCase{"emptyTalk", "talk = \"\"\n", "line 1: bad value for talk: ''"},
@@ -234,8 +242,10 @@ TEST(ShowConf, TomlFaultsAreNamedWithTheirLine) {
 }
 
 TEST(ShowConf, TheUsageNamesEveryKey) {
-    EXPECT_NE(usageText("kiosk").find("show.conf (TOML; keys talk, screen, console, audioDevice, "
-                                      "keys, unattended, lowQuality, tickRate, videoOutput)"),
+    EXPECT_NE(usageText("kiosk").find(
+                  "show.conf (TOML; keys talk, screen, console, audioDevice, "
+                  "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, "
+                  "remoteCert, remoteKey, osc, oscBind, oscFeedback)"),
               std::string::npos)
         << usageText("kiosk");
 }

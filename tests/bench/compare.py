@@ -10,10 +10,12 @@ in a run of its own. Writes the report.
 
 Usage: compare.py [--rounds N] [--out docs/benchmarks.md]"""
 import argparse
+import http.client
 import json
 import os
 import re
 import select
+import socket
 import subprocess
 import sys
 import time
@@ -113,6 +115,32 @@ class Session:
                 "screen_reads_per_s": self.watcher.reads_per_second()}
 
 
+def remote_pin(show):
+    def printed():
+        show.err.seek(0)
+        match = re.search(rb"PIN (\d{6})", show.err.read())
+        return match and match.group(1).decode()
+    return harness.wait_until(printed, 60, what="the remote control's PIN")
+
+
+def remote_sender(port, pin):
+    """Pairs as a script does and returns a send(word) for the remote's API:
+    the monotonic time the request left, once connected."""
+    def request(method, path, headers, body=None):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        connection.connect()
+        sent = time.monotonic()
+        connection.request(method, path, body=body, headers=headers)
+        response = connection.getresponse()
+        response.read()
+        connection.close()
+        return sent, response
+    _, paired = request("POST", "/pair", {"Content-Type": "application/x-www-form-urlencoded"},
+                        f"pin={pin}")
+    token = re.match(r"velandor=([0-9a-f]+);", paired.getheader("Set-Cookie")).group(1)
+    return lambda word: request("POST", f"/api/{word}", {"Authorization": f"Bearer {token}"})[0]
+
+
 def run_ours(work):
     keys = {"next": "Prior", "back": "BackSpace"}
     stretch = cpu_time.Stretch(HOLD_0)
@@ -146,19 +174,36 @@ def run_ours(work):
     return figures
 
 
-def run_real(work, args, last=HOLD_0):
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_real(work, args, last=HOLD_0, remote=False):
     """The real presenter program (not the instrumented build, whose observed
     calls cost CPU time of their own) from the start button until the screen
     has shown the main movie up to frame last; then it is stopped (SIGTERM, a
-    clean stop). Returns its CPU time over the stretch (cpu_time)."""
+    clean stop). Returns its CPU time over the stretch (cpu_time). With remote,
+    the phone's page listens, and after the stretch its Next and Back are
+    pressed as the keys are in run_ours ("remote_motion_ms")."""
     stretch = cpu_time.Stretch(last)
+    port = free_port()
+    if remote:
+        args = args + ["--remote", str(port), "--remote-bind", "127.0.0.1"]
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         with harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"}, args) as show:
             stretch.root = show.proc.pid
             harness.start_show(xvfb, show)
             wait_stretch(watcher, stretch, show.running)
+            if remote:
+                session = Session(watcher, remote_sender(port, remote_pin(show)))
+                session.next_back()
             harness.end_process(show.proc)
-    return stretch.figures()
+    figures = stretch.figures()
+    if remote:
+        figures["remote_motion_ms"] = session.key_motion
+    return figures
 
 
 def wait_stretch(watcher, stretch, running):
@@ -331,7 +376,7 @@ def main():
     ours, peer, unpaced, paced, undriven, finale = [], [], [], [], [], []
     work = harness.demo_copy()
     runs = {"ours": (ours, lambda: run_ours(work)), "peer": (peer, lambda: run_peer(movie)),
-            "presenter unpaced": (unpaced, lambda: run_real(work, [])),
+            "presenter unpaced": (unpaced, lambda: run_real(work, [], remote=True)),
             f"presenter at {PACED_RATE} Hz": (paced, lambda: run_real(
                 work, ["--tick-rate", str(PACED_RATE)])),
             "mpv undriven": (undriven, lambda: run_mpv_undriven(movie))}

@@ -95,6 +95,8 @@ ROWS = [
     ("loop_skipped", "Frames skipped by the control loop", "frames", 0, False, 0),
     ("screen_seen", f"Frames 0–{HOLD_0} shown on screen (of {HOLD_0 + 1})", "frames", 0, True, 0),
     ("key_motion_ms", "Key to first moving frame", "ms", 1, False, EVEN_BAND),
+    ("remote_motion_ms", "Remote press (the phone page's Next) to first moving frame", "ms", 1,
+     False, EVEN_BAND),  # from the real presenter's unpaced runs
     ("back_still_ms", "Back to still picture", "ms", 1, False, EVEN_BAND),
     ("startup_ms", "Start-up to first picture", "ms", 0, False, EVEN_BAND),
     ("peak_mib", "Peak memory (VmHWM)", "MiB", 1, False, EVEN_BAND),
@@ -127,7 +129,8 @@ def _summary(ours, peer, finale, copy, cpu):
     lines = ["| Figure | Unit | Ours (presenter) | mpv peer | Ratio ours ÷ peer | Better is "
              "| Verdict |", "|---|---|---:|---:|---:|---|---|"]
     for key, name, unit, digits, higher, band in ROWS:
-        a, b = _median(ours, key), _median(peer, key)
+        a, b = _median(cpu["unpaced"] if key == "remote_motion_ms" else ours, key), \
+            _median(peer, key)
         ratio, verdict = _verdict(a, b, higher, band)
         lines.append(f"| {name} | {unit} | {_number(a, digits)} | {_number(b, digits)} | "
                      f"{ratio} | {'higher' if higher else 'lower'} | {verdict} |")
@@ -267,6 +270,9 @@ def _cpu_raw(cpu, ours, peer):
         cells = [_number(rounds[number].get(key) if number < len(rounds) else None, 1)
                  for _, rounds, key in columns]
         lines.append(f"| {number + 1} | " + " | ".join(cells) + " |")
+    remote = [", ".join(f"{v:.0f}" for v in r.get("remote_motion_ms", [])) for r in cpu["unpaced"]]
+    lines += ["", "Remote presses to first moving frame (ms), the presenter unpaced, per round: "
+              + "; ".join(remote) + "."]
     runs = cpu["unpaced"] + cpu["paced"] + cpu["undriven"] + ours + peer
     stretches = _values(runs, "cpu_stretch_s")
     if stretches:
@@ -392,6 +398,10 @@ and timed when sent.
   missed a very short one.
 - **Key to first moving frame**: from Next (sent) at a hold to the first different frame
   on screen.
+- **Remote press to first moving frame**: from the phone page's Next (`POST /api/next`,
+  sent by a paired script over the loopback) at a hold to the first different frame on screen,
+  measured as the key figure is (three Next and Back a round), on the real presenter unpaced
+  with `--remote`, after its CPU stretch; no peer has a remote of this kind.
 - **Back to still picture**: from Back (sent) to the moment the picture that then stood
   still (0.6 s unchanged) at hold 0 first showed; it includes the exact seek to 3 frames
   before the hold and playing those frames.

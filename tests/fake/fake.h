@@ -10,6 +10,7 @@
 
 #include "platform/mail.h"
 #include "platform/monitors.h"
+#include "platform/remote.h"
 #include "platform/windows.h"
 
 namespace fake {
@@ -301,5 +302,18 @@ std::string appendedText(const std::string& path);
 std::vector<std::string> appendedPaths();
 void failAppend(bool fail);
 // fileReplaceText writes into the files of addFile; logged as "fileReplaceText <path>".
+
+// ---- Remote controls (phone page, OSC desk) ------------------------------------
+// remoteStart and oscStart succeed unless failRemoteStart(true); remoteStart
+// gives the PIN fakeRemotePin and one URL, fakeRemoteUrl. A command sent here
+// is taken by the next remoteTake (or oscTake), in order. Logged:
+// "remoteStart <port>", "oscStart <port>"; the published states are kept.
+constexpr const char* fakeRemotePin = "424242";
+constexpr const char* fakeRemoteUrl = "http://192.0.2.7:8780/";
+void failRemoteStart(bool fail);
+void remoteSend(const RemoteCommand& command);
+void oscSend(const RemoteCommand& command);
+const std::vector<RemoteStatus>& remotePublished();
+const std::vector<RemoteStatus>& oscPublished();
 
 } // namespace fake

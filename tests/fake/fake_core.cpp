@@ -54,6 +54,7 @@ void reset() {
     internal::resetConsole();
     internal::resetLoop();
     internal::resetMovieScan();
+    internal::resetRemote();
 }
 
 const std::vector<std::string>& log() {

@@ -1,5 +1,6 @@
 #include <array>
 #include <deque>
+#include <string>
 
 #include "platform/input.h"
 #include "tests/fake/fake.h"
@@ -17,6 +18,11 @@ std::function<void(int)> hook;
 bool focus = true;
 int examinations = 0;
 int limit = 0;
+// Remote keys and hold jumps, as the real facility holds them.
+std::array<bool, keyCount> injectedQueued{};
+std::array<bool, keyCount> injectedPending{};
+int queuedJump = -1;
+int pendingJump = -1;
 
 using fake::internal::record;
 
@@ -45,6 +51,9 @@ void resetInput() {
     focus = true;
     examinations = 0;
     limit = 0;
+    injectedQueued.fill(false);
+    injectedPending.fill(false);
+    queuedJump = pendingJump = -1;
 }
 } // namespace internal
 
@@ -98,6 +107,11 @@ bool inputMouseInit() {
 void inputKeyboardRefresh() {
     record("inputKeyboardRefresh");
     examinations++;
+    for (int code = 0; code < keyCount; ++code)
+        injectedPending[code] = injectedPending[code] || injectedQueued[code];
+    injectedQueued.fill(false);
+    if (queuedJump >= 0) pendingJump = queuedJump;
+    queuedJump = -1;
     if (limit > 0 && examinations > limit) throw fake::LoopLimit{limit};
     fake::advanceClock(fake::internal::autoAdvance());
     if (!script.empty()) {
@@ -122,6 +136,11 @@ void inputKeyboardDiscard() {
 }
 
 bool inputKeyReleased(int scanCode) {
+    if (validKey(scanCode) && injectedPending[scanCode]) {
+        injectedPending[scanCode] = false;
+        reported.push_back(scanCode);
+        return true;
+    }
     if (!focus || !validKey(scanCode)) return false;
     if (examined[scanCode]) {
         seenDown[scanCode] = true;
@@ -131,4 +150,20 @@ bool inputKeyReleased(int scanCode) {
     seenDown[scanCode] = false;
     reported.push_back(scanCode);
     return true;
+}
+
+void inputInjectKey(int scanCode) {
+    record("inputInjectKey " + std::to_string(scanCode));
+    if (validKey(scanCode)) injectedQueued[scanCode] = true;
+}
+
+void inputInjectHoldJump(int hold) {
+    record("inputInjectHoldJump " + std::to_string(hold));
+    if (hold >= 0) queuedJump = hold;
+}
+
+int inputHoldJump() {
+    int hold = pendingJump;
+    pendingJump = -1;
+    return hold;
 }

@@ -19,4 +19,5 @@ void resetMail();
 void resetConsole();
 void resetLoop();
 void resetMovieScan();
+void resetRemote();
 } // namespace fake::internal

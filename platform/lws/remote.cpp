@@ -1,0 +1,377 @@
+#include "platform/remote.h"
+
+#include <ifaddrs.h>
+#include <libwebsockets.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/lws/remote_page.h"
+#include "platform/posix/command_queue.h"
+#include "platform/posix/pairing.h"
+#include "platform/posix/remote_request.h"
+
+// The page, its pairing and its API over libwebsockets, served on a thread of
+// the listener's own. Requests are answered on that thread from the pairing
+// (which only it touches) and the last published state; commands go to the
+// main thread through a locked queue.
+namespace {
+constexpr size_t formLimit = 64;    // bytes of the PIN form read
+constexpr size_t headerLimit = 512; // bytes of a request header read
+constexpr int lockoutSeconds = pinLockoutMs / 1000;
+
+struct Shared { // main thread and listener thread, under `lock`
+    std::mutex lock;
+    std::string statusJson = "{}";
+};
+Shared shared;
+CommandQueue commands;
+
+// The listener thread's own, set before it starts.
+Pairing pairing;
+lws_context* context = nullptr;
+std::thread* listener = nullptr;
+std::atomic<bool> stopping{false};
+bool tls = false;
+
+// One HTTP request's answer, in the session memory lws gives each connection
+// (zeroed, so plain data only).
+struct Session {
+    const char* body;
+    size_t length;
+    char text[1024]; // a short answer's body: a line, or the state's JSON
+    char form[formLimit];
+    size_t formLength;
+    bool pinForm; // the body that follows is the PIN form's
+};
+
+std::string header(lws* wsi, lws_token_indexes token) {
+    char value[headerLimit];
+    int n = lws_hdr_copy(wsi, value, sizeof value, token);
+    return n > 0 ? std::string(value, size_t(n)) : std::string();
+}
+
+std::string peerAddress(lws* wsi) {
+    char name[128] = "";
+    lws_get_peer_simple(wsi, name, sizeof name);
+    return name;
+}
+
+bool isPost(lws* wsi) {
+    return lws_hdr_total_length(wsi, WSI_TOKEN_POST_URI) > 0;
+}
+
+bool originAllowed(lws* wsi) {
+    return remoteOriginAllowed(header(wsi, WSI_TOKEN_ORIGIN), header(wsi, WSI_TOKEN_HOST), tls);
+}
+
+bool paired(lws* wsi) {
+    std::string token = remoteCookieToken(header(wsi, WSI_TOKEN_HTTP_COOKIE));
+    if (token.empty()) token = remoteBearerToken(header(wsi, WSI_TOKEN_HTTP_AUTHORIZATION));
+    return pairingKnows(pairing, token);
+}
+
+// Headers now, the body when lws says the connection can take it.
+int answer(lws* wsi, unsigned status, const char* type, const char* body, size_t length,
+           const std::string& extraName = "", const std::string& extraValue = "") {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    unsigned char buffer[LWS_PRE + 1024];
+    unsigned char *start = buffer + LWS_PRE, *p = start, *end = buffer + sizeof buffer - 1;
+    static const std::string policy =
+        "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+        "connect-src 'self' ws: wss:; form-action 'self'; frame-ancestors 'none'";
+    auto add = [&](const char* name, const std::string& value) {
+        return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                           reinterpret_cast<const unsigned char*>(value.data()),
+                                           int(value.size()), &p, end);
+    };
+    if (lws_add_http_common_headers(wsi, status, type, length, &p, end) ||
+        add("cache-control:", "no-store") || add("x-content-type-options:", "nosniff") ||
+        add("content-security-policy:", policy) ||
+        (!extraName.empty() && add(extraName.c_str(), extraValue)) ||
+        lws_finalize_write_http_header(wsi, start, &p, end))
+        return 1;
+    s->body = body;
+    s->length = length;
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int answerText(lws* wsi, unsigned status, const char* text, const std::string& extraName = "",
+               const std::string& extraValue = "") {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    std::snprintf(s->text, sizeof s->text, "%s\n", text);
+    return answer(wsi, status, "text/plain; charset=utf-8", s->text, std::strlen(s->text),
+                  extraName, extraValue);
+}
+
+int answerStatus(lws* wsi) {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    std::string json;
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        json = shared.statusJson;
+    }
+    std::snprintf(s->text, sizeof s->text, "%s", json.c_str());
+    if (json.size() >= sizeof s->text) return answerText(wsi, 500, "state too long");
+    return answer(wsi, 200, "application/json", s->text, json.size());
+}
+
+int answerPin(lws* wsi) {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    std::string token;
+    PinAnswer result =
+        pairingTry(pairing, peerAddress(wsi), remoteFormPin(std::string(s->form, s->formLength)),
+                   clockNow(), token);
+    if (result == PinAnswer::locked)
+        return answerText(wsi, 429, "too many wrong PINs: wait a minute",
+                          "retry-after:", std::to_string(lockoutSeconds));
+    if (result == PinAnswer::wrong) return answerText(wsi, 401, "wrong PIN");
+    std::string cookie = std::string(remoteCookieName) + "=" + token +
+                         "; Path=/; HttpOnly; SameSite=Strict" + (tls ? "; Secure" : "");
+    return answerText(wsi, 200, "paired", "set-cookie:", cookie);
+}
+
+// Everything but the page and the PIN form needs a paired device.
+int request(lws* wsi, const std::string& path) {
+    bool post = isPost(wsi);
+    if (!originAllowed(wsi)) return answerText(wsi, 403, "foreign origin");
+    if (!post && path == "/")
+        return answer(wsi, 200, "text/html; charset=utf-8", remotePage, std::strlen(remotePage));
+    if (post && path == "/pair") {
+        if (lws_hdr_total_length(wsi, WSI_TOKEN_HTTP_CONTENT_LENGTH) > 0) {
+            static_cast<Session*>(lws_wsi_user(wsi))->pinForm = true;
+            return 0; // answered once the body is in
+        }
+        return answerText(wsi, 401, "wrong PIN");
+    }
+    RemoteCommand command;
+    bool isCommand = remoteCommandPath(path, command);
+    if (!isCommand && path != "/api/status") return answerText(wsi, 404, "not found");
+    if (!paired(wsi)) return answerText(wsi, 401, "not paired");
+    if (!isCommand) return post ? answerText(wsi, 405, "GET only") : answerStatus(wsi);
+    if (!post) return answerText(wsi, 405, "POST only");
+    commandQueuePut(commands, command);
+    return answerText(wsi, 200, "ok");
+}
+
+int writeBody(lws* wsi) {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    if (!s->body) return 0;
+    std::string out(LWS_PRE, '\0');
+    out.append(s->body, s->length);
+    s->body = nullptr;
+    auto* data = reinterpret_cast<unsigned char*>(out.data()) + LWS_PRE;
+    if (lws_write(wsi, data, s->length, LWS_WRITE_HTTP_FINAL) != int(s->length)) return -1;
+    return lws_http_transaction_completed(wsi) ? -1 : 0;
+}
+
+void takeForm(lws* wsi, const void* in, size_t len) {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    size_t room = formLimit - s->formLength;
+    size_t n = len < room ? len : room;
+    std::memcpy(s->form + s->formLength, in, n);
+    s->formLength += n;
+}
+
+// Only a paired page of the same origin may open the live state.
+bool liveAllowed(lws* wsi) {
+    std::string origin = header(wsi, WSI_TOKEN_ORIGIN);
+    return !origin.empty() && originAllowed(wsi) && paired(wsi);
+}
+
+extern const lws_protocols protocols[];
+
+int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+    switch (reason) {
+    case LWS_CALLBACK_HTTP:
+        return request(wsi, static_cast<const char*>(in));
+    case LWS_CALLBACK_HTTP_BODY:
+        takeForm(wsi, in, len);
+        return 0;
+    case LWS_CALLBACK_HTTP_BODY_COMPLETION:
+        return static_cast<Session*>(user)->pinForm ? answerPin(wsi) : 0;
+    case LWS_CALLBACK_HTTP_WRITEABLE:
+        return writeBody(wsi);
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        return 1; // an upgrade that names no protocol of ours
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+        lws_callback_on_writable_all_protocol(lws_get_context(wsi), &protocols[1]);
+        return 0;
+    default:
+        return lws_callback_http_dummy(wsi, reason, user, in, len);
+    }
+}
+
+int sendState(lws* wsi) {
+    std::string out(LWS_PRE, '\0');
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        out += shared.statusJson;
+    }
+    size_t length = out.size() - LWS_PRE;
+    auto* data = reinterpret_cast<unsigned char*>(out.data()) + LWS_PRE;
+    return lws_write(wsi, data, length, LWS_WRITE_TEXT) == int(length) ? 0 : -1;
+}
+
+int liveCallback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t) {
+    switch (reason) {
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        return liveAllowed(wsi) ? 0 : 1;
+    case LWS_CALLBACK_ESTABLISHED:
+        lws_callback_on_writable(wsi);
+        return 0;
+    case LWS_CALLBACK_SERVER_WRITEABLE:
+        return sendState(wsi);
+    default:
+        return 0;
+    }
+}
+
+const lws_protocols protocols[] = {
+    {"http", httpCallback, sizeof(Session), 0, 0, nullptr, 0},
+    {"velandor", liveCallback, 0, 1024, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+std::vector<std::string> bindAddresses(const std::string& bind) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= bind.size()) {
+        size_t end = bind.find(',', start);
+        if (end == std::string::npos) end = bind.size();
+        std::string one = bind.substr(start, end - start);
+        if (!one.empty()) out.push_back(one);
+        start = end + 1;
+    }
+    if (out.empty()) out.push_back("");
+    return out;
+}
+
+// Every address of the machine's interfaces, IPv4 and IPv6 that is not link-local.
+std::vector<std::string> machineAddresses() {
+    std::vector<std::string> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr) continue;
+        int family = a->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6) continue;
+        char host[NI_MAXHOST];
+        socklen_t size = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+        if (getnameinfo(a->ifa_addr, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+        std::string name = host;
+        if (name.find('%') != std::string::npos || name.rfind("fe80", 0) == 0) continue;
+        out.push_back(family == AF_INET6 ? "[" + name + "]" : name);
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+std::vector<std::string> pageUrls(const std::vector<std::string>& binds, int port) {
+    std::vector<std::string> hosts;
+    for (const std::string& b : binds) {
+        if (b.empty()) return pageUrls(machineAddresses(), port);
+        hosts.push_back(b.find(':') != std::string::npos && b[0] != '[' ? "[" + b + "]" : b);
+    }
+    std::vector<std::string> urls;
+    for (const std::string& h : hosts)
+        urls.push_back(std::string(tls ? "https://" : "http://") + h + ":" + std::to_string(port) +
+                       "/");
+    return urls;
+}
+
+bool addListener(const RemoteListen& listen, const std::string& address, int number) {
+    lws_context_creation_info info{};
+    std::string name = "velandor-" + std::to_string(number);
+    info.vhost_name = name.c_str();
+    info.port = listen.port;
+    // The listener, not only the context, must ask for TLS, or it speaks plain HTTP.
+    info.options = tls ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0;
+    info.iface = address.empty() ? nullptr : address.c_str();
+    // An IPv4 address is looked for among the IPv6 ones unless IPv6 is off for
+    // this listener; without that it would listen on every address.
+    if (!address.empty() && address.find(':') == std::string::npos)
+        info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+    info.protocols = protocols;
+    info.ssl_cert_filepath = tls ? listen.certFile.c_str() : nullptr;
+    info.ssl_private_key_filepath = tls ? listen.keyFile.c_str() : nullptr;
+    if (lws_create_vhost(context, &info)) return true;
+    std::fprintf(stderr, "remote control: cannot listen on %s port %d\n",
+                 address.empty() ? "every address" : address.c_str(), listen.port);
+    return false;
+}
+
+void serve() {
+    while (!stopping.load())
+        lws_service(context, 0);
+}
+
+void stopListener() {
+    if (!listener) return;
+    stopping = true;
+    lws_cancel_service(context);
+    listener->join();
+    delete listener;
+    listener = nullptr;
+    lws_context_destroy(context);
+    context = nullptr;
+}
+} // namespace
+
+bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
+    if (context) return false;
+    if (listen.certFile.empty() != listen.keyFile.empty()) {
+        std::fprintf(stderr,
+                     "remote control: a certificate needs its key, and a key its certificate\n");
+        return false;
+    }
+    pairing = Pairing{pairingRandomPin(), {}, {}};
+    if (pairing.pin.empty()) {
+        std::fprintf(stderr, "remote control: the system's random source cannot be read\n");
+        return false;
+    }
+    tls = !listen.certFile.empty();
+    lws_set_log_level(LLL_ERR, nullptr);
+    lws_context_creation_info info{};
+    info.options =
+        LWS_SERVER_OPTION_EXPLICIT_VHOSTS | (tls ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0);
+    context = lws_create_context(&info);
+    if (!context) {
+        std::fprintf(stderr, "remote control: libwebsockets cannot start\n");
+        return false;
+    }
+    std::vector<std::string> binds = bindAddresses(listen.bind);
+    for (size_t i = 0; i < binds.size(); ++i)
+        if (!addListener(listen, binds[i], int(i))) {
+            lws_context_destroy(context);
+            context = nullptr;
+            return false;
+        }
+    access.pin = pairing.pin;
+    access.urls = pageUrls(binds, listen.port);
+    listener = new std::thread(serve);
+    std::atexit(stopListener);
+    return true;
+}
+
+bool remoteTake(RemoteCommand& command) {
+    return commandQueueTake(commands, command);
+}
+
+void remotePublish(const RemoteStatus& status) {
+    std::string json = remoteStatusJson(status);
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        shared.statusJson = std::move(json);
+    }
+    if (context) lws_cancel_service(context);
+}

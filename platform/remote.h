@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The room's remote controls: a phone's browser (this header) and a venue's
+// control desk (osc.h). Each listens on a thread of its own; what arrives is
+// queued as commands the main thread takes, and the main thread publishes the
+// show's state as a snapshot. Neither thread touches a show record.
+
+enum class RemoteKind : int32_t { next, back, hold, black, quiet, normal };
+
+struct RemoteCommand {
+    RemoteKind kind = RemoteKind::next;
+    int32_t hold = 0; // RemoteKind::hold only: the hold asked for, 0 to 100
+};
+
+// What the remotes are told, taken at the end of a tick. A hold of -1 is none.
+struct RemoteStatus {
+    int32_t hold = -1;
+    std::string label;
+    int32_t nextHold = -1;
+    std::string nextLabel;
+    int32_t elapsedSeconds = 0; // since the talk's movie started; 0 before
+    int32_t black = 0;          // 1: the display shows black
+    bool operator==(const RemoteStatus&) const = default;
+};
+
+// The phone's page. Main thread only, apart from the listener's own thread.
+struct RemoteListen {
+    int port = 0;         // TCP port
+    std::string bind;     // addresses to listen on, comma-separated; "": every address
+    std::string certFile; // with keyFile: HTTPS; both "": plain HTTP
+    std::string keyFile;
+};
+struct RemoteAccess {
+    std::string pin; // six digits, made afresh for this run; show it to the speaker only
+    std::vector<std::string> urls; // where a phone finds the page
+};
+// false: nothing listens (the reason is one line on standard error)
+bool remoteStart(const RemoteListen& listen, RemoteAccess& access);
+bool remoteTake(RemoteCommand& command);        // the oldest command not yet taken; false: none
+void remotePublish(const RemoteStatus& status); // sent to every paired page at once

@@ -1,0 +1,121 @@
+#include "shell/remote_control.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/osc.h"
+#include "show/hold_table.h"
+#include "show/options.h"
+#include "show/remote_pairing.h"
+#include "show/show_state.h"
+
+RemoteControls remoteControls;
+RemotePairingShown remotePairingShown;
+
+namespace {
+bool sameCommand(const RemoteCommand& a, const RemoteCommand& b) {
+    return a.kind == b.kind && (a.kind != RemoteKind::hold || a.hold == b.hold);
+}
+
+// Next is Right arrow, which no key profile swaps.
+void enterAsKey(const RemoteCommand& command) {
+    switch (command.kind) {
+    case RemoteKind::next:
+        inputInjectKey(key::right);
+        return;
+    case RemoteKind::back:
+        inputInjectKey(key::backspace);
+        return;
+    case RemoteKind::black:
+        inputInjectKey(key::b);
+        return;
+    case RemoteKind::quiet:
+        inputInjectKey(key::space);
+        return;
+    case RemoteKind::normal:
+        inputInjectKey(key::leftControl);
+        return;
+    case RemoteKind::hold:
+        inputInjectHoldJump(command.hold);
+        return;
+    }
+}
+
+void takeCommands() {
+    RemoteCommand command;
+    while (remoteControls.pageStarted != 0 && remoteTake(command))
+        if (remoteCommandCounts(command, clockNow())) enterAsKey(command);
+    while (remoteControls.oscStarted != 0 && oscTake(command))
+        if (remoteCommandCounts(command, clockNow())) enterAsKey(command);
+}
+
+int32_t nextHoldOf(int32_t hold) {
+    return holdSlot(hold).active == 1 && holdSlot(hold + 1).active == 1 ? hold + 1 : -1;
+}
+
+// The labels are read only when a number changed: a tick without news allocates nothing.
+void tellState() {
+    int32_t hold = holdSlot(show.activeHold).active == 1 ? show.activeHold : -1;
+    int32_t next = nextHoldOf(show.activeHold), elapsed = secondsSinceMainStart();
+    int32_t black = show.screenBlack != 0 ? 1 : 0;
+    RemoteControls& r = remoteControls;
+    if (hold == r.toldHold && next == r.toldNext && elapsed == r.toldElapsed &&
+        black == r.toldBlack)
+        return;
+    r.toldHold = hold;
+    r.toldNext = next;
+    r.toldElapsed = elapsed;
+    r.toldBlack = black;
+    RemoteStatus status{hold, holdSlot(hold).label, next, holdSlot(next).label, elapsed, black};
+    if (r.pageStarted != 0) remotePublish(status);
+    if (r.oscStarted != 0) oscPublish(status);
+}
+
+void startPage() {
+    RemoteListen listen{options.remotePort, options.remoteBind, options.remoteCert,
+                        options.remoteKey};
+    RemoteAccess access;
+    if (!remoteStart(listen, access)) return;
+    remoteControls.pageStarted = 1;
+    remotePairingShown.pin = access.pin;
+    remotePairingShown.url = access.urls.empty() ? "" : access.urls.front();
+    std::fprintf(stderr, "remote control: PIN %s; open on a phone:\n", access.pin.c_str());
+    for (const std::string& url : access.urls)
+        std::fprintf(stderr, "  %s\n", url.c_str());
+}
+
+void startOsc() {
+    OscListen listen{options.oscPort, options.oscBind, options.oscFeedback};
+    if (!oscStart(listen)) return;
+    remoteControls.oscStarted = 1;
+    std::fprintf(stderr, "OSC: listening on %s port %d\n",
+                 options.oscBind.empty() ? "127.0.0.1" : options.oscBind.c_str(), options.oscPort);
+}
+} // namespace
+
+void startRemoteControls() {
+    remoteControls = RemoteControls{};
+    remotePairingShown = RemotePairingShown{};
+    if (options.remotePort > 0) startPage();
+    if (options.oscPort > 0) startOsc();
+    tellState(); // a page paired before the show runs reads a state, not nothing
+}
+
+bool remoteCommandCounts(const RemoteCommand& command, int32_t now) {
+    RemoteControls& r = remoteControls;
+    bool repeat =
+        r.anyYet != 0 && sameCommand(command, r.last) && clockSince(now, r.lastAt) < remoteRepeatMs;
+    if (repeat) return false;
+    r.last = command;
+    r.lastAt = now;
+    r.anyYet = 1;
+    return true;
+}
+
+void remoteControlStep() {
+    if (remoteControls.pageStarted == 0 && remoteControls.oscStarted == 0) return;
+    takeCommands();
+    tellState();
+}

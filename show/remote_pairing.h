@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+// How a phone finds and pairs with the remote control (--remote): written once
+// at start-up by the shell, read by the presenter console. Empty without it.
+struct RemotePairingShown {
+    std::string pin; // the run's six digits
+    std::string url; // the first address the page is served at
+};
+extern RemotePairingShown remotePairingShown;

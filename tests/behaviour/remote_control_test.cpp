@@ -1,0 +1,249 @@
+// The room's remote controls as the show sees them: each command enters as the
+// key it stands for and acts in the next tick, also without the keyboard focus;
+// the same command twice within 150 ms counts once; the state they are told,
+// only when it changed; nothing starts unless asked for; the console shows the PIN.
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "playback/presenter_keys.h"
+#include "shell/remote_control.h"
+#include "show/hold_table.h"
+#include "show/options.h"
+#include "show/show_state.h"
+#include "tests/behaviour/show_fixture.h"
+
+namespace {
+struct CommandCase {
+    const char* name;
+    RemoteCommand command;
+    int targetAfter;
+    int black;
+    float music;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RemoteTest : public ShowTest {
+  protected:
+    void SetUp() override {
+        ShowTest::SetUp();
+        options.remotePort = defaultRemotePort;
+        options.oscPort = 9000;
+        startRemoteControls();
+        show.targetHold = 4;
+        show.currentFrame = 1100;
+        show.musicLevelFactor = 0.5f;
+    }
+};
+
+class RemoteCommands : public RemoteTest,
+                       public ::testing::WithParamInterface<std::tuple<CommandCase, bool>> {};
+
+// The command is taken at the end of one tick and acts in the keys of the next,
+// from the page or from the desk alike.
+TEST_P(RemoteCommands, ActAsTheirKeysInTheNextTick) {
+    const auto& [c, fromDesk] = GetParam();
+    fake::setKeyboardFocus(false); // the speaker's laptop shows something else
+    if (fromDesk)
+        fake::oscSend(c.command);
+    else
+        fake::remoteSend(c.command);
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, 4);
+    remoteControlStep();
+    EXPECT_EQ(show.targetHold, 4); // nothing of the show changed in the network's step
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, c.targetAfter);
+    EXPECT_EQ(show.screenBlack, c.black);
+    EXPECT_FLOAT_EQ(show.musicLevelFactor, c.music);
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, c.targetAfter); // once
+}
+
+const CommandCase commandCases[] = {
+    {"Next", {RemoteKind::next, 0}, 5, 0, 0.5f},
+    {"Back", {RemoteKind::back, 0}, 3, 0, 0.5f},
+    {"Black", {RemoteKind::black, 0}, 4, 1, 0.5f},
+    {"Quiet", {RemoteKind::quiet, 0}, 4, 0, 0.1f},
+    {"Normal", {RemoteKind::normal, 0}, 4, 0, 1.0f},
+    {"HoldSeven", {RemoteKind::hold, 7}, 7, 0, 0.5f},
+    {"HoldZero", {RemoteKind::hold, 0}, 0, 0, 0.5f},
+    {"HoldTwentyFive", {RemoteKind::hold, 25}, 25, 0, 0.5f},
+    {"HoldWithoutAHoldDoesNothing", {RemoteKind::hold, 60}, 4, 0, 0.5f},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, RemoteCommands,
+                         ::testing::Combine(::testing::ValuesIn(commandCases), ::testing::Bool()));
+
+TEST_F(RemoteTest, BackOnTheKeyPathMovesTheMovieAsBackspaceDoes) {
+    fake::remoteSend({RemoteKind::back, 0});
+    remoteControlStep();
+    presenterKeysStep();
+    EXPECT_EQ(show.currentFrame, holdSlot(3).frame - backLeadFrames);
+}
+
+struct RepeatCase {
+    const char* name;
+    RemoteCommand second;
+    int gapMs;
+    int targetAfter;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RemoteRepeats : public RemoteTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+// A Next, then the second command gapMs later, each taken in a tick of its own.
+TEST_P(RemoteRepeats, TheSameCommandWithin150msCountsOnce) {
+    const RepeatCase& c = GetParam();
+    fake::remoteSend({RemoteKind::next, 0});
+    remoteControlStep();
+    presenterKeysStep();
+    fake::advanceClock(c.gapMs);
+    fake::oscSend(c.second);
+    remoteControlStep();
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, c.targetAfter);
+}
+
+const RepeatCase repeatCases[] = {
+    {"DoubleTap", {RemoteKind::next, 0}, 100, 5},
+    {"JustWithin", {RemoteKind::next, 0}, remoteRepeatMs - 1, 5},
+    {"TwoPresses", {RemoteKind::next, 0}, remoteRepeatMs, 6},
+    {"AnotherCommandCounts", {RemoteKind::back, 0}, 20, 4},
+    {"AnotherHoldCounts", {RemoteKind::hold, 9}, 20, 9},
+};
+INSTANTIATE_TEST_SUITE_P(Repeats, RemoteRepeats, ::testing::ValuesIn(repeatCases));
+
+TEST_F(RemoteTest, TwoCommandsInOneTickBothCountWhenTheyDiffer) {
+    fake::remoteSend({RemoteKind::black, 0});
+    fake::remoteSend({RemoteKind::quiet, 0});
+    fake::remoteSend({RemoteKind::quiet, 0}); // the same again at once: once
+    remoteControlStep();
+    presenterKeysStep();
+    EXPECT_EQ(show.screenBlack, 1);
+    EXPECT_FLOAT_EQ(show.musicLevelFactor, 0.1f);
+    EXPECT_EQ(fake::logStartingWith("inputInjectKey").size(), 2u);
+}
+
+// The hold, the next hold with their labels, the elapsed seconds and the black
+// screen, sent once per change to both remotes.
+TEST_F(RemoteTest, TheStateIsToldWhenItChanges) {
+    ASSERT_EQ(fake::remotePublished().size(), 1u); // at start-up, as it stood
+    EXPECT_EQ(fake::remotePublished().back().hold, 0);
+    show.activeHold = 4;
+    show.mainStarted = 1;
+    show.mainStartAt = clockNow();
+    remoteControlStep();
+    ASSERT_EQ(fake::remotePublished().size(), 2u);
+    RemoteStatus told = fake::remotePublished().back();
+    EXPECT_EQ(told, (RemoteStatus{4, holdSlot(4).label, 5, holdSlot(5).label, 0, 0}));
+    EXPECT_EQ(fake::oscPublished(), fake::remotePublished());
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePublished().size(), 2u); // nothing new
+    fake::advanceClock(1000);
+    show.screenBlack = 1;
+    remoteControlStep();
+    ASSERT_EQ(fake::remotePublished().size(), 3u);
+    EXPECT_EQ(fake::remotePublished().back().elapsedSeconds, 1);
+    EXPECT_EQ(fake::remotePublished().back().black, 1);
+}
+
+TEST_F(RemoteTest, TheLastHoldHasNoNextAndAnEmptySlotIsNoHold) {
+    int last = 0;
+    while (holdSlot(last + 1).active == 1)
+        ++last;
+    show.activeHold = last;
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePublished().back().nextHold, -1);
+    EXPECT_EQ(fake::remotePublished().back().nextLabel, "");
+    show.activeHold = last + 1;
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePublished().back().hold, -1);
+}
+
+TEST_F(ShowTest, NoRemoteControlUnlessAskedFor) {
+    startRemoteControls();
+    EXPECT_TRUE(fake::logStartingWith("remoteStart").empty());
+    EXPECT_TRUE(fake::logStartingWith("oscStart").empty());
+    fake::remoteSend({RemoteKind::next, 0});
+    remoteControlStep();
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, 0);
+}
+
+TEST_F(ShowTest, AListenerThatCannotStartLeavesTheShowWithoutIt) {
+    options.remotePort = defaultRemotePort;
+    fake::failRemoteStart(true);
+    startRemoteControls();
+    EXPECT_EQ(fake::logStartingWith("remoteStart"), std::vector<std::string>{"remoteStart 8780"});
+    fake::remoteSend({RemoteKind::next, 0});
+    remoteControlStep();
+    presenterKeysStep();
+    EXPECT_EQ(show.targetHold, 0);
+}
+
+TEST_F(ShowTest, OptionsNameThePortsAndDefaults) {
+    struct Case {
+        std::vector<std::string> words;
+        int remotePort, oscPort;
+    };
+    for (const Case& c : {Case{{"--remote"}, 8780, 0}, Case{{"--remote", "9001"}, 9001, 0},
+                          Case{{"--remote=9002", "--osc", "7000"}, 9002, 7000}}) {
+        std::vector<Setting> given;
+        std::string error;
+        std::vector<std::string> argv = {"presenter"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        std::vector<char*> pointers;
+        for (std::string& w : argv)
+            pointers.push_back(w.data());
+        ASSERT_TRUE(parseCommandLine(int(pointers.size()), pointers.data(), given, error)) << error;
+        ShowOptions o;
+        ASSERT_TRUE(applySettings(given, o, error)) << error;
+        EXPECT_EQ(o.remotePort, c.remotePort);
+        EXPECT_EQ(o.oscPort, c.oscPort);
+    }
+    std::vector<Setting> given;
+    std::string error;
+    EXPECT_TRUE(parseShowConf("remote = 8781\nremoteBind = \"127.0.0.1\"\nosc = 9000\n"
+                              "oscFeedback = \"127.0.0.1:9001\"\n",
+                              given, error))
+        << error;
+    ShowOptions o;
+    ASSERT_TRUE(applySettings(given, o, error));
+    EXPECT_EQ(o.remotePort, 8781);
+    EXPECT_EQ(o.remoteBind, "127.0.0.1");
+    EXPECT_EQ(o.oscFeedback, "127.0.0.1:9001");
+    EXPECT_FALSE(parseShowConf("osc = 70000\n", given, error));
+}
+} // namespace
+
+namespace {
+bool consoleDrew(const std::string& text) {
+    for (const std::string& entry : fake::console().lastTexts)
+        if (entry.size() >= text.size() &&
+            entry.compare(entry.size() - text.size(), text.size(), text) == 0)
+            return true;
+    return false;
+}
+
+// The PIN and the address (as text and as a code) on the speaker's console only.
+TEST_F(RemoteTest, TheConsoleShowsThePinAndTheAddress) {
+    fake::setMonitors({{"LEFT", 0, 0, 1024, 768, false}, {"BEAMER", 1024, 0, 1280, 720, true}});
+    options.console = "LEFT";
+    chooseConsoleMonitor();
+    consoleStep();
+    EXPECT_TRUE(consoleDrew(std::string("PIN ") + fake::fakeRemotePin));
+    EXPECT_TRUE(consoleDrew(fake::fakeRemoteUrl));
+    int darkModules = 0;
+    for (const std::string& fill : fake::console().lastFills)
+        if (fill.size() > 6 && fill.substr(fill.size() - 6) == " 0 0 0") ++darkModules;
+    EXPECT_GT(darkModules, 20); // the fake code's diagonal, one rectangle per module
+}
+} // namespace

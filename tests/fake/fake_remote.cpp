@@ -1,0 +1,88 @@
+#include <deque>
+#include <string>
+
+#include "platform/osc.h"
+#include "platform/qrcode.h"
+#include "platform/remote.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_internal.h"
+
+using fake::internal::record;
+
+namespace {
+bool failStart = false;
+std::deque<RemoteCommand> pageCommands, oscCommands;
+std::vector<RemoteStatus> pagePublished, oscStatuses;
+
+bool takeFrom(std::deque<RemoteCommand>& queue, RemoteCommand& command) {
+    if (queue.empty()) return false;
+    command = queue.front();
+    queue.pop_front();
+    return true;
+}
+} // namespace
+
+void fake::internal::resetRemote() {
+    failStart = false;
+    pageCommands.clear();
+    oscCommands.clear();
+    pagePublished.clear();
+    oscStatuses.clear();
+}
+
+void fake::failRemoteStart(bool fail) {
+    failStart = fail;
+}
+void fake::remoteSend(const RemoteCommand& command) {
+    pageCommands.push_back(command);
+}
+void fake::oscSend(const RemoteCommand& command) {
+    oscCommands.push_back(command);
+}
+const std::vector<RemoteStatus>& fake::remotePublished() {
+    return pagePublished;
+}
+const std::vector<RemoteStatus>& fake::oscPublished() {
+    return oscStatuses;
+}
+
+bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
+    record("remoteStart " + std::to_string(listen.port));
+    if (failStart) return false;
+    access.pin = fake::fakeRemotePin;
+    access.urls = {fake::fakeRemoteUrl};
+    return true;
+}
+
+bool remoteTake(RemoteCommand& command) {
+    return takeFrom(pageCommands, command);
+}
+
+void remotePublish(const RemoteStatus& status) {
+    pagePublished.push_back(status);
+}
+
+bool oscStart(const OscListen& listen) {
+    record("oscStart " + std::to_string(listen.port));
+    return !failStart;
+}
+
+bool oscTake(RemoteCommand& command) {
+    return takeFrom(oscCommands, command);
+}
+
+void oscPublish(const RemoteStatus& status) {
+    oscStatuses.push_back(status);
+}
+
+// A stand-in code: a square of the text's length in modules, dark on the diagonal.
+bool qrcodeMake(const std::string& text, std::vector<uint8_t>& modules, int& size) {
+    modules.clear();
+    size = 0;
+    if (text.empty()) return false;
+    size = int(text.size() % 40) + 21;
+    modules.assign(size_t(size * size), 0);
+    for (int i = 0; i < size; ++i)
+        modules[size_t(i * size + i)] = 1;
+    return true;
+}

@@ -1,0 +1,350 @@
+"""The room's remote controls on the real program, in one show run: a real
+browser (headless chromium under selenium) is refused before the PIN, pairs,
+and moves the show with Next, Black and a key, its page following within a
+second; without a browser, every control path refuses a missing or wrong token,
+five wrong PINs lock an address out for a minute (then the right PIN pairs), a
+foreign Origin is refused, and the sockets are those asked for (/proc/net);
+oscsend moves the show and oscdump hears the holds with their labels. A second,
+short run: without --remote and --osc no socket listens; and HTTPS with a
+certificate on the addresses named, and on no other."""
+import http.client
+import os
+import re
+import socket
+import ssl
+import subprocess
+import threading
+import time
+import unittest
+
+import numpy
+
+import harness
+from show_facts import DISPLAY_TITLE, HOLDS
+
+LOCKOUT_SECONDS = 60
+PAGE_DEADLINE = 1.0  # seconds from the press to the page showing the new hold
+
+
+def free_port(kind=socket.SOCK_STREAM):
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def hold_line(hold):
+    return f"Halt {hold}: {HOLDS[hold][1]}"
+
+
+# ---- what the process listens on, from /proc/net ----------------------------------
+
+def socket_inodes(pid):
+    inodes = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        match = re.fullmatch(r"socket:\[(\d+)\]", target)
+        if match:
+            inodes.add(match.group(1))
+    return inodes
+
+
+def hex_address(text):
+    """/proc/net's local address (little-endian words) as (address, port)."""
+    host, port = text.split(":")
+    raw = bytes.fromhex(host)
+    words = b"".join(raw[i:i + 4][::-1] for i in range(0, len(raw), 4))
+    family = socket.AF_INET if len(raw) == 4 else socket.AF_INET6
+    return socket.inet_ntop(family, words), int(port, 16)
+
+
+def inet_sockets(pid):
+    """(table, address, port) of the process's listening TCP and bound UDP sockets."""
+    inodes = socket_inodes(pid)
+    found = []
+    for table in ("tcp", "tcp6", "udp", "udp6"):
+        with open(f"/proc/net/{table}") as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                listening = table.startswith("udp") or fields[3] == "0A"
+                if fields[9] in inodes and listening:
+                    found.append((table, *hex_address(fields[1])))
+    return sorted(found)
+
+
+# ---- HTTP without a browser --------------------------------------------------------
+
+class Client:
+    def __init__(self, port, source="127.0.0.1", tls=False):
+        self.port, self.source, self.tls = port, source, tls
+
+    def request(self, method, path, headers=None, body=None):
+        if self.tls:  # the test's own certificate, trusted as it stands
+            connection = http.client.HTTPSConnection(
+                "127.0.0.1", self.port, timeout=10, source_address=(self.source, 0),
+                context=ssl._create_unverified_context())
+        else:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10,
+                                                    source_address=(self.source, 0))
+        try:
+            connection.request(method, path, body=body, headers=headers or {})
+            response = connection.getresponse()
+            return response.status, response.msg, response.read()  # names in any case
+        finally:
+            connection.close()
+
+    def pin(self, pin):
+        return self.request("POST", "/pair", {"Content-Type": "application/x-www-form-urlencoded"},
+                            f"pin={pin}")
+
+    def upgrade(self, headers):
+        """The status line's code of a WebSocket handshake on /live; 0: closed unanswered."""
+        lines = ["GET /live HTTP/1.1", f"Host: 127.0.0.1:{self.port}", "Upgrade: websocket",
+                 "Connection: Upgrade", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
+                 "Sec-WebSocket-Version: 13", "Sec-WebSocket-Protocol: velandor"]
+        lines += [f"{name}: {value}" for name, value in headers.items()]
+        with socket.create_connection(("127.0.0.1", self.port), timeout=10) as s:
+            s.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+            answer = b""
+            try:
+                while b"\r\n" not in answer:
+                    chunk = s.recv(1024)
+                    if not chunk:
+                        break
+                    answer += chunk
+            except ConnectionResetError:
+                pass
+        match = re.match(rb"HTTP/1\.1 (\d+)", answer)
+        return int(match.group(1)) if match else 0
+
+
+CONTROL_PATHS = [("POST", "/api/next"), ("POST", "/api/back"), ("POST", "/api/hold/3"),
+                 ("POST", "/api/black"), ("POST", "/api/quiet"), ("POST", "/api/normal"),
+                 ("GET", "/api/status")]
+
+
+# ---- the browser ------------------------------------------------------------------
+
+def chromium():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    options = Options()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--window-size=412,915"):  # a phone's screen
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+FETCH = """const done = arguments[arguments.length - 1];
+fetch(arguments[0], {method: arguments[1]}).then(r => done(r.status), e => done(String(e)));"""
+LIVE = """const done = arguments[arguments.length - 1];
+const ws = new WebSocket("ws://" + location.host + "/live", "velandor");
+ws.onopen = () => { ws.close(); done("open"); };
+ws.onerror = () => done("refused");"""
+
+
+class RemoteControls(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, self.work)
+        self.env = {"ALSOFT_DRIVERS": "null", "XDG_CONFIG_HOME": self.work}
+
+    def pin_of(self, show):
+        def printed():
+            show.err.seek(0)
+            match = re.search(rb"PIN (\d{6})", show.err.read())
+            return match and match.group(1).decode()
+        return harness.wait_until(printed, 30, what="the PIN on standard error")
+
+    def frame(self, xvfb, hold):
+        return harness.wait_for_still(xvfb, HOLDS[hold][0], 60)
+
+    def test_browser_security_and_desk_in_one_run(self):
+        port, osc, heard = free_port(), free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_DGRAM)
+        dump = subprocess.Popen(["oscdump", "-L", str(heard)], stdout=subprocess.PIPE, text=True,
+                                encoding="utf-8")
+        self.addCleanup(dump.stdout.close)
+        self.addCleanup(harness.end_process, dump)
+        self.heard = []  # oscdump's lines without their time stamps
+        threading.Thread(target=self.listen, args=(dump,), daemon=True).start()
+        args = ["--unattended", "--remote", str(port), "--osc", str(osc),
+                "--osc-feedback", f"127.0.0.1:{heard}"]
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work, self.env, args) as show:
+            pin = self.pin_of(show)
+            self.assertNotIn(pin, show.output(), "the PIN goes to the terminal's error stream only")
+            client = Client(port)
+            harness.wait_until(lambda: inet_sockets(show.proc.pid), 30, what="the listeners")
+            self.check_sockets(show.proc.pid, port, osc)
+            locked_at = self.check_lockout(port, pin)
+            token = self.check_tokens(client, pin)
+            self.check_origin(client, token, port)
+            browser = chromium()
+            try:
+                self.check_browser(xvfb, browser, port, pin)
+                self.check_desk(xvfb, browser, osc)
+            finally:
+                browser.quit()
+            # The minute runs out: the right PIN pairs the locked address again.
+            time.sleep(max(0.0, locked_at + LOCKOUT_SECONDS + 0.5 - time.monotonic()))
+            status, headers, _ = Client(port, "127.0.0.2").pin(pin)
+            self.assertEqual(status, 200)
+            self.assertIn("velandor=", headers.get("Set-Cookie", ""))
+            xvfb.press("Escape")
+            self.assertEqual(show.wait(30), 0)
+        self.assertNotIn(token, show.stderr, "a token is never written out")
+
+    def check_sockets(self, pid, port, osc):
+        found = inet_sockets(pid)
+        tcp = [(t, a) for t, a, p in found if t.startswith("tcp") and p == port]
+        self.assertTrue(tcp and all(a in ("0.0.0.0", "::") for _, a in tcp), found)
+        self.assertEqual([s for s in found if s[0].startswith("udp")], [("udp", "127.0.0.1", osc)])
+        self.assertEqual(len(found), len(tcp) + 1, found)
+
+    def check_lockout(self, port, pin):
+        """Five wrong PINs from 127.0.0.2: even the right one is refused; 127.0.0.1 is not."""
+        wrong = "000000" if pin != "000000" else "111111"
+        stranger = Client(port, "127.0.0.2")
+        for attempt in range(5):
+            self.assertEqual(stranger.pin(wrong)[0], 401, attempt)
+        locked_at = time.monotonic()
+        status, headers, _ = stranger.pin(pin)
+        self.assertEqual(status, 429)
+        self.assertEqual(headers.get("Retry-After"), "60")
+        self.assertNotIn("Set-Cookie", headers)
+        return locked_at
+
+    def check_tokens(self, client, pin):
+        status, headers, page = client.request("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertIn(b'id="pin"', page)
+        self.assertNotRegex(page, rb"(src|href)=", "the page asks nothing of another machine")
+        wrong = "0" * 32
+        for method, path in CONTROL_PATHS:
+            for headers in ({}, {"Authorization": f"Bearer {wrong}"},
+                            {"Cookie": f"velandor={wrong}"}):
+                with self.subTest(path=path, headers=headers):
+                    self.assertEqual(client.request(method, path, headers)[0], 401)
+        self.assertNotEqual(client.upgrade({"Origin": f"http://127.0.0.1:{client.port}"}), 101)
+        status, headers, _ = client.pin(pin)
+        self.assertEqual(status, 200)
+        cookie = headers["Set-Cookie"]
+        for attribute in ("HttpOnly", "SameSite=Strict", "Path=/"):
+            self.assertIn(attribute, cookie)
+        token = re.match(r"velandor=([0-9a-f]{32});", cookie).group(1)
+        status, _, body = client.request("GET", "/api/status", {"Authorization": f"Bearer {token}"})
+        self.assertEqual(status, 200)
+        self.assertIn(b'"hold":', body)
+        return token
+
+    def check_origin(self, client, token, port):
+        own, foreign = f"http://127.0.0.1:{port}", "http://evil.example"
+        cookie = {"Cookie": f"velandor={token}"}
+        self.assertEqual(client.request("POST", "/api/normal", {**cookie, "Origin": foreign})[0], 403)
+        self.assertEqual(client.request("POST", "/api/normal", {**cookie, "Origin": own})[0], 200)
+        self.assertNotEqual(client.upgrade({**cookie, "Origin": foreign}), 101)
+        self.assertNotEqual(client.upgrade(cookie), 101)  # a browser always names its origin
+        self.assertEqual(client.upgrade({**cookie, "Origin": own}), 101)
+
+    def page_shows(self, browser, hold, since):
+        from selenium.webdriver.common.by import By
+        harness.wait_until(lambda: browser.find_element(By.ID, "hold").text == hold_line(hold),
+                           10, interval=0.02, what=f"the page at hold {hold}")
+        return time.monotonic() - since
+
+    def check_browser(self, xvfb, browser, port, pin):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.common.keys import Keys
+        browser.set_script_timeout(10)
+        browser.get(f"http://127.0.0.1:{port}/")
+        self.assertTrue(browser.find_element(By.ID, "pin").is_displayed())
+        self.assertFalse(browser.find_element(By.ID, "next").is_displayed())
+        self.assertEqual(browser.execute_async_script(FETCH, "/api/next", "POST"), 401)
+        self.assertEqual(browser.execute_async_script(LIVE), "refused")
+        self.assertEqual(self.frame(xvfb, 0), HOLDS[0][0])
+        browser.find_element(By.ID, "pin").send_keys(pin)
+        browser.find_element(By.ID, "pairButton").click()
+        self.page_shows(browser, 0, time.monotonic())
+        pressed = time.monotonic()
+        browser.find_element(By.ID, "next").click()
+        self.assertLess(self.page_shows(browser, 1, pressed), PAGE_DEADLINE)
+        self.assertIn(HOLDS[2][1], browser.find_element(By.ID, "coming").text)
+        self.assertEqual(self.frame(xvfb, 1), HOLDS[1][0])
+        browser.find_element(By.ID, "black").click()
+        harness.wait_until(lambda: numpy.max(harness.screen_pixels(xvfb)) == 0, 10,
+                           what="a black screen")
+        harness.wait_until(lambda: browser.find_element(By.ID, "blackNote").is_displayed(), 5,
+                           what="the page telling the screen is black")
+        browser.find_element(By.ID, "black").click()
+        self.assertEqual(self.frame(xvfb, 1), HOLDS[1][0])
+        browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_RIGHT)  # a laptop's key
+        self.page_shows(browser, 2, time.monotonic())
+        self.assertEqual(self.frame(xvfb, 2), HOLDS[2][0])
+
+    def listen(self, dump):
+        for line in dump.stdout:
+            self.heard.append(line.split(" ", 1)[-1].rstrip("\n"))
+
+    def check_desk(self, xvfb, browser, osc):
+        def send(*words):
+            subprocess.run(["oscsend", "127.0.0.1", str(osc), *words], check=True, timeout=10)
+        send("/velandor/next")
+        self.assertEqual(self.frame(xvfb, 3), HOLDS[3][0])
+        send("/velandor/hold", "i", "4")
+        self.assertEqual(self.frame(xvfb, 4), HOLDS[4][0])
+        self.page_shows(browser, 4, time.monotonic())  # the page follows the desk too
+        for hold in (3, 4):
+            for path, number in (("/velandor/hold", hold), ("/velandor/next", hold + 1)):
+                line = f'{path} is {number} "{HOLDS[number][1]}"'
+                harness.wait_until(lambda: line in self.heard, 5, what=f"oscdump hearing {line}")
+        self.assertTrue(any(line.startswith("/velandor/elapsed i ") for line in self.heard),
+                        self.heard)
+
+    def test_https_with_a_certificate(self):
+        cert, key = os.path.join(self.work, "cert.pem"), os.path.join(self.work, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True, timeout=60)
+        port = free_port()
+        args = ["--unattended", "--remote", str(port), "--remote-bind", "127.0.0.1,127.0.0.3",
+                "--remote-cert", cert, "--remote-key", key]
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work, self.env, args) as show:
+            pin = self.pin_of(show)
+            show.err.seek(0)
+            printed = show.err.read()
+            for address in ("127.0.0.1", "127.0.0.3"):
+                self.assertIn(f"https://{address}:{port}/".encode(), printed)
+            self.assertEqual(inet_sockets(show.proc.pid),
+                             [("tcp", "127.0.0.1", port), ("tcp", "127.0.0.3", port)])
+            with self.assertRaises(ConnectionRefusedError):
+                socket.create_connection(("127.0.0.2", port), timeout=5).close()
+            client = Client(port, tls=True)
+            self.assertEqual(client.request("GET", "/api/status")[0], 401)
+            status, headers, _ = client.pin(pin)
+            self.assertEqual(status, 200)
+            self.assertIn("; Secure", headers["Set-Cookie"])
+            token = re.match(r"velandor=([0-9a-f]{32});", headers["Set-Cookie"]).group(1)
+            own = {"Cookie": f"velandor={token}", "Origin": f"https://127.0.0.1:{port}"}
+            self.assertEqual(client.request("GET", "/api/status", own)[0], 200)
+            with self.assertRaises((ssl.SSLError, ConnectionError, http.client.HTTPException)):
+                Client(port).request("GET", "/")  # plain HTTP is not served beside it
+            show.proc.terminate()
+            show.wait(30)
+
+    def test_nothing_listens_unless_asked(self):
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work, self.env, ["--unattended"]) as show:
+            xvfb.find_display(DISPLAY_TITLE, 60)
+            self.assertEqual(inet_sockets(show.proc.pid), [])
+            show.proc.terminate()  # a stop request; Escape would only skip the intro now
+            show.wait(30)
+        self.assertNotIn("PIN", show.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
