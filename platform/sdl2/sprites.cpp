@@ -174,13 +174,36 @@ uint16_t* const* pictureAt(int x, int y, uint16_t* out[planes]) {
     return out;
 }
 
+// An opaque sprite at its own size: plane by plane, each row of the part in
+// turn, so one plane's rows are written one after another (copied at alpha
+// 255). Channels of different planes never meet, so the order changes nothing.
+void runOwnSize(const Sprite& s, const Draw& d, const CoverPart& part) {
+    const int count = part.right - part.left, sw = s.surface->w, pw = picture.width;
+    const uint16_t weight = d.alpha == 255 ? 0 : blendWeight(d.alpha);
+    for (int p = 0; p < planes; ++p) {
+        const uint8_t* from =
+            &s.colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
+        uint16_t* to = &picture.channel[p][static_cast<size_t>(part.top) * pw + part.left];
+        for (int py = part.top; py < part.bottom; ++py, from += sw, to += pw) {
+            if (d.alpha == 255)
+                copyPlaneRun(to, from, count);
+            else
+                blendPlaneRun(to, from, count, weight);
+        }
+    }
+}
+
 // The draw's part within rows [top, bottom) and columns [left, right): the
-// sprite's pixels scaled to its display size (nearest pixel); at its own size
-// and opaque, whole runs of a row. A part picks the same source pixels as the
+// sprite's pixels scaled to its display size (nearest pixel), or at its own
+// size and opaque, whole runs. A part picks the same source pixels as the
 // whole draw would at its columns.
 void blendSprite(const Sprite& s, const Draw& d, const CoverPart& part) {
     const int sw = s.surface->w, sh = s.surface->h, count = part.right - part.left;
     const bool ownSize = sw == s.width && sh == s.height;
+    if (ownSize && s.opaque) {
+        runOwnSize(s, d, part);
+        return;
+    }
     const int stepX = static_cast<int>((static_cast<int64_t>(sw) << 16) / s.width);
     const int drawFirstX = static_cast<int>(static_cast<int64_t>(d.left - d.x) * sw / s.width);
     const int skipped = part.left - d.left; // columns of the draw left of the part
@@ -189,12 +212,8 @@ void blendSprite(const Sprite& s, const Draw& d, const CoverPart& part) {
         int sy =
             ownSize ? py - d.y : static_cast<int>(static_cast<int64_t>(py - d.y) * sh / s.height);
         size_t rowStart = static_cast<size_t>(sy) * sw;
-        if (ownSize && s.opaque)
-            blendRun(pictureAt(part.left, py, out), s, rowStart + drawFirstX + skipped, count,
-                     d.alpha);
-        else
-            blendPixels(pictureAt(part.left, py, out), s, rowStart,
-                        (drawFirstX << 16) + skipped * stepX, count, stepX, d.alpha);
+        blendPixels(pictureAt(part.left, py, out), s, rowStart,
+                    (drawFirstX << 16) + skipped * stepX, count, stepX, d.alpha);
     }
 }
 
