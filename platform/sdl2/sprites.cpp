@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/sdl2/sdl_blend.h"
+#include "platform/sdl2/sdl_cover.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_images.h"
 #include "platform/sprites.h"
@@ -19,6 +20,8 @@
 // pixel sees the same blends in the same order as if each draw ran at once,
 // but a band stays in the processor's cache from the first draw over it to its
 // rounding, and only the rows whose rounded pixels changed go to the display.
+// Pixels that a later draw of the band copies over are skipped (the cover):
+// at the explosion's start the tiles hide nearly all of the background.
 namespace {
 
 constexpr int planes = 3;    // red, green, blue
@@ -65,6 +68,9 @@ Picture picture;
 std::vector<Draw> draws;                 // this pass's, in order; capacities kept between passes
 std::vector<std::vector<int>> bandDraws; // per band of rows: indices into draws, in order
 std::vector<int> releasedLate;           // sprites released during the pass, freed when it ends
+std::vector<CoverDraw> bandCover;        // one band's draws as the cover sees them
+std::vector<int> bandDrawn;              // their indices into draws
+std::vector<CoverPart> bandParts;        // their visible parts, in the order they run
 
 // A sprite of a display that has since closed is gone with it.
 Sprite* findSprite(int sprite) {
@@ -150,9 +156,9 @@ void blendRun(uint16_t* const out[planes], const Sprite& s, size_t from, int cou
 }
 
 // A scaled or partly transparent sprite: source pixel by pixel.
-void blendPixels(uint16_t* const out[planes], const Sprite& s, size_t rowStart, int firstX,
+void blendPixels(uint16_t* const out[planes], const Sprite& s, size_t rowStart, int firstX16,
                  int count, int step16, int alpha) {
-    int sx = firstX << 16; // source column in 16.16 fixed point
+    int sx = firstX16; // source column in 16.16 fixed point
     for (int i = 0; i < count; ++i, sx += step16) {
         size_t from = rowStart + (sx >> 16);
         if (!s.shown[from]) continue;
@@ -168,22 +174,46 @@ uint16_t* const* pictureAt(int x, int y, uint16_t* out[planes]) {
     return out;
 }
 
-// The draw's rows [top, bottom): the sprite's pixels scaled to its display
-// size (nearest pixel); at its own size and opaque, whole runs of a row.
-void blendSprite(const Sprite& s, const Draw& d, int top, int bottom) {
-    const int sw = s.surface->w, sh = s.surface->h, count = d.right - d.left;
+// An opaque sprite at its own size: plane by plane, each row of the part in
+// turn, so one plane's rows are written one after another (copied at alpha
+// 255). Channels of different planes never meet, so the order changes nothing.
+void runOwnSize(const Sprite& s, const Draw& d, const CoverPart& part) {
+    const int count = part.right - part.left, sw = s.surface->w, pw = picture.width;
+    const uint16_t weight = d.alpha == 255 ? 0 : blendWeight(d.alpha);
+    for (int p = 0; p < planes; ++p) {
+        const uint8_t* from =
+            &s.colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
+        uint16_t* to = &picture.channel[p][static_cast<size_t>(part.top) * pw + part.left];
+        for (int py = part.top; py < part.bottom; ++py, from += sw, to += pw) {
+            if (d.alpha == 255)
+                copyPlaneRun(to, from, count);
+            else
+                blendPlaneRun(to, from, count, weight);
+        }
+    }
+}
+
+// The draw's part within rows [top, bottom) and columns [left, right): the
+// sprite's pixels scaled to its display size (nearest pixel), or at its own
+// size and opaque, whole runs. A part picks the same source pixels as the
+// whole draw would at its columns.
+void blendSprite(const Sprite& s, const Draw& d, const CoverPart& part) {
+    const int sw = s.surface->w, sh = s.surface->h, count = part.right - part.left;
     const bool ownSize = sw == s.width && sh == s.height;
+    if (ownSize && s.opaque) {
+        runOwnSize(s, d, part);
+        return;
+    }
     const int stepX = static_cast<int>((static_cast<int64_t>(sw) << 16) / s.width);
-    const int firstX = static_cast<int>(static_cast<int64_t>(d.left - d.x) * sw / s.width);
+    const int drawFirstX = static_cast<int>(static_cast<int64_t>(d.left - d.x) * sw / s.width);
+    const int skipped = part.left - d.left; // columns of the draw left of the part
     uint16_t* out[planes];
-    for (int py = top; py < bottom; ++py) {
+    for (int py = part.top; py < part.bottom; ++py) {
         int sy =
             ownSize ? py - d.y : static_cast<int>(static_cast<int64_t>(py - d.y) * sh / s.height);
         size_t rowStart = static_cast<size_t>(sy) * sw;
-        if (ownSize && s.opaque)
-            blendRun(pictureAt(d.left, py, out), s, rowStart + firstX, count, d.alpha);
-        else
-            blendPixels(pictureAt(d.left, py, out), s, rowStart, firstX, count, stepX, d.alpha);
+        blendPixels(pictureAt(part.left, py, out), s, rowStart,
+                    (drawFirstX << 16) + skipped * stepX, count, stepX, d.alpha);
     }
 }
 
@@ -234,18 +264,33 @@ void roundRow(int y, Changed& changed) {
     addPixels(changed, y, first, end);
 }
 
+// Runs the visible parts of a band's draws.
+void runBand(int band, int top, int bottom) {
+    bandCover.clear();
+    bandDrawn.clear();
+    for (int i : bandDraws[band]) {
+        const Draw& d = draws[i];
+        const Sprite& s = sprites[d.sprite];
+        if (!s.surface) continue;
+        bandCover.push_back(
+            CoverDraw{d.left, d.top, d.right, d.bottom, d.alpha == 255 && s.opaque});
+        bandDrawn.push_back(i);
+    }
+    bandDraws[band].clear();
+    coverVisibleParts(bandCover, top, bottom, bandParts);
+    for (const CoverPart& part : bandParts) {
+        const Draw& d = draws[bandDrawn[part.draw]];
+        blendSprite(sprites[d.sprite], d, part);
+    }
+}
+
 // Runs the recorded draws band by band; with rounding, also rounds each band
 // while it is in the cache and collects the rows that changed.
 Changed runDraws(bool rounding) {
     Changed changed;
     for (int top = 0, band = 0; top < picture.height; top += bandRows, ++band) {
         const int bottom = std::min(top + bandRows, picture.height);
-        for (int i : bandDraws[band]) {
-            const Draw& d = draws[i];
-            if (sprites[d.sprite].surface)
-                blendSprite(sprites[d.sprite], d, std::max(d.top, top), std::min(d.bottom, bottom));
-        }
-        bandDraws[band].clear();
+        runBand(band, top, bottom);
         for (int y = top; rounding && y < bottom; ++y)
             roundRow(y, changed);
     }
