@@ -43,6 +43,7 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access);
 bool remoteTake(RemoteCommand& command);        // the oldest command not yet taken; false: none
 void remotePublish(const RemoteStatus& status); // sent to every paired page at once
 // The picture the page shows of the next hold: the still of that hold
-// (stills.h), ready, encoded here on the calling thread and served to paired
-// pages until the next call; -1: none. Publish it before the state naming it.
+// (stills.h), ready; its pixels are copied here and encoded by the listener
+// when a paired page asks, served until the next call; -1: none. Publish it
+// before the state naming it.
 void remotePublishPicture(int32_t hold);

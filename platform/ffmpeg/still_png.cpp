@@ -8,8 +8,6 @@ extern "C" {
 
 #include <cstdint>
 
-#include "platform/still_pixels.h"
-
 // libswscale turns the still's blue-green-red pixels into RGB of the size
 // asked for, and libavcodec's PNG encoder writes them as one picture.
 namespace {
@@ -61,10 +59,9 @@ bool encoded(Encoding& e, std::vector<unsigned char>& png) {
 }
 } // namespace
 
-bool stillPng(int still, int maxWidth, std::vector<unsigned char>& png) {
+bool stillPng(const StillPixels& pixels, int maxWidth, std::vector<unsigned char>& png) {
     png.clear();
-    StillPixels pixels;
-    if (!stillPixels(still, pixels) || pixels.width <= 0 || pixels.height <= 0) return false;
+    if (!pixels.bgr0 || pixels.width <= 0 || pixels.height <= 0 || maxWidth <= 0) return false;
     int width = pixels.width < maxWidth ? pixels.width : maxWidth;
     int height = int(int64_t(pixels.height) * width / pixels.width);
     if (height < 1) height = 1;

@@ -17,6 +17,7 @@
 #include "platform/posix/command_queue.h"
 #include "platform/posix/pairing.h"
 #include "platform/posix/remote_request.h"
+#include "platform/still_pixels.h"
 #include "platform/still_png.h"
 
 // The page, its pairing and its API over libwebsockets, served on a thread of
@@ -32,7 +33,14 @@ constexpr int pictureWidth = 480; // pixels at most: a phone's width, some tens 
 struct Shared { // main thread and listener thread, under `lock`
     std::mutex lock;
     std::string statusJson = "{}";
-    std::string picture; // PNG bytes of the next hold's still; "": none
+    // The next hold's picture: a copy of its still's pixels, published by the
+    // main thread and encoded by the listener when first asked for, off the
+    // show's loop; `generation` counts the publications.
+    std::vector<unsigned char> stillCopy;
+    StillPixels stillShape; // bgr0 unused: the pixels are stillCopy
+    bool stillPending = false;
+    std::string picture; // PNG bytes; "" with nothing pending: none
+    uint64_t generation = 0;
 };
 Shared shared;
 CommandQueue commands;
@@ -133,16 +141,39 @@ int answerStatus(lws* wsi) {
     return answer(wsi, 200, "application/json", s->text, json.size());
 }
 
-// A copy of the picture as it is now, so that a newer one published meanwhile
-// cannot change the body under the length already sent.
+// The picture as it is now, encoded outside the lock; one published meanwhile
+// makes this one void and is taken instead.
+std::string currentPicture() {
+    for (;;) {
+        std::vector<unsigned char> pixels;
+        StillPixels shape;
+        uint64_t generation = 0;
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            if (!shared.stillPending) return shared.picture;
+            pixels.swap(shared.stillCopy);
+            shape = shared.stillShape;
+            shared.stillPending = false;
+            generation = shared.generation;
+        }
+        shape.bgr0 = pixels.data();
+        std::vector<unsigned char> png;
+        stillPng(shape, pictureWidth, png);
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.generation != generation) continue;
+        shared.picture.assign(png.begin(), png.end());
+        return shared.picture;
+    }
+}
+
+// A copy of the picture for this answer, so that a newer one published
+// meanwhile cannot change the body under the length already sent.
 int answerPicture(lws* wsi) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
     freeOwned(s);
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        if (shared.picture.empty()) return answerText(wsi, 404, "no picture");
-        s->owned = new std::string(shared.picture);
-    }
+    std::string png = currentPicture();
+    if (png.empty()) return answerText(wsi, 404, "no picture");
+    s->owned = new std::string(std::move(png));
     return answer(wsi, 200, "image/png", s->owned->data(), s->owned->size());
 }
 
@@ -404,9 +435,16 @@ void remotePublish(const RemoteStatus& status) {
     if (context) lws_cancel_service(context);
 }
 
+// A copy only: the stills are the main thread's, and encoding would hold up its loop.
 void remotePublishPicture(int32_t hold) {
-    std::vector<unsigned char> png;
-    if (hold >= 0) stillPng(hold, pictureWidth, png);
+    StillPixels still;
+    std::vector<unsigned char> pixels;
+    bool have = hold >= 0 && stillPixels(hold, still);
+    if (have) pixels.assign(still.bgr0, still.bgr0 + size_t(still.stride) * size_t(still.height));
     std::lock_guard<std::mutex> lock(shared.lock);
-    shared.picture.assign(png.begin(), png.end());
+    ++shared.generation;
+    shared.stillCopy.swap(pixels);
+    shared.stillShape = StillPixels{nullptr, still.width, still.height, still.stride};
+    shared.stillPending = have;
+    shared.picture.clear();
 }
