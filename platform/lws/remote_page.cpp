@@ -54,7 +54,7 @@ function show(s) {
   if (s.picture === picture) return;
   picture = s.picture;
   if (picture < 0) { $("picture").hidden = true; $("picture").removeAttribute("src"); }
-  else { $("picture").src = "/api/picture/next?h=" + picture; $("picture").hidden = false; }
+  else $("picture").src = "/api/picture/next?h=" + picture; // the old one stays until it loads
 }
 function unpaired(text) {
   if (live) { live.onclose = null; live.close(); live = null; }
@@ -87,6 +87,8 @@ $("pinForm").addEventListener("submit", async e => {
   if (r.ok) { $("msg").textContent = ""; check(); }
   else $("msg").textContent = r.status === 429 ? "Zu viele Versuche: eine Minute warten" : "Falsche PIN";
 });
+$("picture").addEventListener("load", () => { $("picture").hidden = false; });
+$("picture").addEventListener("error", () => { $("picture").hidden = true; });
 $("next").addEventListener("click", () => send("next"));
 $("back").addEventListener("click", () => send("back"));
 $("black").addEventListener("click", () => send("black"));
