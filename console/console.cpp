@@ -38,15 +38,6 @@ ConsoleView viewNow() {
     return view;
 }
 
-// Still i is hold i's frame; an empty slot makes none.
-void startStills() {
-    if (presenterConsole.stillsStarted != 0 || show.mainStarted == 0) return;
-    presenterConsole.stillsStarted = 1;
-    std::vector<int> frames(holdSlotCount, -1);
-    for (int i = 0; i < holdSlotCount; ++i)
-        if (holdSlot(i).active == 1) frames[i] = holdSlot(i).frame;
-    stillsMake(show.lowQuality ? talk.movieLow : talk.movie, frames);
-}
 } // namespace
 
 int32_t secondsSinceMainStart() {
@@ -80,12 +71,22 @@ void openConsoleWhenDue() {
 void consoleStep() {
     openConsoleWhenDue();
     if (!consoleActive()) return;
-    startStills();
+    makeHoldStills();
     ConsoleView view = viewNow();
     if (presenterConsole.drawn != 0 && view == presenterConsole.shown) return;
     drawConsole(view);
     presenterConsole.shown = view;
     presenterConsole.drawn = 1;
+}
+
+// Still i is hold i's frame; an empty slot makes none.
+void makeHoldStills() {
+    if (presenterConsole.stillsStarted != 0 || show.mainStarted == 0) return;
+    presenterConsole.stillsStarted = 1;
+    std::vector<int> frames(holdSlotCount, -1);
+    for (int i = 0; i < holdSlotCount; ++i)
+        if (holdSlot(i).active == 1) frames[i] = holdSlot(i).frame;
+    stillsMake(show.lowQuality ? talk.movieLow : talk.movie, frames);
 }
 
 void closeConsole() {

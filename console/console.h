@@ -45,6 +45,9 @@ void openConsoleWhenDue();
 void consoleStep();
 // Before the finale and with the display: the stills stop, the window goes.
 void closeConsole();
+// Asks for a still of every hold (stills.h) once the talk's movie started;
+// the console and the phone's page both show them. Later calls do nothing.
+void makeHoldStills();
 // Whole seconds since the main movie started; 0 before (the console's and the remotes' figure).
 int32_t secondsSinceMainStart();
 

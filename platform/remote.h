@@ -23,6 +23,7 @@ struct RemoteStatus {
     std::string nextLabel;
     int32_t elapsedSeconds = 0; // since the talk's movie started; 0 before
     int32_t black = 0;          // 1: the display shows black
+    int32_t picture = -1;       // the hold whose still the page shows as the next; -1: none
     bool operator==(const RemoteStatus&) const = default;
 };
 
@@ -41,3 +42,8 @@ struct RemoteAccess {
 bool remoteStart(const RemoteListen& listen, RemoteAccess& access);
 bool remoteTake(RemoteCommand& command);        // the oldest command not yet taken; false: none
 void remotePublish(const RemoteStatus& status); // sent to every paired page at once
+// The picture the page shows of the next hold: the still of that hold
+// (stills.h), ready; its pixels are copied here and encoded by the listener
+// when a paired page asks, served until the next call; -1: none. Publish it
+// before the state naming it.
+void remotePublishPicture(int32_t hold);

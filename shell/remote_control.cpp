@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/osc.h"
+#include "platform/stills.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/remote_pairing.h"
@@ -55,20 +56,31 @@ int32_t nextHoldOf(int32_t hold) {
     return holdSlot(hold).active == 1 && holdSlot(hold + 1).active == 1 ? hold + 1 : -1;
 }
 
+// The page shows the next hold's still once it is ready; the picture goes out
+// before the state that names it, so a page never asks for one not yet there.
+int32_t pictureNow(int32_t next) {
+    if (remoteControls.pageStarted == 0) return -1;
+    makeHoldStills(); // where no console runs, the page alone asks for them
+    return next >= 0 && stillsReady(next) ? next : -1;
+}
+
 // The labels are read only when a number changed: a tick without news allocates nothing.
 void tellState() {
     int32_t hold = holdSlot(show.activeHold).active == 1 ? show.activeHold : -1;
     int32_t next = nextHoldOf(show.activeHold), elapsed = secondsSinceMainStart();
-    int32_t black = show.screenBlack != 0 ? 1 : 0;
+    int32_t black = show.screenBlack != 0 ? 1 : 0, picture = pictureNow(next);
     RemoteControls& r = remoteControls;
     if (hold == r.toldHold && next == r.toldNext && elapsed == r.toldElapsed &&
-        black == r.toldBlack)
+        black == r.toldBlack && picture == r.toldPicture)
         return;
+    if (picture != r.toldPicture) remotePublishPicture(picture);
     r.toldHold = hold;
     r.toldNext = next;
     r.toldElapsed = elapsed;
     r.toldBlack = black;
-    RemoteStatus status{hold, holdSlot(hold).label, next, holdSlot(next).label, elapsed, black};
+    r.toldPicture = picture;
+    RemoteStatus status{hold,   holdSlot(hold).label, next, holdSlot(next).label, elapsed, black,
+                        picture};
     if (r.pageStarted != 0) remotePublish(status);
     if (r.oscStarted != 0) oscPublish(status);
 }

@@ -19,6 +19,7 @@ struct RemoteControls {
     int32_t anyYet = 0;      // 1 once a command counted
     // What the remotes were last told, by numbers; the labels follow from them.
     int32_t toldHold = -1, toldNext = -1, toldElapsed = -1, toldBlack = -1;
+    int32_t toldPicture = -1; // the hold whose still the page was given; -1: none
 };
 extern RemoteControls remoteControls;
 

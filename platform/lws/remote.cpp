@@ -17,6 +17,8 @@
 #include "platform/posix/command_queue.h"
 #include "platform/posix/pairing.h"
 #include "platform/posix/remote_request.h"
+#include "platform/still_pixels.h"
+#include "platform/still_png.h"
 
 // The page, its pairing and its API over libwebsockets, served on a thread of
 // the listener's own. Requests are answered on that thread from the pairing
@@ -26,10 +28,19 @@ namespace {
 constexpr size_t formLimit = 64;    // bytes of the PIN form read
 constexpr size_t headerLimit = 512; // bytes of a request header read
 constexpr int lockoutSeconds = pinLockoutMs / 1000;
+constexpr int pictureWidth = 480; // pixels at most: a phone's width, some tens of KB as PNG
 
 struct Shared { // main thread and listener thread, under `lock`
     std::mutex lock;
     std::string statusJson = "{}";
+    // The next hold's picture: a copy of its still's pixels, published by the
+    // main thread and encoded by the listener when first asked for, off the
+    // show's loop; `generation` counts the publications.
+    std::vector<unsigned char> stillCopy;
+    StillPixels stillShape; // bgr0 unused: the pixels are stillCopy
+    bool stillPending = false;
+    std::string picture; // PNG bytes; "" with nothing pending: none
+    uint64_t generation = 0;
 };
 Shared shared;
 CommandQueue commands;
@@ -49,8 +60,14 @@ struct Session {
     char text[1024]; // a short answer's body: a line, or the state's JSON
     char form[formLimit];
     size_t formLength;
-    bool pinForm; // the body that follows is the PIN form's
+    bool pinForm;       // the body that follows is the PIN form's
+    std::string* owned; // a long body (a picture) copied for this answer; freed once sent
 };
+
+void freeOwned(Session* s) {
+    delete s->owned;
+    s->owned = nullptr;
+}
 
 std::string header(lws* wsi, lws_token_indexes token) {
     char value[headerLimit];
@@ -86,7 +103,7 @@ int answer(lws* wsi, unsigned status, const char* type, const char* body, size_t
     unsigned char *start = buffer + LWS_PRE, *p = start, *end = buffer + sizeof buffer - 1;
     static const std::string policy =
         "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
-        "connect-src 'self' ws: wss:; form-action 'self'; frame-ancestors 'none'";
+        "img-src 'self'; connect-src 'self' ws: wss:; form-action 'self'; frame-ancestors 'none'";
     auto add = [&](const char* name, const std::string& value) {
         return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
                                            reinterpret_cast<const unsigned char*>(value.data()),
@@ -124,6 +141,42 @@ int answerStatus(lws* wsi) {
     return answer(wsi, 200, "application/json", s->text, json.size());
 }
 
+// The picture as it is now, encoded outside the lock; one published meanwhile
+// makes this one void and is taken instead.
+std::string currentPicture() {
+    for (;;) {
+        std::vector<unsigned char> pixels;
+        StillPixels shape;
+        uint64_t generation = 0;
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            if (!shared.stillPending) return shared.picture;
+            pixels.swap(shared.stillCopy);
+            shape = shared.stillShape;
+            shared.stillPending = false;
+            generation = shared.generation;
+        }
+        shape.bgr0 = pixels.data();
+        std::vector<unsigned char> png;
+        stillPng(shape, pictureWidth, png);
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.generation != generation) continue;
+        shared.picture.assign(png.begin(), png.end());
+        return shared.picture;
+    }
+}
+
+// A copy of the picture for this answer, so that a newer one published
+// meanwhile cannot change the body under the length already sent.
+int answerPicture(lws* wsi) {
+    Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    freeOwned(s);
+    std::string png = currentPicture();
+    if (png.empty()) return answerText(wsi, 404, "no picture");
+    s->owned = new std::string(std::move(png));
+    return answer(wsi, 200, "image/png", s->owned->data(), s->owned->size());
+}
+
 int answerPin(lws* wsi) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
     std::string token;
@@ -153,10 +206,12 @@ int request(lws* wsi, const std::string& path) {
         return answerText(wsi, 401, "wrong PIN");
     }
     RemoteCommand command;
-    bool isCommand = remoteCommandPath(path, command);
-    if (!isCommand && path != "/api/status") return answerText(wsi, 404, "not found");
+    bool isCommand = remoteCommandPath(path, command), isPicture = remotePicturePath(path);
+    if (!isCommand && !isPicture && path != "/api/status") return answerText(wsi, 404, "not found");
     if (!paired(wsi)) return answerText(wsi, 401, "not paired");
-    if (!isCommand) return post ? answerText(wsi, 405, "GET only") : answerStatus(wsi);
+    if (!isCommand && post) return answerText(wsi, 405, "GET only");
+    if (isPicture) return answerPicture(wsi);
+    if (!isCommand) return answerStatus(wsi);
     if (!post) return answerText(wsi, 405, "POST only");
     commandQueuePut(commands, command);
     return answerText(wsi, 200, "ok");
@@ -168,6 +223,7 @@ int writeBody(lws* wsi) {
     std::string out(LWS_PRE, '\0');
     out.append(s->body, s->length);
     s->body = nullptr;
+    freeOwned(s);
     auto* data = reinterpret_cast<unsigned char*>(out.data()) + LWS_PRE;
     if (lws_write(wsi, data, s->length, LWS_WRITE_HTTP_FINAL) != int(s->length)) return -1;
     return lws_http_transaction_completed(wsi) ? -1 : 0;
@@ -200,6 +256,9 @@ int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, si
         return static_cast<Session*>(user)->pinForm ? answerPin(wsi) : 0;
     case LWS_CALLBACK_HTTP_WRITEABLE:
         return writeBody(wsi);
+    case LWS_CALLBACK_CLOSED_HTTP:
+        if (user) freeOwned(static_cast<Session*>(user));
+        return 0;
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
         return 1; // an upgrade that names no protocol of ours
     case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
@@ -374,4 +433,18 @@ void remotePublish(const RemoteStatus& status) {
         shared.statusJson = std::move(json);
     }
     if (context) lws_cancel_service(context);
+}
+
+// A copy only: the stills are the main thread's, and encoding would hold up its loop.
+void remotePublishPicture(int32_t hold) {
+    StillPixels still;
+    std::vector<unsigned char> pixels;
+    bool have = hold >= 0 && stillPixels(hold, still);
+    if (have) pixels.assign(still.bgr0, still.bgr0 + size_t(still.stride) * size_t(still.height));
+    std::lock_guard<std::mutex> lock(shared.lock);
+    ++shared.generation;
+    shared.stillCopy.swap(pixels);
+    shared.stillShape = StillPixels{nullptr, still.width, still.height, still.stride};
+    shared.stillPending = have;
+    shared.picture.clear();
 }

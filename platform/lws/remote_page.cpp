@@ -17,6 +17,7 @@ button:focus-visible{outline:3px solid #fc0}
 #next{font-size:2.4rem;padding:2.2rem 1rem}
 input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 #hold{font-size:1.6rem;margin:.4rem 0}#coming{color:#aaa}
+#picture{display:block;max-width:100%;max-height:30vh;margin:.4rem auto;border-radius:.3rem}
 #times{display:flex;justify-content:space-between;font-size:1.3rem;color:#ccc}
 #blackNote{color:#f66}[hidden]{display:none!important}
 </style></head><body><main>
@@ -27,6 +28,7 @@ input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 <p id="msg" role="status"></p></section>
 <section id="remote" hidden>
 <div id="hold" aria-live="polite"></div><div id="coming"></div>
+<img id="picture" alt="Bild des nächsten Halts" hidden>
 <div id="blackNote" hidden>Bildschirm schwarz</div>
 <button id="next" type="button">Weiter</button>
 <div class="row"><button id="back" type="button">Zurück</button>
@@ -36,7 +38,7 @@ input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 <script>
 "use strict";
 const $ = id => document.getElementById(id);
-let live = null;
+let live = null, picture = -1;
 function post(path, body) {
   const headers = body ? {"Content-Type": "application/x-www-form-urlencoded"} : {};
   return fetch(path, {method: "POST", body: body, headers: headers, credentials: "same-origin"});
@@ -49,6 +51,10 @@ function show(s) {
   const h = Math.floor(s.elapsed / 3600), m = Math.floor(s.elapsed / 60) % 60;
   $("elapsed").textContent = (h > 0 ? h + ":" : "") + two(m) + ":" + two(s.elapsed % 60);
   $("blackNote").hidden = !s.black;
+  if (s.picture === picture) return;
+  picture = s.picture;
+  if (picture < 0) { $("picture").hidden = true; $("picture").removeAttribute("src"); }
+  else $("picture").src = "/api/picture/next?h=" + picture; // the old one stays until it loads
 }
 function unpaired(text) {
   if (live) { live.onclose = null; live.close(); live = null; }
@@ -81,6 +87,8 @@ $("pinForm").addEventListener("submit", async e => {
   if (r.ok) { $("msg").textContent = ""; check(); }
   else $("msg").textContent = r.status === 429 ? "Zu viele Versuche: eine Minute warten" : "Falsche PIN";
 });
+$("picture").addEventListener("load", () => { $("picture").hidden = false; });
+$("picture").addEventListener("error", () => { $("picture").hidden = true; });
 $("next").addEventListener("click", () => send("next"));
 $("back").addEventListener("click", () => send("back"));
 $("black").addEventListener("click", () => send("black"));

@@ -70,6 +70,10 @@ bool remoteCommandPath(const std::string& path, RemoteCommand& command) {
     return true;
 }
 
+bool remotePicturePath(const std::string& path) {
+    return path == "/api/picture/next";
+}
+
 std::string remoteFormPin(const std::string& body) {
     size_t start = 0;
     while (start <= body.size()) {
@@ -121,6 +125,7 @@ std::string remoteStatusJson(const RemoteStatus& status) {
     json += ",\"next\":" + std::to_string(status.nextHold) + ",\"nextLabel\":";
     appendJsonText(json, status.nextLabel);
     json += ",\"elapsed\":" + std::to_string(status.elapsedSeconds) +
-            ",\"black\":" + std::to_string(status.black) + "}";
+            ",\"black\":" + std::to_string(status.black) +
+            ",\"picture\":" + std::to_string(status.picture) + "}";
     return json;
 }

@@ -155,6 +155,40 @@ TEST_F(RemoteTest, TheStateIsToldWhenItChanges) {
     EXPECT_EQ(fake::remotePublished().back().black, 1);
 }
 
+// The page's picture of the next hold is its still, handed over on the main
+// thread once that still is ready, and again each time the next hold changes;
+// the page alone asks for the stills when no console runs.
+TEST_F(RemoteTest, TheNextHoldsStillIsPublishedOnceReady) {
+    show.mainStartAt = clockNow(); // the talk's movie runs: no console, so the page asks
+    show.activeHold = 4;
+    remoteControlStep();
+    ASSERT_EQ(fake::logStartingWith("stillsMake").size(), 1u);
+    EXPECT_EQ(fake::stillFrames()[5], holdSlot(5).frame);
+    EXPECT_TRUE(fake::remotePictures().empty()); // still 5 is not ready
+    EXPECT_EQ(fake::remotePublished().back().picture, -1);
+    fake::setStillReady(6, true);
+    remoteControlStep();
+    EXPECT_TRUE(fake::remotePictures().empty()); // only the next hold's counts
+    fake::setStillReady(5, true);
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePictures(), std::vector<int32_t>{5});
+    EXPECT_EQ(fake::remotePublished().back().picture, 5);
+    size_t told = fake::remotePublished().size();
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePictures().size(), 1u); // nothing new
+    EXPECT_EQ(fake::remotePublished().size(), told);
+    show.activeHold = 5;
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePictures(), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(fake::remotePublished().back().picture, 6);
+    show.activeHold = 6; // still 7 not ready: the page shows none
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePictures(), (std::vector<int32_t>{5, 6, -1}));
+    EXPECT_EQ(fake::remotePublished().back().picture, -1);
+    EXPECT_EQ(fake::logStartingWith("stillsMake").size(), 1u);
+    EXPECT_TRUE(fake::logStartingWith("remotePublishPicture").empty()); // none not ready
+}
+
 TEST_F(RemoteTest, TheLastHoldHasNoNextAndAnEmptySlotIsNoHold) {
     int last = 0;
     while (holdSlot(last + 1).active == 1)
@@ -168,14 +202,43 @@ TEST_F(RemoteTest, TheLastHoldHasNoNextAndAnEmptySlotIsNoHold) {
     EXPECT_EQ(fake::remotePublished().back().hold, -1);
 }
 
+// Stills are frames of the talk's movie: none is asked for before it started.
+TEST_F(ShowTest, ThePageAsksForStillsOnceTheTalksMovieStarted) {
+    options.remotePort = defaultRemotePort;
+    show.mainStarted = 0;
+    startRemoteControls();
+    remoteControlStep();
+    EXPECT_TRUE(fake::logStartingWith("stillsMake").empty());
+    show.mainStarted = 1;
+    remoteControlStep();
+    remoteControlStep();
+    EXPECT_EQ(fake::logStartingWith("stillsMake").size(), 1u);
+}
+
 TEST_F(ShowTest, NoRemoteControlUnlessAskedFor) {
     startRemoteControls();
     EXPECT_TRUE(fake::logStartingWith("remoteStart").empty());
     EXPECT_TRUE(fake::logStartingWith("oscStart").empty());
     fake::remoteSend({RemoteKind::next, 0});
+    show.mainStarted = 1;
+    fake::setStillReady(1, true);
     remoteControlStep();
     presenterKeysStep();
     EXPECT_EQ(show.targetHold, 0);
+    EXPECT_TRUE(fake::logStartingWith("stillsMake").empty());
+    EXPECT_TRUE(fake::remotePictures().empty());
+}
+
+// The desk is told no picture and needs no stills.
+TEST_F(ShowTest, TheDeskAloneMakesNoStills) {
+    options.oscPort = 9000;
+    startRemoteControls();
+    show.mainStarted = 1;
+    fake::setStillReady(1, true);
+    remoteControlStep();
+    EXPECT_TRUE(fake::logStartingWith("stillsMake").empty());
+    EXPECT_TRUE(fake::remotePictures().empty());
+    EXPECT_EQ(fake::oscPublished().back().picture, -1);
 }
 
 TEST_F(ShowTest, AListenerThatCannotStartLeavesTheShowWithoutIt) {

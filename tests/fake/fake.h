@@ -307,7 +307,9 @@ void failAppend(bool fail);
 // remoteStart and oscStart succeed unless failRemoteStart(true); remoteStart
 // gives the PIN fakeRemotePin and one URL, fakeRemoteUrl. A command sent here
 // is taken by the next remoteTake (or oscTake), in order. Logged:
-// "remoteStart <port>", "oscStart <port>"; the published states are kept.
+// "remoteStart <port>", "oscStart <port>"; the published states are kept,
+// and the holds given to remotePublishPicture in order (a still not ready is
+// logged as "remotePublishPicture of a still not ready").
 constexpr const char* fakeRemotePin = "424242";
 constexpr const char* fakeRemoteUrl = "http://192.0.2.7:8780/";
 void failRemoteStart(bool fail);
@@ -315,5 +317,6 @@ void remoteSend(const RemoteCommand& command);
 void oscSend(const RemoteCommand& command);
 const std::vector<RemoteStatus>& remotePublished();
 const std::vector<RemoteStatus>& oscPublished();
+const std::vector<int32_t>& remotePictures();
 
 } // namespace fake

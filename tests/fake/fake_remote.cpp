@@ -4,6 +4,7 @@
 #include "platform/osc.h"
 #include "platform/qrcode.h"
 #include "platform/remote.h"
+#include "platform/stills.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_internal.h"
 
@@ -13,6 +14,7 @@ namespace {
 bool failStart = false;
 std::deque<RemoteCommand> pageCommands, oscCommands;
 std::vector<RemoteStatus> pagePublished, oscStatuses;
+std::vector<int32_t> pictures;
 
 bool takeFrom(std::deque<RemoteCommand>& queue, RemoteCommand& command) {
     if (queue.empty()) return false;
@@ -28,6 +30,7 @@ void fake::internal::resetRemote() {
     oscCommands.clear();
     pagePublished.clear();
     oscStatuses.clear();
+    pictures.clear();
 }
 
 void fake::failRemoteStart(bool fail) {
@@ -41,6 +44,9 @@ void fake::oscSend(const RemoteCommand& command) {
 }
 const std::vector<RemoteStatus>& fake::remotePublished() {
     return pagePublished;
+}
+const std::vector<int32_t>& fake::remotePictures() {
+    return pictures;
 }
 const std::vector<RemoteStatus>& fake::oscPublished() {
     return oscStatuses;
@@ -60,6 +66,12 @@ bool remoteTake(RemoteCommand& command) {
 
 void remotePublish(const RemoteStatus& status) {
     pagePublished.push_back(status);
+}
+
+// The real back-end encodes the still here, so it must be ready.
+void remotePublishPicture(int32_t hold) {
+    if (hold >= 0 && !stillsReady(hold)) record("remotePublishPicture of a still not ready");
+    pictures.push_back(hold);
 }
 
 bool oscStart(const OscListen& listen) {

@@ -1,5 +1,5 @@
 // Everything the remote controls read from the network themselves: the command
-// path, the PIN form, the token headers, the Origin rule and the OSC datagram.
+// path, the picture's path, the PIN form, the token headers, the Origin rule and the OSC datagram.
 // The first byte chooses the reader, the rest is what arrived.
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,10 @@ void readText(uint8_t which, const std::string& text) {
     RemoteCommand command;
     switch (which % 5) {
     case 0:
-        if (remoteCommandPath(text, command)) checkCommand(command);
+        if (remoteCommandPath(text, command)) {
+            checkCommand(command);
+            if (remotePicturePath(text)) __builtin_trap(); // a path is one thing only
+        }
         return;
     case 1: {
         std::string pin = remoteFormPin(text);

@@ -1,13 +1,15 @@
 """The room's remote controls on the real program, in one show run: a real
 browser (headless chromium under selenium) is refused before the PIN, pairs,
 and moves the show with Next, Black and a key, its page following within a
-second; without a browser, every control path refuses a missing or wrong token,
+second and showing the next hold's picture (the still of its frame, read back
+from the PNG served); without a browser, every control path refuses a missing or wrong token,
 five wrong PINs lock an address out for a minute (then the right PIN pairs), a
 foreign Origin is refused, and the sockets are those asked for (/proc/net);
 oscsend moves the show and oscdump hears the holds with their labels. A second,
 short run: without --remote and --osc no socket listens; and HTTPS with a
 certificate on the addresses named, and on no other."""
 import http.client
+import io
 import os
 import re
 import socket
@@ -18,6 +20,7 @@ import time
 import unittest
 
 import numpy
+from PIL import Image
 
 import harness
 from show_facts import DISPLAY_TITLE, HOLDS
@@ -122,7 +125,8 @@ class Client:
 
 CONTROL_PATHS = [("POST", "/api/next"), ("POST", "/api/back"), ("POST", "/api/hold/3"),
                  ("POST", "/api/black"), ("POST", "/api/quiet"), ("POST", "/api/normal"),
-                 ("GET", "/api/status")]
+                 ("GET", "/api/status"), ("GET", "/api/picture/next")]
+PICTURE_WIDTH = 480  # pixels at most
 
 
 # ---- the browser ------------------------------------------------------------------
@@ -185,7 +189,7 @@ class RemoteControls(unittest.TestCase):
             self.check_origin(client, token, port)
             browser = chromium()
             try:
-                self.check_browser(xvfb, browser, port, pin)
+                self.check_browser(xvfb, browser, port, pin, client, token)
                 self.check_desk(xvfb, browser, osc)
             finally:
                 browser.quit()
@@ -256,7 +260,31 @@ class RemoteControls(unittest.TestCase):
                            10, interval=0.02, what=f"the page at hold {hold}")
         return time.monotonic() - since
 
-    def check_browser(self, xvfb, browser, port, pin):
+    def picture_frame(self, client, token):
+        """The frame code of the next hold's picture as served, None while there is none."""
+        status, headers, body = client.request("GET", "/api/picture/next",
+                                               {"Authorization": f"Bearer {token}"})
+        if status == 404:
+            return None
+        self.assertEqual(status, 200)
+        self.assertEqual(headers.get("Content-Type"), "image/png")
+        self.assertEqual(headers.get("Cache-Control"), "no-store")
+        picture = Image.open(io.BytesIO(body))
+        self.assertEqual(picture.format, "PNG")
+        self.assertLessEqual(picture.width, PICTURE_WIDTH)
+        return harness.frame_code(numpy.asarray(picture.convert("RGB")))
+
+    def page_picture(self, browser, client, token, hold):
+        """The page's picture is the still of the hold's frame, served and drawn."""
+        frame = HOLDS[hold][0]
+        harness.wait_until(lambda: self.picture_frame(client, token) == frame, 30,
+                           what=f"the picture of frame {frame}")
+        shown = ("const p = document.getElementById('picture');"
+                 "return p.hidden ? '' : p.complete && p.naturalWidth > 0 ? p.src : '';")
+        harness.wait_until(lambda: browser.execute_script(shown).endswith(f"?h={hold}"), 10,
+                           what=f"the page drawing the picture of hold {hold}")
+
+    def check_browser(self, xvfb, browser, port, pin, client, token):
         from selenium.webdriver.common.by import By
         from selenium.webdriver.common.keys import Keys
         browser.set_script_timeout(10)
@@ -269,10 +297,12 @@ class RemoteControls(unittest.TestCase):
         browser.find_element(By.ID, "pin").send_keys(pin)
         browser.find_element(By.ID, "pairButton").click()
         self.page_shows(browser, 0, time.monotonic())
+        self.page_picture(browser, client, token, 1)
         pressed = time.monotonic()
         browser.find_element(By.ID, "next").click()
         self.assertLess(self.page_shows(browser, 1, pressed), PAGE_DEADLINE)
         self.assertIn(HOLDS[2][1], browser.find_element(By.ID, "coming").text)
+        self.page_picture(browser, client, token, 2)
         self.assertEqual(self.frame(xvfb, 1), HOLDS[1][0])
         browser.find_element(By.ID, "black").click()
         harness.wait_until(lambda: numpy.max(harness.screen_pixels(xvfb)) == 0, 10,

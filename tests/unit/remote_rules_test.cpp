@@ -158,10 +158,27 @@ TEST(RemoteRequest, OnlyThePagesOwnOrigin) {
 }
 
 TEST(RemoteRequest, StateAsJson) {
-    RemoteStatus status{3, "Zitat \"A\\B\"\n", 4, "Ende", 75, 1};
+    RemoteStatus status{3, "Zitat \"A\\B\"\n", 4, "Ende", 75, 1, 4};
     EXPECT_EQ(remoteStatusJson(status),
               "{\"hold\":3,\"label\":\"Zitat \\\"A\\\\B\\\"\\u000a\",\"next\":4,"
-              "\"nextLabel\":\"Ende\",\"elapsed\":75,\"black\":1}");
+              "\"nextLabel\":\"Ende\",\"elapsed\":75,\"black\":1,\"picture\":4}");
+}
+
+TEST(RemoteRequest, PicturePath) {
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/api/picture/next", true},   {"/api/picture/next/", false},
+        {"/api/picture", false},       {"/api/picture/4", false},
+        {"/API/picture/next", false},  {"api/picture/next", false},
+        {"/api/picture/nextx", false}, {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(remotePicturePath(c.path), c.ok) << c.path;
+    RemoteCommand command;
+    EXPECT_FALSE(remoteCommandPath("/api/picture/next", command)); // a picture is no command
 }
 
 // One OSC message as a desk sends it.
