@@ -1,15 +1,56 @@
 // Mail delivery with libcurl's SMTP client. A login is only ever sent over
 // TLS (STARTTLS or SMTPS), with the server's certificate verified. Nothing
 // here prints, logs or stores the password.
+//
+// The library (and the TLS, SSH, LDAP... stack under it) is loaded at the first
+// mail, not at the program's start: the show sends at most one, at its end, and
+// would otherwise keep about 0.8 MiB of their pages resident the whole time. A
+// missing library fails as one that cannot start.
 #include "platform/mail.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 
 namespace {
+constexpr const char* curlLibrary = "libcurl.so.4"; // the ABI the header describes
+
+// The library's calls used here, found once.
+struct Curl {
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_easy_init) init;
+    decltype(&curl_easy_setopt) setopt;
+    decltype(&curl_easy_perform) perform;
+    decltype(&curl_easy_strerror) strerror;
+    decltype(&curl_easy_cleanup) cleanup;
+    decltype(&curl_slist_append) slistAppend;
+    decltype(&curl_slist_free_all) slistFreeAll;
+};
+Curl curl;
+
+template <typename Call> bool find(void* library, Call& call, const char* name) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// True once the library is loaded and started; it stays loaded.
+bool loadCurl() {
+    void* library = dlopen(curlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    bool found = find(library, curl.globalInit, "curl_global_init") &&
+                 find(library, curl.init, "curl_easy_init") &&
+                 find(library, curl.setopt, "curl_easy_setopt") &&
+                 find(library, curl.perform, "curl_easy_perform") &&
+                 find(library, curl.strerror, "curl_easy_strerror") &&
+                 find(library, curl.cleanup, "curl_easy_cleanup") &&
+                 find(library, curl.slistAppend, "curl_slist_append") &&
+                 find(library, curl.slistFreeAll, "curl_slist_free_all");
+    return found && curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
 constexpr long connectTimeoutSeconds = 5;
 constexpr long totalTimeoutSeconds = 20;
 constexpr int base64LineLength = 76;
@@ -84,39 +125,39 @@ std::string serverUrl(const std::string& server) {
     return (implicitTls ? "smtps://" : "smtp://") + server;
 }
 
-void setLogin(CURL* curl, const MailMessage& m) {
+void setLogin(CURL* handle, const MailMessage& m) {
     bool login = !m.login.empty() || !m.password.empty();
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl.setopt(handle, CURLOPT_USE_SSL, long(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!login) return;
-    curl_easy_setopt(curl, CURLOPT_USERNAME, m.login.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, m.password.c_str());
+    curl.setopt(handle, CURLOPT_USERNAME, m.login.c_str());
+    curl.setopt(handle, CURLOPT_PASSWORD, m.password.c_str());
 }
 
-bool transfer(CURL* curl, const MailMessage& m, std::string& problem) {
+bool transfer(CURL* handle, const MailMessage& m, std::string& problem) {
     std::string text = composeMessage(m);
     char details[CURL_ERROR_SIZE] = "";
     Upload upload{&text, 0};
     std::string from = "<" + m.sender + ">", to = "<" + m.recipient + ">";
-    curl_slist* recipients = curl_slist_append(nullptr, to.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, serverUrl(m.server).c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalTimeoutSeconds);
-    if (!m.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m.caFile.c_str());
-    setLogin(curl, m);
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
-    CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(recipients);
+    curl_slist* recipients = curl.slistAppend(nullptr, to.c_str());
+    curl.setopt(handle, CURLOPT_URL, serverUrl(m.server).c_str());
+    curl.setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl.setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.setopt(handle, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl.setopt(handle, CURLOPT_TIMEOUT, totalTimeoutSeconds);
+    if (!m.caFile.empty()) curl.setopt(handle, CURLOPT_CAINFO, m.caFile.c_str());
+    setLogin(handle, m);
+    curl.setopt(handle, CURLOPT_MAIL_FROM, from.c_str());
+    curl.setopt(handle, CURLOPT_MAIL_RCPT, recipients);
+    curl.setopt(handle, CURLOPT_READFUNCTION, readUpload);
+    curl.setopt(handle, CURLOPT_READDATA, &upload);
+    curl.setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl.setopt(handle, CURLOPT_ERRORBUFFER, details);
+    CURLcode result = curl.perform(handle);
+    curl.setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    curl.slistFreeAll(recipients);
     // The library's words only (its details name a server's reply code at
     // most): never the login, the password or the text.
-    if (result != CURLE_OK) problem = details[0] ? details : curl_easy_strerror(result);
+    if (result != CURLE_OK) problem = details[0] ? details : curl.strerror(result);
     while (!problem.empty() && std::strchr(" .\r\n", problem.back()))
         problem.pop_back(); // the caller ends the sentence
     return result == CURLE_OK;
@@ -131,12 +172,12 @@ bool mailSend(const MailMessage& message, std::string& problem) {
         hasLineBreak(message.server) || hasLineBreak(message.subject))
         return false;
     problem = "the mail library cannot start";
-    static bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static bool initialised = loadCurl(); // once, whichever thread mails first
     if (!initialised) return false;
-    CURL* curl = curl_easy_init();
-    if (!curl) return false;
+    CURL* handle = curl.init();
+    if (!handle) return false;
     problem.clear();
-    bool sent = transfer(curl, message, problem);
-    curl_easy_cleanup(curl);
+    bool sent = transfer(handle, message, problem);
+    curl.cleanup(handle);
     return sent;
 }
