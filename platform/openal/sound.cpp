@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,11 @@
 // scales the amplitude by (v / 100)^3; 0 is silent, 100 full level.
 namespace {
 constexpr int firstHandle = 1000; // handles the mixer picks; fixed numbers lie below
+// No sound here goes through an effect slot, so the context is made with no
+// effect sends: the library allocates its voices (256, zeroed) when the context
+// is made, each with room for every send, and the default two sends per voice
+// held 0.8 MiB of them for nothing.
+constexpr ALCint contextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 struct Sound {
     ALuint buffer = 0;
@@ -93,7 +99,7 @@ bool soundInit() {
                      alcGetString(nullptr, alcGetError(nullptr)));
         return false;
     }
-    mixer.context = alcCreateContext(mixer.device, nullptr);
+    mixer.context = alcCreateContext(mixer.device, contextAttributes);
     if (!mixer.context || !alcMakeContextCurrent(mixer.context)) {
         std::fprintf(stderr, "sound: cannot use device '%s': %s; the show runs silent\n",
                      deviceName.empty() ? "default" : deviceName.c_str(),
