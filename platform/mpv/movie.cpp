@@ -36,6 +36,14 @@ constexpr double changeTimeoutSeconds = 0.1; // a query waits at most this for a
 // Exact seeks start decoding this far before the target; it must exceed the
 // keyframe distance, or MPEG-1 files (no index) land on the wrong frame.
 constexpr const char* seekDemuxerOffset = "3.0";
+// Pixels a second (picture width x height x frames a second) that one decoding
+// thread keeps up with on a modest laptop core, with room for the catch-up
+// decoding of an exact seek: up to 1280 x 720 at 30 frames a second. Such a
+// movie decodes on one thread; each further thread holds frames and a codec
+// context of its own (5.6 MiB for the demo talk's two movies). A bigger movie,
+// or one whose size the file does not tell, gets the player's own choice (a
+// thread per core).
+constexpr double singleThreadPixelRate = 1280.0 * 720.0 * 30.0;
 
 enum class State { stopped, playing, paused };
 
@@ -208,12 +216,35 @@ std::string playerDeviceNamed(const std::string& name) {
     return "";
 }
 
+// At the file's opening, before its decoder starts (the player waits for this
+// answer): a small picture is decoded on one thread.
+void chooseDecoderThreads(Movie& m, const mpv_event& event) {
+    // Tracks are not selected yet: the first picture track is the one shown.
+    int64_t tracks = 0;
+    mpv_get_property(m.mpv, "track-list/count", MPV_FORMAT_INT64, &tracks);
+    for (int64_t i = 0; i < tracks; ++i) {
+        std::string track = "track-list/" + std::to_string(i) + "/";
+        char* type = mpv_get_property_string(m.mpv, (track + "type").c_str());
+        bool video = type && std::string(type) == "video";
+        mpv_free(type);
+        if (!video) continue;
+        double width = getDouble(m.mpv, (track + "demux-w").c_str(), 0);
+        double height = getDouble(m.mpv, (track + "demux-h").c_str(), 0);
+        double fps = getDouble(m.mpv, (track + "demux-fps").c_str(), 0);
+        if (width > 0 && height > 0 && fps > 0 && width * height * fps <= singleThreadPixelRate)
+            mpv_set_property_string(m.mpv, "vd-lavc-threads", "1");
+        break;
+    }
+    mpv_hook_continue(m.mpv, static_cast<mpv_event_hook*>(event.data)->id);
+}
+
 // Waits for the loaded file's first frame; false when it cannot be played.
 bool waitUntilLoaded(Movie& m) {
     bool loaded = false;
     for (;;) {
         mpv_event* event = mpv_wait_event(m.mpv, loadTimeoutSeconds);
         if (event->event_id == MPV_EVENT_NONE) return false; // timed out
+        if (event->event_id == MPV_EVENT_HOOK) chooseDecoderThreads(m, *event);
         if (event->event_id == MPV_EVENT_END_FILE) return false;
         if (event->event_id == MPV_EVENT_FILE_LOADED) loaded = true;
         if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && loaded) return true;
@@ -246,6 +277,7 @@ void exactSeek(Movie& m, int frame) {
 }
 
 void takeEvent(Movie& m, const mpv_event& event) {
+    if (event.event_id == MPV_EVENT_HOOK) chooseDecoderThreads(m, event); // never left waiting
     if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
         m.seeking = false;
         m.positionMoved = true;
@@ -432,6 +464,7 @@ void movieLoadStart(int movie, const std::string& path) {
     std::string file = mpvLocalFile(fileNativePath(path));
     const char* command[] = {"loadfile", file.c_str(), nullptr};
     int error = mpv_initialize(m.mpv);
+    if (error >= 0) mpv_hook_add(m.mpv, 0, "on_preloaded", 0); // chooseDecoderThreads
     if (error >= 0) error = mpv_command(m.mpv, command);
     if (error < 0) m.loadError = mpv_error_string(error);
     m.loading = true;
