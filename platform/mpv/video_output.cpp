@@ -1,6 +1,6 @@
 #include "platform/mpv/mpv_output.h"
 
-#include <X11/Xlib.h>
+#include "platform/x11/x11_direct.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,15 +27,11 @@ std::string stringProperty(mpv_handle* mpv, const char* name) {
     return text;
 }
 
-bool serverHasExtension(_XDisplay* x11, const char* name) {
-    int opcode = 0, event = 0, error = 0;
-    return XQueryExtension(x11, name, &opcode, &event, &error);
-}
 } // namespace
 
 bool mpvGpuPathWanted(MovieOutput chosen, _XDisplay* x11) {
     if (chosen != MovieOutput::automatic) return chosen == MovieOutput::gpu;
-    return x11 && (serverHasExtension(x11, "DRI3") || serverHasExtension(x11, "DRI2"));
+    return x11DirectRendering(x11);
 }
 
 bool mpvSetOutputOptions(mpv_handle* mpv, bool gpu, bool forced) {

@@ -6,6 +6,7 @@
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_fonts.h"
 #include "platform/sdl2/sdl_shm.h"
+#include "platform/x11/x11_direct.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -96,10 +97,7 @@ void readX11Handles() {
 // 50 MiB resident) and compiling its shaders at start-up. A renderer named by
 // SDL's hint is taken as it is.
 bool directRendering() {
-    int opcode = 0, event = 0, error = 0;
-    return !display.x11 || SDL_GetHint(SDL_HINT_RENDER_DRIVER) ||
-           XQueryExtension(display.x11, "DRI3", &opcode, &event, &error) ||
-           XQueryExtension(display.x11, "DRI2", &opcode, &event, &error);
+    return !display.x11 || SDL_GetHint(SDL_HINT_RENDER_DRIVER) || x11DirectRendering(display.x11);
 }
 
 SDL_Renderer* createRenderer(SDL_Window* window) {

@@ -6,6 +6,7 @@ import ctypes
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,25 @@ def end_process(proc, grace=10):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
+
+
+def end_group(proc, grace=10):
+    """Ends a process started with start_new_session=True and everything in its
+    process group: a wrapper such as dbus-run-session dies on SIGTERM without
+    ending the bus it started, which would be left running."""
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
 
 
 def wait_until(condition, timeout, interval=0.05, what="condition"):

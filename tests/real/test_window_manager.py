@@ -33,7 +33,8 @@ class WindowManager:
 
     def __enter__(self):
         self.proc = subprocess.Popen(self.COMMANDS[self.name], env=self.xvfb.env(),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
         harness.wait_until(self.running, 20, what=f"{self.name} to take the screen")
         return self
 
@@ -43,7 +44,7 @@ class WindowManager:
         return "window id" in root
 
     def __exit__(self, *exc):
-        harness.end_process(self.proc)
+        harness.end_group(self.proc)
 
 
 def window_property(xvfb, window, name):
