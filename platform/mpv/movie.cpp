@@ -53,6 +53,7 @@ struct Movie {
     bool loading = false;            // started by movieLoadStart, not yet waited for
     const char* loadError = nullptr; // why the start failed; told by movieLoadWait
     unsigned long window = 0;        // our child window of the display
+    bool windowShown = false;        // mapped; a hidden window stays 1 x 1 pixel
     State state = State::stopped;
     bool movedWhilePaused = false;
     bool seeking = false; // a seek was asked for and has not landed yet
@@ -96,14 +97,31 @@ double getDouble(mpv_handle* mpv, const char* name, double fallback) {
     return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
 }
 
+// The player's output keeps images of its window's size (two of 3 MiB at
+// 1024 x 768 on the CPU path), so a hidden window is shrunk to one pixel and
+// grows to its place as it is shown: a movie loaded and waiting (the talk's,
+// while the intro plays) holds none. On being shown the player draws the
+// frame it stands on again at the new size, before the movie moves on.
+void sizeWindow(Movie& m) {
+    _XDisplay* x11 = nativeDisplayX11();
+    NativeRect r = nativeDisplayToWindow(m.x, m.y, m.width, m.height);
+    int width = m.windowShown ? std::max(1, r.width) : 1;
+    int height = m.windowShown ? std::max(1, r.height) : 1;
+    XMoveResizeWindow(x11, m.window, r.x, r.y, width, height);
+}
+
 void showWindow(Movie& m, bool shown) {
     _XDisplay* x11 = nativeDisplayX11();
     if (!x11 || !m.window) return;
+    m.windowShown = shown;
     if (shown) {
+        sizeWindow(m);
         XMapRaised(x11, m.window);
         nativeDisplayKeepBlackOnTop();
-    } else
+    } else {
         XUnmapWindow(x11, m.window);
+        sizeWindow(m);
+    }
     XFlush(x11);
 }
 
@@ -111,11 +129,11 @@ void createWindow(Movie& m) {
     _XDisplay* x11 = nativeDisplayX11();
     unsigned long parent = nativeDisplayWindow();
     if (!x11 || !parent) return;
-    NativeRect r = nativeDisplayToWindow(m.x, m.y, m.width, m.height);
     unsigned long black = BlackPixel(x11, DefaultScreen(x11));
-    // No input is selected on it: keys and clicks pass up to the display's window.
-    m.window = XCreateSimpleWindow(x11, parent, r.x, r.y, std::max(1, r.width),
-                                   std::max(1, r.height), 0, black, black);
+    // No input is selected on it: keys and clicks pass up to the display's
+    // window. Hidden at first, it is one pixel until shown (sizeWindow).
+    m.window = XCreateSimpleWindow(x11, parent, 0, 0, 1, 1, 0, black, black);
+    m.windowShown = false;
     XFlush(x11);
 }
 
@@ -377,8 +395,7 @@ void playerHasNews(void*) {
 void placeWindow(Movie& m) {
     _XDisplay* x11 = nativeDisplayX11();
     if (!x11 || !m.window) return;
-    NativeRect r = nativeDisplayToWindow(m.x, m.y, m.width, m.height);
-    XMoveResizeWindow(x11, m.window, r.x, r.y, std::max(1, r.width), std::max(1, r.height));
+    sizeWindow(m);
     XFlush(x11);
 }
 
