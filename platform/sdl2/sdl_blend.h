@@ -20,3 +20,14 @@ void blendPlanesRun(uint16_t* const out[3], const uint8_t* const colour[3], int 
 // One row of ARGB8888 from three planes, each channel rounded to the nearest level.
 void roundPlanesRow(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b,
                     int count);
+
+// Between passes a channel is kept as its rounded level, in the ARGB8888 picture
+// on screen, and its fraction: the low byte of the 8.8 channel, which read as a
+// signed byte is the channel less level << 8 (-128 to 127).
+// 8.8 channels of plane (0 red, 1 green, 2 blue) from pixels and their fractions.
+void widenPlaneRun(uint16_t* out, const uint32_t* argb, const uint8_t* fraction, int plane,
+                   int count);
+// The fractions of 8.8 channels.
+void fractionsRun(uint8_t* out, const uint16_t* channel, int count);
+// One row of ARGB8888 from three planes of whole levels.
+void levelsRow(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count);
