@@ -6,6 +6,7 @@
 #include "platform/sdl2/sdl_cover.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_images.h"
+#include "platform/sdl2/sdl_kept.h"
 #include "platform/sprites.h"
 
 // 3D sprites are blended on the CPU into a copy of the display's picture kept
@@ -24,18 +25,14 @@
 // at the explosion's start the tiles hide nearly all of the background.
 //
 // The pass is bound by the memory it moves, so the picture is kept the way
-// that moves least: a pixel as it is on screen (ARGB8888) and, only where a
-// blend left them, its channels' fractions. A copy (alpha 255, the tiles at
-// the start) writes the pixels on screen and drops the fractions, 4 bytes a
-// pixel and nothing to round; a blend widens its part to 8.8 planes, runs,
-// and rounds the part back.
+// that moves least (sdl_kept.h): a copy (alpha 255, the tiles at the start)
+// goes straight to the pixels on screen, 4 bytes a pixel and nothing to round;
+// the columns a band's blends cover are widened to 8.8 planes, and the copies
+// that fall among them run there too, in drawing order.
 namespace {
 
 constexpr int planes = 3;    // red, green, blue
 constexpr int bandRows = 16; // 1024 pixels x 16 rows: 64 KiB on screen, 48 KiB of fractions
-// Pixels of a row whose fractions are kept or dropped together: a group a copy
-// fills holds none, and its fraction bytes are then neither read nor written.
-constexpr int fractionGroup = 64;
 
 // A sprite is drawn into on its surface; its 3D pixels are made from the
 // surface with the transparent colour that was in force when it was made.
@@ -52,28 +49,11 @@ struct Sprite {
     int width = 0, height = 0;           // display size of the 3D sprite
 };
 
-// The display's picture while 3D passes draw into it: each 8.8 channel as its
-// rounded level and its fraction (see sdl_blend.h).
+// The display whose picture the passes keep (sdl_kept.h).
 struct Picture {
     SDL_Renderer* renderer = nullptr; // null: not read from the display yet
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    int groups = 0;                        // fraction groups per row
-    std::vector<uint32_t> rounded;         // the picture as written to the display
-    std::vector<uint8_t> fraction[planes]; // per pixel; read only in a group that holds fractions
-    std::vector<uint8_t> fractional;       // per row and group: 0 when every channel is whole
-    std::vector<uint32_t> row;             // pixels on their way to rounded
-};
-
-// The rectangle of a band that its blends cover, as 8.8 planes while the band runs.
-struct Widened {
-    std::vector<uint16_t> channel[planes]; // room for a band's rows of the picture's width
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The rectangle of the picture whose rounded pixels changed in a pass.
-struct Changed {
-    int left = 0, top = 0, right = 0, bottom = 0; // empty when right <= left
 };
 
 // One draw of the pass, carried out when the pass ends: where the sprite's
@@ -89,8 +69,6 @@ int drawingSprite = -1;                // the sprite whose surface a drawing beg
 SDL_Surface* drawingSurface = nullptr; // its surface then
 bool inPass = false;
 Picture picture;
-Widened widened;
-Changed passChanged;                     // since the last pass ended
 std::vector<Draw> draws;                 // this pass's, in order; capacities kept between passes
 std::vector<std::vector<int>> bandDraws; // per band of rows: indices into draws, in order
 std::vector<int> releasedLate;           // sprites released during the pass, freed when it ends
@@ -154,20 +132,11 @@ void destroySprite(Sprite& s) {
 bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
-    const size_t pixels = static_cast<size_t>(w) * h;
-    picture.rounded.assign(pixels, 0xFF000000u);
-    picture.row.assign(static_cast<size_t>(w), 0);
+    uint32_t* pixels = keptStart(w, h, bandRows);
     SDL_Texture* before = SDL_GetRenderTarget(renderer);
     if (SDL_SetRenderTarget(renderer, texture) == 0)
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.rounded.data(),
-                             w * 4);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4);
     SDL_SetRenderTarget(renderer, before);
-    picture.groups = (w + fractionGroup - 1) / fractionGroup;
-    picture.fractional.assign(static_cast<size_t>(h) * picture.groups, 0); // whole levels
-    for (int p = 0; p < planes; ++p) {
-        picture.fraction[p].assign(pixels, 0);
-        widened.channel[p].resize(static_cast<size_t>(bandRows) * w);
-    }
     bandDraws.resize(static_cast<size_t>((h + bandRows - 1) / bandRows));
     picture.renderer = renderer;
     picture.texture = texture;
@@ -195,15 +164,9 @@ void blendPixels(uint16_t* const out[planes], const Sprite& s, size_t rowStart, 
     }
 }
 
-// The widened channel of plane p at the picture's pixel (x, y).
-uint16_t* widenedAt(int p, int x, int y) {
-    const size_t width = widened.right - widened.left;
-    return &widened.channel[p][(y - widened.top) * width + (x - widened.left)];
-}
-
 uint16_t* const* widenedAt(int x, int y, uint16_t* out[planes]) {
     for (int p = 0; p < planes; ++p)
-        out[p] = widenedAt(p, x, y);
+        out[p] = keptWidenedAt(p, x, y);
     return out;
 }
 
@@ -218,9 +181,9 @@ void runOwnSize(const Sprite& s, const Draw& d, const CoverPart& part) {
             &s.colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
         for (int py = part.top; py < part.bottom; ++py, from += sw) {
             if (d.alpha == 255)
-                copyPlaneRun(widenedAt(p, part.left, py), from, count);
+                copyPlaneRun(keptWidenedAt(p, part.left, py), from, count);
             else
-                blendPlaneRun(widenedAt(p, part.left, py), from, count, weight);
+                blendPlaneRun(keptWidenedAt(p, part.left, py), from, count, weight);
         }
     }
 }
@@ -264,109 +227,15 @@ void recordDraw(const Sprite& s, int sprite, int x, int y, int alpha) {
     draws.push_back(d);
 }
 
-// Row y's pixels from first to end (exclusive) are added; parts run their
-// rows in any order.
-void addPixels(Changed& c, int y, int first, int end) {
-    bool none = c.right <= c.left;
-    c.left = none ? first : std::min(c.left, first);
-    c.right = none ? end : std::max(c.right, end);
-    c.top = none ? y : std::min(c.top, y);
-    c.bottom = none ? y + 1 : std::max(c.bottom, y + 1);
-}
-
-// count fresh pixels go to the rounded picture from (left, y) on; the pixels
-// from the first to the last that changed are added to the pass's changes. A
-// pixel that changes and changes back within a pass is counted as changed.
-void replacePixels(int y, int left, const uint32_t* fresh, int count) {
-    uint32_t* shown = &picture.rounded[static_cast<size_t>(y) * picture.width + left];
-    if (std::equal(fresh, fresh + count, shown)) return; // memcmp: the usual case
-    int first = 0, end = count;
-    while (fresh[first] == shown[first])
-        ++first;
-    while (fresh[end - 1] == shown[end - 1])
-        --end;
-    std::copy(fresh + first, fresh + end, shown + first);
-    addPixels(passChanged, y, left + first, left + end);
-}
-
-void zeroFractions(int y, int left, int right) {
-    const size_t at = static_cast<size_t>(y) * picture.width;
-    for (int p = 0; p < planes; ++p)
-        std::fill(&picture.fraction[p][at + left], &picture.fraction[p][at + right], 0);
-}
-
-// Calls f(flag, groupLeft, groupRight) for each fraction group that columns
-// [left, right) of row y meet.
-template <typename F> void forGroups(int y, int left, int right, F f) {
-    uint8_t* flags = &picture.fractional[static_cast<size_t>(y) * picture.groups];
-    for (int g = left / fractionGroup; g * fractionGroup < right; ++g)
-        f(flags[g], g * fractionGroup, std::min((g + 1) * fractionGroup, picture.width));
-}
-
-// Before a blend reads row y's fractions in [left, right): a group that held
-// none gets fraction bytes of 0, which it keeps from then on.
-void keepFractions(int y, int left, int right) {
-    forGroups(y, left, right, [y](uint8_t& fractional, int groupLeft, int groupRight) {
-        if (fractional) return;
-        zeroFractions(y, groupLeft, groupRight);
-        fractional = 1;
-    });
-}
-
-// After a copy of row y's [left, right), whose channels are now whole: a group
-// it fills holds no fractions; in a group it meets in part, its pixels' are 0.
-void dropFractions(int y, int left, int right) {
-    forGroups(y, left, right, [=](uint8_t& fractional, int groupLeft, int groupRight) {
-        if (!fractional) return;
-        if (left <= groupLeft && groupRight <= right)
-            fractional = 0;
-        else
-            zeroFractions(y, std::max(left, groupLeft), std::min(right, groupRight));
-    });
-}
-
 // Part of an opaque sprite at its own size at alpha 255 (the tiles at the
 // start) outside the widened rectangle: its levels go straight to the rounded
 // picture, row by row.
 void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
     const int count = part.right - part.left, sw = s.surface->w;
     size_t from = static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x);
-    for (int y = part.top; y < part.bottom; ++y, from += sw) {
-        levelsRow(picture.row.data(), &s.colour[0][from], &s.colour[1][from], &s.colour[2][from],
-                  count);
-        replacePixels(y, part.left, picture.row.data(), count);
-        dropFractions(y, part.left, part.right);
-    }
-}
-
-// Columns [left, right) of the band's rows [top, bottom) to 8.8 planes; the
-// band's blends run there. Empty (left == right) where it has none.
-void widenBand(int left, int right, int top, int bottom) {
-    widened.left = left;
-    widened.right = right;
-    widened.top = top;
-    widened.bottom = bottom;
-    if (left >= right) return;
-    for (int y = top; y < bottom; ++y) {
-        keepFractions(y, left, right);
-        const size_t at = static_cast<size_t>(y) * picture.width + left;
-        for (int p = 0; p < planes; ++p)
-            widenPlaneRun(widenedAt(p, left, y), &picture.rounded[at], &picture.fraction[p][at], p,
-                          right - left);
-    }
-}
-
-// The widened rectangle back to the rounded picture and its fractions.
-void narrowBand() {
-    const int left = widened.left, count = widened.right - widened.left;
-    for (int y = widened.top; count > 0 && y < widened.bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * picture.width + left;
-        roundPlanesRow(picture.row.data(), widenedAt(0, left, y), widenedAt(1, left, y),
-                       widenedAt(2, left, y), count);
-        for (int p = 0; p < planes; ++p)
-            fractionsRun(&picture.fraction[p][at], widenedAt(p, left, y), count);
-        replacePixels(y, left, picture.row.data(), count);
-    }
+    for (int y = part.top; y < part.bottom; ++y, from += sw)
+        keptCopyRow(y, part.left, &s.colour[0][from], &s.colour[1][from], &s.colour[2][from],
+                    count);
 }
 
 bool copiesWhole(const Sprite& s, const Draw& d) {
@@ -378,16 +247,15 @@ CoverPart columns(const CoverPart& part, int left, int right) {
                      part.bottom};
 }
 
-// A copy's columns left and right of the widened rectangle go on screen, the
-// others into it; every blend lies within it.
-void runPart(const Sprite& s, const Draw& d, const CoverPart& part) {
+// A copy's columns left and right of the widened ones, [left, right), go on
+// screen, the others into them; every blend lies within them.
+void runPart(const Sprite& s, const Draw& d, const CoverPart& part, int left, int right) {
     if (!copiesWhole(s, d)) {
         blendSprite(s, d, part);
         return;
     }
-    const CoverPart pieces[] = {columns(part, part.left, widened.left),
-                                columns(part, widened.left, widened.right),
-                                columns(part, widened.right, part.right)};
+    const CoverPart pieces[] = {columns(part, part.left, left), columns(part, left, right),
+                                columns(part, right, part.right)};
     for (int i = 0; i < 3; ++i) {
         if (pieces[i].left >= pieces[i].right) continue;
         if (i == 1)
@@ -407,7 +275,7 @@ void blendColumns(int& left, int& right) {
         left = std::min(left, part.left);
         right = std::max(right, part.right);
     }
-    if (left >= right) left = right = 0;
+    if (left >= right) left = right = 0; // none: every copy goes on screen
 }
 
 // Runs the visible parts of a band's draws.
@@ -426,12 +294,12 @@ void runBand(int band, int top, int bottom) {
     coverVisibleParts(bandCover, top, bottom, bandParts);
     int left = 0, right = 0;
     blendColumns(left, right);
-    widenBand(left, right, top, bottom);
+    keptWiden(left, top, right, bottom);
     for (const CoverPart& part : bandParts) {
         const Draw& d = draws[bandDrawn[part.draw]];
-        runPart(sprites[d.sprite], d, part);
+        runPart(sprites[d.sprite], d, part, left, right);
     }
-    narrowBand();
+    keptNarrow();
 }
 
 // Runs the recorded draws band by band.
@@ -555,10 +423,9 @@ void sprite3dEndPass() {
     inPass = false;
     runDraws();
     freeReleasedLate();
-    const Changed changed = passChanged;
-    passChanged = Changed{};
+    const KeptChange changed = keptTakeChange();
     if (picture.renderer == sdlDisplayRenderer() && picture.texture == sdlDisplaySurface())
-        sdlDisplayUpdate(picture.rounded.data(),
+        sdlDisplayUpdate(keptPixels(),
                          SDL_Rect{changed.left, changed.top, changed.right - changed.left,
                                   changed.bottom - changed.top});
 }
