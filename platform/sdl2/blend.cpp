@@ -86,10 +86,32 @@ __m128i loadLevels(const uint8_t* levels) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels));
 }
 
-int levelsVector(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count) {
+// Eight pixels' levels over out: a bit per byte of out that differs. The
+// pixels are written only when one does.
+uint32_t levelsOver(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b) {
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    __m128i bg = _mm_unpacklo_epi8(loadLevels(b), loadLevels(g));
+    __m128i ra = _mm_unpacklo_epi8(loadLevels(r), alpha);
+    __m128i low = _mm_unpacklo_epi16(bg, ra), high = _mm_unpackhi_epi16(bg, ra);
+    auto* at = reinterpret_cast<__m128i*>(out);
+    uint32_t same = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_loadu_si128(at))) |
+        _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_loadu_si128(at + 1))) << 16);
+    if (same == 0xFFFFFFFFu) return 0;
+    _mm_storeu_si128(at, low);
+    _mm_storeu_si128(at + 1, high);
+    return ~same;
+}
+
+int levelsOverVector(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count,
+                     ChangedSpan& changed) {
     int i = 0;
-    for (; i + lanes <= count; i += lanes)
-        storePixels(out + i, loadLevels(r + i), loadLevels(g + i), loadLevels(b + i));
+    for (; i + lanes <= count; i += lanes) {
+        uint32_t differs = levelsOver(out + i, r + i, g + i, b + i);
+        if (!differs) continue;
+        if (changed.first == changed.end) changed.first = i + __builtin_ctz(differs) / 4;
+        changed.end = i + (31 - __builtin_clz(differs)) / 4 + 1;
+    }
     return i;
 }
 
@@ -137,7 +159,7 @@ int copyVector(uint16_t*, const uint8_t*, int) {
 int roundVector(uint32_t*, const uint16_t*, const uint16_t*, const uint16_t*, int) {
     return 0;
 }
-int levelsVector(uint32_t*, const uint8_t*, const uint8_t*, const uint8_t*, int) {
+int levelsOverVector(uint32_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, ChangedSpan&) {
     return 0;
 }
 int widenVector(uint16_t*, const uint32_t*, const uint8_t*, int, int) {
@@ -193,7 +215,15 @@ void fractionsRun(uint8_t* out, const uint16_t* channel, int count) {
         out[i] = static_cast<uint8_t>(channel[i]);
 }
 
-void levelsRow(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count) {
-    for (int i = levelsVector(out, r, g, b, count); i < count; ++i)
-        out[i] = pixel(r[i], g[i], b[i]);
+ChangedSpan levelsOverRun(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b,
+                          int count) {
+    ChangedSpan changed{0, 0};
+    for (int i = levelsOverVector(out, r, g, b, count, changed); i < count; ++i) {
+        const uint32_t fresh = pixel(r[i], g[i], b[i]);
+        if (fresh == out[i]) continue;
+        out[i] = fresh;
+        if (changed.first == changed.end) changed.first = i;
+        changed.end = i + 1;
+    }
+    return changed;
 }

@@ -116,8 +116,9 @@ const uint32_t* keptPixels() {
 }
 
 void keptCopyRow(int y, int left, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count) {
-    levelsRow(kept.row.data(), r, g, b, count);
-    replacePixels(y, left, kept.row.data(), count);
+    const ChangedSpan changed =
+        levelsOverRun(&kept.pixels[static_cast<size_t>(y) * kept.width + left], r, g, b, count);
+    if (changed.first < changed.end) addPixels(y, left + changed.first, left + changed.end);
     dropFractions(y, left, left + count);
 }
 

@@ -29,5 +29,12 @@ void widenPlaneRun(uint16_t* out, const uint32_t* argb, const uint8_t* fraction,
                    int count);
 // The fractions of 8.8 channels.
 void fractionsRun(uint8_t* out, const uint16_t* channel, int count);
-// One row of ARGB8888 from three planes of whole levels.
-void levelsRow(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count);
+// The pixels that changed in a run: from first to end (exclusive), none when equal.
+struct ChangedSpan {
+    int first, end;
+};
+// Whole levels from three planes over count ARGB8888 pixels (alpha 255): only
+// pixels that differ are written, so a run that changes nothing leaves its
+// memory clean.
+ChangedSpan levelsOverRun(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b,
+                          int count);

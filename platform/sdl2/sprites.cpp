@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/sdl2/sdl_blend.h"
@@ -34,6 +35,16 @@ namespace {
 constexpr int planes = 3;    // red, green, blue
 constexpr int bandRows = 16; // 1024 pixels x 16 rows: 64 KiB on screen, 48 KiB of fractions
 
+// A sprite's 3D pixels, at the size of its surface. Sprites whose pixels are
+// the same share one copy: the finale's tiles are one picture 1419 times, and
+// one copy of it stays in the cache where 1419 would be read from memory each
+// pass (2.4 MB).
+struct SpritePixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> colour[planes]; // levels per pixel
+    std::vector<uint8_t> shown;          // 0 where the pixel is of the transparent colour
+};
+
 // A sprite is drawn into on its surface; its 3D pixels are made from the
 // surface with the transparent colour that was in force when it was made.
 struct Sprite {
@@ -41,12 +52,11 @@ struct Sprite {
     SDL_Renderer* renderer = nullptr; // the display it was made on
     uint32_t key = 0;                 // transparent colour, 0xRRGGBB
     bool has3d = false;
-    bool stale = false;                  // drawn into since the 3D pixels were made
-    bool opaque = false;                 // no pixel of the transparent colour
-    bool released = false;               // released during a pass that still draws it
-    std::vector<uint8_t> colour[planes]; // levels per pixel
-    std::vector<uint8_t> shown;          // 0 where the pixel is of the transparent colour
-    int width = 0, height = 0;           // display size of the 3D sprite
+    bool stale = false;                         // drawn into since the 3D pixels were made
+    bool opaque = false;                        // no pixel of the transparent colour
+    bool released = false;                      // released during a pass that still draws it
+    std::shared_ptr<const SpritePixels> pixels; // null until the 3D pixels are made
+    int width = 0, height = 0;                  // display size of the 3D sprite
 };
 
 // The display whose picture the passes keep (sdl_kept.h).
@@ -63,7 +73,8 @@ struct Draw {
     int left, top, right, bottom; // clipped to the picture; not empty
 };
 
-std::vector<Sprite> sprites; // by number
+std::vector<Sprite> sprites;                                 // by number
+std::vector<std::shared_ptr<const SpritePixels>> pixelsMade; // each held by some sprite
 uint32_t transparentKey = 0x000000;
 int drawingSprite = -1;                // the sprite whose surface a drawing began on
 SDL_Surface* drawingSurface = nullptr; // its surface then
@@ -88,12 +99,29 @@ uint8_t level(uint32_t argb, int plane) {
     return static_cast<uint8_t>(argb >> (16 - 8 * plane));
 }
 
+bool samePixels(const SpritePixels& a, const SpritePixels& b) {
+    return a.width == b.width && a.height == b.height && a.shown == b.shown &&
+           a.colour[0] == b.colour[0] && a.colour[1] == b.colour[1] && a.colour[2] == b.colour[2];
+}
+
+// The pixels made, or the same pixels that a sprite already holds.
+std::shared_ptr<const SpritePixels> sharedPixels(std::shared_ptr<const SpritePixels> made) {
+    std::erase_if(pixelsMade, [](const auto& p) { return p.use_count() == 1; }); // no sprite's
+    for (const auto& p : pixelsMade)
+        if (samePixels(*p, *made)) return p;
+    pixelsMade.push_back(made);
+    return made;
+}
+
 // Pixels of exactly the key colour become fully transparent, all others opaque.
 void makePixels(Sprite& s) {
     const int w = s.surface->w, h = s.surface->h;
-    for (auto& plane : s.colour)
+    auto made = std::make_shared<SpritePixels>();
+    made->width = w;
+    made->height = h;
+    for (auto& plane : made->colour)
         plane.resize(static_cast<size_t>(w) * h);
-    s.shown.resize(static_cast<size_t>(w) * h);
+    made->shown.resize(static_cast<size_t>(w) * h);
     s.opaque = true;
     for (int y = 0; y < h; ++y) {
         auto* row =
@@ -103,11 +131,12 @@ void makePixels(Sprite& s) {
         for (int x = 0; x < w; ++x, ++i) {
             uint32_t rgb = row[x] & 0xFFFFFFu;
             for (int p = 0; p < planes; ++p)
-                s.colour[p][i] = level(rgb, p);
-            s.shown[i] = rgb != s.key;
+                made->colour[p][i] = level(rgb, p);
+            made->shown[i] = rgb != s.key;
             if (rgb == s.key) s.opaque = false;
         }
     }
+    s.pixels = sharedPixels(std::move(made));
     s.stale = false;
 }
 
@@ -147,8 +176,8 @@ bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
 
 // count pixels of the sprite from source pixel from, all shown, onto out.
 void blendRun(uint16_t* const out[planes], const Sprite& s, size_t from, int count, int alpha) {
-    const uint8_t* const colour[planes] = {&s.colour[0][from], &s.colour[1][from],
-                                           &s.colour[2][from]};
+    const uint8_t* const colour[planes] = {&s.pixels->colour[0][from], &s.pixels->colour[1][from],
+                                           &s.pixels->colour[2][from]};
     blendPlanesRun(out, colour, count, alpha);
 }
 
@@ -158,7 +187,7 @@ void blendPixels(uint16_t* const out[planes], const Sprite& s, size_t rowStart, 
     int sx = firstX16; // source column in 16.16 fixed point
     for (int i = 0; i < count; ++i, sx += step16) {
         size_t from = rowStart + (sx >> 16);
-        if (!s.shown[from]) continue;
+        if (!s.pixels->shown[from]) continue;
         uint16_t* const at[planes] = {out[0] + i, out[1] + i, out[2] + i};
         blendRun(at, s, from, 1, alpha);
     }
@@ -178,7 +207,7 @@ void runOwnSize(const Sprite& s, const Draw& d, const CoverPart& part) {
     const uint16_t weight = d.alpha == 255 ? 0 : blendWeight(d.alpha);
     for (int p = 0; p < planes; ++p) {
         const uint8_t* from =
-            &s.colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
+            &s.pixels->colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
         for (int py = part.top; py < part.bottom; ++py, from += sw) {
             if (d.alpha == 255)
                 copyPlaneRun(keptWidenedAt(p, part.left, py), from, count);
@@ -234,8 +263,8 @@ void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
     const int count = part.right - part.left, sw = s.surface->w;
     size_t from = static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x);
     for (int y = part.top; y < part.bottom; ++y, from += sw)
-        keptCopyRow(y, part.left, &s.colour[0][from], &s.colour[1][from], &s.colour[2][from],
-                    count);
+        keptCopyRow(y, part.left, &s.pixels->colour[0][from], &s.pixels->colour[1][from],
+                    &s.pixels->colour[2][from], count);
 }
 
 bool copiesWhole(const Sprite& s, const Draw& d) {

@@ -109,18 +109,31 @@ TEST(Blend, AChannelKeptAsLevelAndFractionWidensToItself) {
     }
 }
 
-TEST(Blend, LevelsPackAsOpaqueArgb) {
-    // 19 pixels: vector part and rest.
+// 19 pixels (vector part and rest) of which a table of spans differ; the
+// levels land as opaque ARGB and the span of those that differed comes back.
+TEST(Blend, LevelsOverPixelsPackAsArgbAndTellWhatChanged) {
     const int count = 19;
     std::vector<uint8_t> r(count), g(count), b(count);
+    std::vector<uint32_t> want(count);
     for (int i = 0; i < count; ++i) {
         r[i] = uint8_t(i * 13);
         g[i] = uint8_t(255 - i);
         b[i] = uint8_t(i * 101);
+        want[i] = 0xFF000000u | uint32_t(r[i]) << 16 | uint32_t(g[i]) << 8 | b[i];
     }
-    std::vector<uint32_t> out(count);
-    levelsRow(out.data(), r.data(), g.data(), b.data(), count);
-    for (int i = 0; i < count; ++i)
-        EXPECT_EQ(out[i], 0xFF000000u | uint32_t(r[i]) << 16 | uint32_t(g[i]) << 8 | b[i]) << i;
+    struct Case {
+        int first, end; // pixels that differ before the run
+    };
+    for (Case c : {Case{0, 0}, Case{0, 19}, Case{3, 4}, Case{7, 9}, Case{2, 17}, Case{18, 19}}) {
+        std::vector<uint32_t> out = want;
+        for (int i = c.first; i < c.end; ++i)
+            out[i] ^= 1u << (i % 24); // one channel bit off
+        ChangedSpan changed = levelsOverRun(out.data(), r.data(), g.data(), b.data(), count);
+        EXPECT_EQ(out, want) << c.first << "-" << c.end;
+        EXPECT_EQ(changed.end - changed.first, c.end - c.first);
+        if (c.end > c.first) {
+            EXPECT_EQ(changed.first, c.first);
+        }
+    }
 }
 } // namespace
