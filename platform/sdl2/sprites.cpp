@@ -21,7 +21,7 @@
 // by band of rows, each band running every draw in the order drawn: every
 // pixel sees the same blends in the same order as if each draw ran at once,
 // but a band stays in the processor's cache from the first draw over it to its
-// last, and only the pixels whose rounded value changed go to the display.
+// last, and only the rectangle around the pixels that changed goes to the display.
 // Pixels that a later draw of the band copies over are skipped (the cover):
 // at the explosion's start the tiles hide nearly all of the background.
 //
