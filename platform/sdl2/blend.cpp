@@ -26,6 +26,10 @@ uint32_t roundedLevel(uint16_t c) {
     return (c + 128u) >> 8; // channels stay at or below 0xFF00: no overflow past 255
 }
 
+uint32_t pixel(uint32_t r, uint32_t g, uint32_t b) {
+    return opaqueAlpha | r << 16 | g << 8 | b;
+}
+
 #if defined(__SSE2__)
 // Eight whole levels as 8.8 channels.
 __m128i widenLevels(const uint8_t* levels) {
@@ -61,15 +65,87 @@ __m128i roundedLevels(const uint16_t* c) {
     return _mm_packus_epi16(v, v);
 }
 
-int roundVector(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b, int count) {
+// Eight opaque pixels from the low 8 levels of each plane's register.
+void storePixels(uint32_t* out, __m128i r, __m128i g, __m128i b) {
     const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    __m128i bg = _mm_unpacklo_epi8(b, g);
+    __m128i ra = _mm_unpacklo_epi8(r, alpha);
+    auto* at = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(at, _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(bg, ra));
+}
+
+int roundVector(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b, int count) {
+    int i = 0;
+    for (; i + lanes <= count; i += lanes)
+        storePixels(out + i, roundedLevels(r + i), roundedLevels(g + i), roundedLevels(b + i));
+    return i;
+}
+
+__m128i loadLevels(const uint8_t* levels) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels));
+}
+
+// Eight pixels' levels over out: a bit per byte of out that differs. The
+// pixels are written only when one does.
+uint32_t levelsOver(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b) {
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    __m128i bg = _mm_unpacklo_epi8(loadLevels(b), loadLevels(g));
+    __m128i ra = _mm_unpacklo_epi8(loadLevels(r), alpha);
+    __m128i low = _mm_unpacklo_epi16(bg, ra), high = _mm_unpackhi_epi16(bg, ra);
+    auto* at = reinterpret_cast<__m128i*>(out);
+    uint32_t same = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_loadu_si128(at))) |
+        _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_loadu_si128(at + 1))) << 16);
+    if (same == 0xFFFFFFFFu) return 0;
+    _mm_storeu_si128(at, low);
+    _mm_storeu_si128(at + 1, high);
+    return ~same;
+}
+
+int levelsOverVector(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count,
+                     ChangedSpan& changed) {
     int i = 0;
     for (; i + lanes <= count; i += lanes) {
-        __m128i bg = _mm_unpacklo_epi8(roundedLevels(b + i), roundedLevels(g + i));
-        __m128i ra = _mm_unpacklo_epi8(roundedLevels(r + i), alpha);
-        auto* at = reinterpret_cast<__m128i*>(out + i);
-        _mm_storeu_si128(at, _mm_unpacklo_epi16(bg, ra));
-        _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(bg, ra));
+        uint32_t differs = levelsOver(out + i, r + i, g + i, b + i);
+        if (!differs) continue;
+        if (changed.first == changed.end) changed.first = i + __builtin_ctz(differs) / 4;
+        changed.end = i + (31 - __builtin_clz(differs)) / 4 + 1;
+    }
+    return i;
+}
+
+// Four pixels' levels of one plane as 32-bit lanes.
+__m128i planeLevels(const uint32_t* argb, __m128i shift) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb));
+    return _mm_and_si128(_mm_srl_epi32(v, shift), _mm_set1_epi32(0xFF));
+}
+
+// level << 8 plus the fraction's byte as a signed number: the byte goes to the
+// high half of a lane and an arithmetic shift brings it down with its sign.
+int widenVector(uint16_t* out, const uint32_t* argb, const uint8_t* fraction, int plane,
+                int count) {
+    const __m128i shift = _mm_cvtsi32_si128(16 - 8 * plane);
+    int i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        __m128i levels =
+            _mm_packs_epi32(planeLevels(argb + i, shift), planeLevels(argb + i + lanes / 2, shift));
+        __m128i signedFraction =
+            _mm_srai_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), loadLevels(fraction + i)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_slli_epi16(levels, 8), signedFraction));
+    }
+    return i;
+}
+
+int fractionsVector(uint8_t* out, const uint16_t* channel, int count) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    int i = 0;
+    for (; i + 2 * lanes <= count; i += 2 * lanes) {
+        auto* from = reinterpret_cast<const __m128i*>(channel + i);
+        __m128i first = _mm_and_si128(_mm_loadu_si128(from), low);
+        __m128i second = _mm_and_si128(_mm_loadu_si128(from + 1), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
     }
     return i;
 }
@@ -81,6 +157,15 @@ int copyVector(uint16_t*, const uint8_t*, int) {
     return 0;
 }
 int roundVector(uint32_t*, const uint16_t*, const uint16_t*, const uint16_t*, int) {
+    return 0;
+}
+int levelsOverVector(uint32_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, ChangedSpan&) {
+    return 0;
+}
+int widenVector(uint16_t*, const uint32_t*, const uint8_t*, int, int) {
+    return 0;
+}
+int fractionsVector(uint8_t*, const uint16_t*, int) {
     return 0;
 }
 #endif
@@ -114,6 +199,31 @@ void blendPlanesRun(uint16_t* const out[3], const uint8_t* const colour[3], int 
 void roundPlanesRow(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b,
                     int count) {
     for (int i = roundVector(out, r, g, b, count); i < count; ++i)
-        out[i] =
-            opaqueAlpha | roundedLevel(r[i]) << 16 | roundedLevel(g[i]) << 8 | roundedLevel(b[i]);
+        out[i] = pixel(roundedLevel(r[i]), roundedLevel(g[i]), roundedLevel(b[i]));
+}
+
+void widenPlaneRun(uint16_t* out, const uint32_t* argb, const uint8_t* fraction, int plane,
+                   int count) {
+    for (int i = widenVector(out, argb, fraction, plane, count); i < count; ++i) {
+        uint32_t level = (argb[i] >> (16 - 8 * plane)) & 0xFF;
+        out[i] = static_cast<uint16_t>((level << 8) + static_cast<int8_t>(fraction[i]));
+    }
+}
+
+void fractionsRun(uint8_t* out, const uint16_t* channel, int count) {
+    for (int i = fractionsVector(out, channel, count); i < count; ++i)
+        out[i] = static_cast<uint8_t>(channel[i]);
+}
+
+ChangedSpan levelsOverRun(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b,
+                          int count) {
+    ChangedSpan changed{0, 0};
+    for (int i = levelsOverVector(out, r, g, b, count, changed); i < count; ++i) {
+        const uint32_t fresh = pixel(r[i], g[i], b[i]);
+        if (fresh == out[i]) continue;
+        out[i] = fresh;
+        if (changed.first == changed.end) changed.first = i;
+        changed.end = i + 1;
+    }
+    return changed;
 }

@@ -20,3 +20,21 @@ void blendPlanesRun(uint16_t* const out[3], const uint8_t* const colour[3], int 
 // One row of ARGB8888 from three planes, each channel rounded to the nearest level.
 void roundPlanesRow(uint32_t* out, const uint16_t* r, const uint16_t* g, const uint16_t* b,
                     int count);
+
+// Between passes a channel is kept as its rounded level, in the ARGB8888 picture
+// on screen, and its fraction: the low byte of the 8.8 channel, which read as a
+// signed byte is the channel less level << 8 (-128 to 127).
+// 8.8 channels of plane (0 red, 1 green, 2 blue) from pixels and their fractions.
+void widenPlaneRun(uint16_t* out, const uint32_t* argb, const uint8_t* fraction, int plane,
+                   int count);
+// The fractions of 8.8 channels.
+void fractionsRun(uint8_t* out, const uint16_t* channel, int count);
+// The pixels that changed in a run: from first to end (exclusive), none when equal.
+struct ChangedSpan {
+    int first, end;
+};
+// Whole levels from three planes over count ARGB8888 pixels (alpha 255): only
+// pixels that differ are written, so a run that changes nothing leaves its
+// memory clean.
+ChangedSpan levelsOverRun(uint32_t* out, const uint8_t* r, const uint8_t* g, const uint8_t* b,
+                          int count);

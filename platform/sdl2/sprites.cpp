@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/sdl2/sdl_blend.h"
 #include "platform/sdl2/sdl_cover.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_images.h"
+#include "platform/sdl2/sdl_kept.h"
 #include "platform/sprites.h"
 
 // 3D sprites are blended on the CPU into a copy of the display's picture kept
@@ -19,13 +21,29 @@
 // by band of rows, each band running every draw in the order drawn: every
 // pixel sees the same blends in the same order as if each draw ran at once,
 // but a band stays in the processor's cache from the first draw over it to its
-// rounding, and only the rows whose rounded pixels changed go to the display.
+// last, and only the rectangle around the pixels that changed goes to the display.
 // Pixels that a later draw of the band copies over are skipped (the cover):
 // at the explosion's start the tiles hide nearly all of the background.
+//
+// The pass is bound by the memory it moves, so the picture is kept the way
+// that moves least (sdl_kept.h): a copy (alpha 255, the tiles at the start)
+// goes straight to the pixels on screen, 4 bytes a pixel and nothing to round;
+// the columns a band's blends cover are widened to 8.8 planes, and the copies
+// that fall among them run there too, in drawing order.
 namespace {
 
 constexpr int planes = 3;    // red, green, blue
-constexpr int bandRows = 16; // 1024 pixels x 16 rows x 3 planes: 96 KiB of picture
+constexpr int bandRows = 16; // 1024 pixels x 16 rows: 64 KiB on screen, 48 KiB of fractions
+
+// A sprite's 3D pixels, at the size of its surface. Sprites whose pixels are
+// the same share one copy: the finale's tiles are one picture 1419 times, and
+// one copy of it stays in the cache where 1419 would be read from memory each
+// pass (2.4 MB).
+struct SpritePixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> colour[planes]; // levels per pixel
+    std::vector<uint8_t> shown;          // 0 where the pixel is of the transparent colour
+};
 
 // A sprite is drawn into on its surface; its 3D pixels are made from the
 // surface with the transparent colour that was in force when it was made.
@@ -34,22 +52,18 @@ struct Sprite {
     SDL_Renderer* renderer = nullptr; // the display it was made on
     uint32_t key = 0;                 // transparent colour, 0xRRGGBB
     bool has3d = false;
-    bool stale = false;                  // drawn into since the 3D pixels were made
-    bool opaque = false;                 // no pixel of the transparent colour
-    bool released = false;               // released during a pass that still draws it
-    std::vector<uint8_t> colour[planes]; // levels per pixel
-    std::vector<uint8_t> shown;          // 0 where the pixel is of the transparent colour
-    int width = 0, height = 0;           // display size of the 3D sprite
+    bool stale = false;                         // drawn into since the 3D pixels were made
+    bool opaque = false;                        // no pixel of the transparent colour
+    bool released = false;                      // released during a pass that still draws it
+    std::shared_ptr<const SpritePixels> pixels; // null until the 3D pixels are made
+    int width = 0, height = 0;                  // display size of the 3D sprite
 };
 
-// The display's picture while 3D passes draw into it.
+// The display whose picture the passes keep (sdl_kept.h).
 struct Picture {
     SDL_Renderer* renderer = nullptr; // null: not read from the display yet
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    std::vector<uint16_t> channel[planes]; // per pixel, 8.8 fixed point
-    std::vector<uint32_t> rounded;         // the picture as written to the display
-    std::vector<uint32_t> row;             // one row being rounded
 };
 
 // One draw of the pass, carried out when the pass ends: where the sprite's
@@ -59,7 +73,8 @@ struct Draw {
     int left, top, right, bottom; // clipped to the picture; not empty
 };
 
-std::vector<Sprite> sprites; // by number
+std::vector<Sprite> sprites;                                 // by number
+std::vector<std::shared_ptr<const SpritePixels>> pixelsMade; // each held by some sprite
 uint32_t transparentKey = 0x000000;
 int drawingSprite = -1;                // the sprite whose surface a drawing began on
 SDL_Surface* drawingSurface = nullptr; // its surface then
@@ -84,12 +99,29 @@ uint8_t level(uint32_t argb, int plane) {
     return static_cast<uint8_t>(argb >> (16 - 8 * plane));
 }
 
+bool samePixels(const SpritePixels& a, const SpritePixels& b) {
+    return a.width == b.width && a.height == b.height && a.shown == b.shown &&
+           a.colour[0] == b.colour[0] && a.colour[1] == b.colour[1] && a.colour[2] == b.colour[2];
+}
+
+// The pixels made, or the same pixels that a sprite already holds.
+std::shared_ptr<const SpritePixels> sharedPixels(std::shared_ptr<const SpritePixels> made) {
+    std::erase_if(pixelsMade, [](const auto& p) { return p.use_count() == 1; }); // no sprite's
+    for (const auto& p : pixelsMade)
+        if (samePixels(*p, *made)) return p;
+    pixelsMade.push_back(made);
+    return made;
+}
+
 // Pixels of exactly the key colour become fully transparent, all others opaque.
 void makePixels(Sprite& s) {
     const int w = s.surface->w, h = s.surface->h;
-    for (auto& plane : s.colour)
+    auto made = std::make_shared<SpritePixels>();
+    made->width = w;
+    made->height = h;
+    for (auto& plane : made->colour)
         plane.resize(static_cast<size_t>(w) * h);
-    s.shown.resize(static_cast<size_t>(w) * h);
+    made->shown.resize(static_cast<size_t>(w) * h);
     s.opaque = true;
     for (int y = 0; y < h; ++y) {
         auto* row =
@@ -99,11 +131,12 @@ void makePixels(Sprite& s) {
         for (int x = 0; x < w; ++x, ++i) {
             uint32_t rgb = row[x] & 0xFFFFFFu;
             for (int p = 0; p < planes; ++p)
-                s.colour[p][i] = level(rgb, p);
-            s.shown[i] = rgb != s.key;
+                made->colour[p][i] = level(rgb, p);
+            made->shown[i] = rgb != s.key;
             if (rgb == s.key) s.opaque = false;
         }
     }
+    s.pixels = sharedPixels(std::move(made));
     s.stale = false;
 }
 
@@ -128,18 +161,11 @@ void destroySprite(Sprite& s) {
 bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
-    picture.rounded.assign(static_cast<size_t>(w) * h, 0xFF000000u);
-    picture.row.assign(static_cast<size_t>(w), 0);
+    uint32_t* pixels = keptStart(w, h, bandRows);
     SDL_Texture* before = SDL_GetRenderTarget(renderer);
     if (SDL_SetRenderTarget(renderer, texture) == 0)
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.rounded.data(),
-                             w * 4);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, w * 4);
     SDL_SetRenderTarget(renderer, before);
-    for (int p = 0; p < planes; ++p) {
-        picture.channel[p].resize(picture.rounded.size());
-        for (size_t i = 0; i < picture.rounded.size(); ++i)
-            picture.channel[p][i] = static_cast<uint16_t>(level(picture.rounded[i], p) << 8);
-    }
     bandDraws.resize(static_cast<size_t>((h + bandRows - 1) / bandRows));
     picture.renderer = renderer;
     picture.texture = texture;
@@ -150,8 +176,8 @@ bool readPicture(SDL_Renderer* renderer, SDL_Texture* texture) {
 
 // count pixels of the sprite from source pixel from, all shown, onto out.
 void blendRun(uint16_t* const out[planes], const Sprite& s, size_t from, int count, int alpha) {
-    const uint8_t* const colour[planes] = {&s.colour[0][from], &s.colour[1][from],
-                                           &s.colour[2][from]};
+    const uint8_t* const colour[planes] = {&s.pixels->colour[0][from], &s.pixels->colour[1][from],
+                                           &s.pixels->colour[2][from]};
     blendPlanesRun(out, colour, count, alpha);
 }
 
@@ -161,16 +187,15 @@ void blendPixels(uint16_t* const out[planes], const Sprite& s, size_t rowStart, 
     int sx = firstX16; // source column in 16.16 fixed point
     for (int i = 0; i < count; ++i, sx += step16) {
         size_t from = rowStart + (sx >> 16);
-        if (!s.shown[from]) continue;
+        if (!s.pixels->shown[from]) continue;
         uint16_t* const at[planes] = {out[0] + i, out[1] + i, out[2] + i};
         blendRun(at, s, from, 1, alpha);
     }
 }
 
-uint16_t* const* pictureAt(int x, int y, uint16_t* out[planes]) {
-    size_t at = static_cast<size_t>(y) * picture.width + x;
+uint16_t* const* widenedAt(int x, int y, uint16_t* out[planes]) {
     for (int p = 0; p < planes; ++p)
-        out[p] = &picture.channel[p][at];
+        out[p] = keptWidenedAt(p, x, y);
     return out;
 }
 
@@ -178,17 +203,16 @@ uint16_t* const* pictureAt(int x, int y, uint16_t* out[planes]) {
 // turn, so one plane's rows are written one after another (copied at alpha
 // 255). Channels of different planes never meet, so the order changes nothing.
 void runOwnSize(const Sprite& s, const Draw& d, const CoverPart& part) {
-    const int count = part.right - part.left, sw = s.surface->w, pw = picture.width;
+    const int count = part.right - part.left, sw = s.surface->w;
     const uint16_t weight = d.alpha == 255 ? 0 : blendWeight(d.alpha);
     for (int p = 0; p < planes; ++p) {
         const uint8_t* from =
-            &s.colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
-        uint16_t* to = &picture.channel[p][static_cast<size_t>(part.top) * pw + part.left];
-        for (int py = part.top; py < part.bottom; ++py, from += sw, to += pw) {
+            &s.pixels->colour[p][static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x)];
+        for (int py = part.top; py < part.bottom; ++py, from += sw) {
             if (d.alpha == 255)
-                copyPlaneRun(to, from, count);
+                copyPlaneRun(keptWidenedAt(p, part.left, py), from, count);
             else
-                blendPlaneRun(to, from, count, weight);
+                blendPlaneRun(keptWidenedAt(p, part.left, py), from, count, weight);
         }
     }
 }
@@ -212,7 +236,7 @@ void blendSprite(const Sprite& s, const Draw& d, const CoverPart& part) {
         int sy =
             ownSize ? py - d.y : static_cast<int>(static_cast<int64_t>(py - d.y) * sh / s.height);
         size_t rowStart = static_cast<size_t>(sy) * sw;
-        blendPixels(pictureAt(part.left, py, out), s, rowStart,
+        blendPixels(widenedAt(part.left, py, out), s, rowStart,
                     (drawFirstX << 16) + skipped * stepX, count, stepX, d.alpha);
     }
 }
@@ -232,36 +256,55 @@ void recordDraw(const Sprite& s, int sprite, int x, int y, int alpha) {
     draws.push_back(d);
 }
 
-// The rectangle of the picture whose rounded pixels changed in a pass.
-struct Changed {
-    int left = 0, top = 0, right = 0, bottom = 0; // empty when right <= left
-};
-
-void addPixels(Changed& c, int y, int first, int end) {
-    bool none = c.right <= c.left;
-    c.left = none ? first : std::min(c.left, first);
-    c.right = none ? end : std::max(c.right, end);
-    c.top = none ? y : std::min(c.top, y);
-    c.bottom = y + 1;
+// Part of an opaque sprite at its own size at alpha 255 (the tiles at the
+// start) outside the widened rectangle: its levels go straight to the rounded
+// picture, row by row.
+void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
+    const int count = part.right - part.left, sw = s.surface->w;
+    size_t from = static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x);
+    for (int y = part.top; y < part.bottom; ++y, from += sw)
+        keptCopyRow(y, part.left, &s.pixels->colour[0][from], &s.pixels->colour[1][from],
+                    &s.pixels->colour[2][from], count);
 }
 
-// Rounds row y; the rounded picture then holds it, and the pixels from the
-// first to the last that changed are added to changed.
-void roundRow(int y, Changed& changed) {
-    const size_t at = static_cast<size_t>(y) * picture.width;
-    roundPlanesRow(picture.row.data(), &picture.channel[0][at], &picture.channel[1][at],
-                   &picture.channel[2][at], picture.width);
-    const uint32_t* fresh = picture.row.data();
-    uint32_t* shown = &picture.rounded[at];
-    if (std::equal(fresh, fresh + picture.width, shown)) return; // memcmp: the usual case
-    int first = 0, end = picture.width;
-    while (first < end && fresh[first] == shown[first])
-        ++first;
-    if (first == end) return;
-    while (fresh[end - 1] == shown[end - 1])
-        --end;
-    std::copy(fresh + first, fresh + end, shown + first);
-    addPixels(changed, y, first, end);
+bool copiesWhole(const Sprite& s, const Draw& d) {
+    return d.alpha == 255 && s.opaque && s.surface->w == s.width && s.surface->h == s.height;
+}
+
+CoverPart columns(const CoverPart& part, int left, int right) {
+    return CoverPart{part.draw, std::max(part.left, left), part.top, std::min(part.right, right),
+                     part.bottom};
+}
+
+// A copy's columns left and right of the widened ones, [left, right), go on
+// screen, the others into them; every blend lies within them.
+void runPart(const Sprite& s, const Draw& d, const CoverPart& part, int left, int right) {
+    if (!copiesWhole(s, d)) {
+        blendSprite(s, d, part);
+        return;
+    }
+    const CoverPart pieces[] = {columns(part, part.left, left), columns(part, left, right),
+                                columns(part, right, part.right)};
+    for (int i = 0; i < 3; ++i) {
+        if (pieces[i].left >= pieces[i].right) continue;
+        if (i == 1)
+            runOwnSize(s, d, pieces[i]);
+        else
+            copyOnScreen(s, d, pieces[i]);
+    }
+}
+
+// The columns the band's blends cover, from the leftmost to the rightmost.
+void blendColumns(int& left, int& right) {
+    left = picture.width;
+    right = 0;
+    for (const CoverPart& part : bandParts) {
+        const Draw& d = draws[bandDrawn[part.draw]];
+        if (copiesWhole(sprites[d.sprite], d)) continue;
+        left = std::min(left, part.left);
+        right = std::max(right, part.right);
+    }
+    if (left >= right) left = right = 0; // none: every copy goes on screen
 }
 
 // Runs the visible parts of a band's draws.
@@ -278,31 +321,28 @@ void runBand(int band, int top, int bottom) {
     }
     bandDraws[band].clear();
     coverVisibleParts(bandCover, top, bottom, bandParts);
+    int left = 0, right = 0;
+    blendColumns(left, right);
+    keptWiden(left, top, right, bottom);
     for (const CoverPart& part : bandParts) {
         const Draw& d = draws[bandDrawn[part.draw]];
-        blendSprite(sprites[d.sprite], d, part);
+        runPart(sprites[d.sprite], d, part, left, right);
     }
+    keptNarrow();
 }
 
-// Runs the recorded draws band by band; with rounding, also rounds each band
-// while it is in the cache and collects the rows that changed.
-Changed runDraws(bool rounding) {
-    Changed changed;
-    for (int top = 0, band = 0; top < picture.height; top += bandRows, ++band) {
-        const int bottom = std::min(top + bandRows, picture.height);
-        runBand(band, top, bottom);
-        for (int y = top; rounding && y < bottom; ++y)
-            roundRow(y, changed);
-    }
+// Runs the recorded draws band by band.
+void runDraws() {
+    for (int top = 0, band = 0; top < picture.height; top += bandRows, ++band)
+        runBand(band, top, std::min(top + bandRows, picture.height));
     draws.clear();
-    return changed;
 }
 
 // Before a sprite's 3D pixels change or go, the draws recorded with them are done.
 void finishDrawsOf(int sprite) {
     if (std::any_of(draws.begin(), draws.end(),
                     [sprite](const Draw& d) { return d.sprite == sprite; }))
-        runDraws(false);
+        runDraws();
 }
 
 void freeReleasedLate() {
@@ -410,10 +450,11 @@ void sprite3dDraw(int sprite, int x, int y, int alpha) {
 void sprite3dEndPass() {
     if (!inPass) return;
     inPass = false;
-    Changed changed = runDraws(true);
+    runDraws();
     freeReleasedLate();
+    const KeptChange changed = keptTakeChange();
     if (picture.renderer == sdlDisplayRenderer() && picture.texture == sdlDisplaySurface())
-        sdlDisplayUpdate(picture.rounded.data(),
+        sdlDisplayUpdate(keptPixels(),
                          SDL_Rect{changed.left, changed.top, changed.right - changed.left,
                                   changed.bottom - changed.top});
 }

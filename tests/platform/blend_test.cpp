@@ -1,6 +1,7 @@
 // The 3D sprite passes' pixel kernels: the vector code and the plain loops give
 // the same channels, a blend repeated at the finale's alpha reaches the colour
-// exactly once rounded, and rounding packs the channels as ARGB8888.
+// exactly once rounded, rounding packs the channels as ARGB8888, and a channel
+// kept as its rounded level and its fraction comes back as it was.
 #include "platform/sdl2/sdl_blend.h"
 
 #include <gtest/gtest.h>
@@ -84,5 +85,55 @@ TEST(Blend, RoundingPacksNearestLevelsAsArgb) {
     for (int i = 0; i < count - 1; ++i)
         EXPECT_EQ(out[i], 0xFF1334FFu) << i;
     EXPECT_EQ(out[count - 1], 0xFF0034FFu);
+}
+
+// Every 8.8 channel a blend can leave (0 to 255.0), in each plane, through the
+// rounded pixel and the fraction and back; runs of 8.8 channels long enough for
+// the vector part and the rest.
+TEST(Blend, AChannelKeptAsLevelAndFractionWidensToItself) {
+    constexpr int count = 0xFF01;
+    std::vector<uint16_t> channel(count), other(count, 0x8080);
+    for (int i = 0; i < count; ++i)
+        channel[i] = uint16_t(i);
+    for (int plane = 0; plane < 3; ++plane) {
+        const uint16_t* planes[3] = {other.data(), other.data(), other.data()};
+        planes[plane] = channel.data();
+        std::vector<uint32_t> argb(count);
+        roundPlanesRow(argb.data(), planes[0], planes[1], planes[2], count);
+        std::vector<uint8_t> fraction(count);
+        fractionsRun(fraction.data(), channel.data(), count);
+        std::vector<uint16_t> back(count);
+        widenPlaneRun(back.data(), argb.data(), fraction.data(), plane, count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(back[i], channel[i]) << "plane " << plane;
+    }
+}
+
+// 19 pixels (vector part and rest) of which a table of spans differ; the
+// levels land as opaque ARGB and the span of those that differed comes back.
+TEST(Blend, LevelsOverPixelsPackAsArgbAndTellWhatChanged) {
+    const int count = 19;
+    std::vector<uint8_t> r(count), g(count), b(count);
+    std::vector<uint32_t> want(count);
+    for (int i = 0; i < count; ++i) {
+        r[i] = uint8_t(i * 13);
+        g[i] = uint8_t(255 - i);
+        b[i] = uint8_t(i * 101);
+        want[i] = 0xFF000000u | uint32_t(r[i]) << 16 | uint32_t(g[i]) << 8 | b[i];
+    }
+    struct Case {
+        int first, end; // pixels that differ before the run
+    };
+    for (Case c : {Case{0, 0}, Case{0, 19}, Case{3, 4}, Case{7, 9}, Case{2, 17}, Case{18, 19}}) {
+        std::vector<uint32_t> out = want;
+        for (int i = c.first; i < c.end; ++i)
+            out[i] ^= 1u << (i % 24); // one channel bit off
+        ChangedSpan changed = levelsOverRun(out.data(), r.data(), g.data(), b.data(), count);
+        EXPECT_EQ(out, want) << c.first << "-" << c.end;
+        EXPECT_EQ(changed.end - changed.first, c.end - c.first);
+        if (c.end > c.first) {
+            EXPECT_EQ(changed.first, c.first);
+        }
+    }
 }
 } // namespace
