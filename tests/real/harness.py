@@ -196,13 +196,15 @@ class Program:
             f.seek(0)
             setattr(self, attr, f.read().decode("utf-8", "replace"))
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, *exc):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         self._collect()
         self.out.close()
         self.err.close()
+        if kind is not None:  # the test failed: what the program said helps find why
+            sys.stderr.write(f"--- {self.path} wrote on standard error:\n{self.stderr[-4000:]}\n")
 
 
 class BusyCores:
@@ -521,8 +523,32 @@ def shown_frame(xvfb):
 
 
 def wait_for_frame(xvfb, frame, timeout):
-    return wait_until(lambda: shown_frame(xvfb) == frame, timeout, interval=0.1,
-                      what=f"frame {frame} on screen")
+    seen = []  # the codes read, for the message when the frame never comes
+
+    def shown():
+        code = shown_frame(xvfb)
+        if not seen or seen[-1] != code:
+            seen.append(code)
+        return code == frame
+    try:
+        return wait_until(shown, timeout, interval=0.1, what=f"frame {frame} on screen")
+    except TimeoutError as error:
+        shot = save_screen(xvfb)
+        raise TimeoutError(f"{error}; the codes read, in turn: {seen[-12:]}; "
+                           f"the screen then: {shot}") from None
+
+
+def save_screen(xvfb):
+    """Keeps what the screen shows as a PNG, and its windows as text beside it,
+    for a failure's reader; the picture's path."""
+    from PIL import Image
+    fd, path = tempfile.mkstemp(prefix="velandor-screen-", suffix=".png")
+    os.close(fd)
+    Image.fromarray(screen_pixels(xvfb)).save(path)
+    with open(path[:-4] + ".windows.txt", "w") as f:
+        subprocess.run(["xwininfo", "-root", "-tree"], stdout=f, stderr=subprocess.STDOUT,
+                       env=xvfb.env(), timeout=10, check=False)
+    return path
 
 
 def wait_for_still(xvfb, frame, timeout, settle=0.6):

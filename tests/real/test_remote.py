@@ -27,6 +27,7 @@ from show_facts import DISPLAY_TITLE, HOLDS
 
 LOCKOUT_SECONDS = 60
 PAGE_DEADLINE = 1.0  # seconds from the press to the page showing the new hold
+REPEAT_SECONDS = 0.15  # the show counts the same command again within this once
 
 
 def free_port(kind=socket.SOCK_STREAM):
@@ -307,8 +308,11 @@ class RemoteControls(unittest.TestCase):
         browser.find_element(By.ID, "black").click()
         harness.wait_until(lambda: numpy.max(harness.screen_pixels(xvfb)) == 0, 10,
                            what="a black screen")
+        blacked = time.monotonic()  # the show took the command before this
         harness.wait_until(lambda: browser.find_element(By.ID, "blackNote").is_displayed(), 5,
                            what="the page telling the screen is black")
+        # A second press sooner would be a bouncing button to the show, counted once.
+        time.sleep(max(0.0, blacked + 2 * REPEAT_SECONDS - time.monotonic()))
         browser.find_element(By.ID, "black").click()
         self.assertEqual(self.frame(xvfb, 1), HOLDS[1][0])
         browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_RIGHT)  # a laptop's key
