@@ -2,6 +2,7 @@
 
 #include <ifaddrs.h>
 #include <libwebsockets.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -57,7 +58,7 @@ bool tls = false;
 struct Session {
     const char* body;
     size_t length;
-    char text[1024]; // a short answer's body: a line, or the state's JSON
+    char text[256]; // a short answer's body: one line
     char form[formLimit];
     size_t formLength;
     bool pinForm;       // the body that follows is the PIN form's
@@ -129,16 +130,15 @@ int answerText(lws* wsi, unsigned status, const char* text, const std::string& e
                   extraName, extraValue);
 }
 
+// The state is copied for this answer: its labels are the talk's, of any length.
 int answerStatus(lws* wsi) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
-    std::string json;
+    freeOwned(s);
     {
         std::lock_guard<std::mutex> hold(shared.lock);
-        json = shared.statusJson;
+        s->owned = new std::string(shared.statusJson);
     }
-    std::snprintf(s->text, sizeof s->text, "%s", json.c_str());
-    if (json.size() >= sizeof s->text) return answerText(wsi, 500, "state too long");
-    return answer(wsi, 200, "application/json", s->text, json.size());
+    return answer(wsi, 200, "application/json", s->owned->data(), s->owned->size());
 }
 
 // The picture as it is now, encoded outside the lock; one published meanwhile
@@ -314,9 +314,11 @@ std::vector<std::string> bindAddresses(const std::string& bind) {
     return out;
 }
 
-// Every address of the machine's interfaces, IPv4 and IPv6 that is not link-local.
+// Every address of the machine's interfaces, IPv4 and IPv6 that is not
+// link-local; the loopback ones last, as no phone can open them and the
+// first is the one the console shows and codes as its QR code.
 std::vector<std::string> machineAddresses() {
-    std::vector<std::string> out;
+    std::vector<std::string> out, loopback;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return out;
     for (ifaddrs* a = list; a; a = a->ifa_next) {
@@ -329,16 +331,18 @@ std::vector<std::string> machineAddresses() {
             continue;
         std::string name = host;
         if (name.find('%') != std::string::npos || name.rfind("fe80", 0) == 0) continue;
-        out.push_back(family == AF_INET6 ? "[" + name + "]" : name);
+        std::vector<std::string>& into = (a->ifa_flags & IFF_LOOPBACK) ? loopback : out;
+        into.push_back(family == AF_INET6 ? "[" + name + "]" : name);
     }
     freeifaddrs(list);
+    out.insert(out.end(), loopback.begin(), loopback.end());
     return out;
 }
 
 std::vector<std::string> pageUrls(const std::vector<std::string>& binds, int port) {
     std::vector<std::string> hosts;
     for (const std::string& b : binds) {
-        if (b.empty()) return pageUrls(machineAddresses(), port);
+        if (b.empty() || b == "0.0.0.0" || b == "::") return pageUrls(machineAddresses(), port);
         hosts.push_back(b.find(':') != std::string::npos && b[0] != '[' ? "[" + b + "]" : b);
     }
     std::vector<std::string> urls;

@@ -7,9 +7,11 @@ five wrong PINs lock an address out for a minute (then the right PIN pairs), a
 foreign Origin is refused, and the sockets are those asked for (/proc/net);
 oscsend moves the show and oscdump hears the holds with their labels. A second,
 short run: without --remote and --osc no socket listens; and HTTPS with a
-certificate on the addresses named, and on no other."""
+certificate on the addresses named, and on no other, its state served whole
+with labels of some kilobytes."""
 import http.client
 import io
+import json
 import os
 import re
 import socket
@@ -128,6 +130,7 @@ CONTROL_PATHS = [("POST", "/api/next"), ("POST", "/api/back"), ("POST", "/api/ho
                  ("POST", "/api/black"), ("POST", "/api/quiet"), ("POST", "/api/normal"),
                  ("GET", "/api/status"), ("GET", "/api/picture/next")]
 PICTURE_WIDTH = 480  # pixels at most
+LONG_LABEL = "Ü" * 800  # 1,600 bytes: labels have no limit, nor has the state
 
 
 # ---- the browser ------------------------------------------------------------------
@@ -343,6 +346,7 @@ class RemoteControls(unittest.TestCase):
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                         "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
                        check=True, capture_output=True, timeout=60)
+        self.long_labels()
         port = free_port()
         args = ["--unattended", "--remote", str(port), "--remote-bind", "127.0.0.1,127.0.0.3",
                 "--remote-cert", cert, "--remote-key", key]
@@ -365,10 +369,28 @@ class RemoteControls(unittest.TestCase):
             token = re.match(r"velandor=([0-9a-f]{32});", headers["Set-Cookie"]).group(1)
             own = {"Cookie": f"velandor={token}", "Origin": f"https://127.0.0.1:{port}"}
             self.assertEqual(client.request("GET", "/api/status", own)[0], 200)
+
+            def at_hold_0():
+                status, _, body = client.request("GET", "/api/status", own)
+                self.assertEqual(status, 200)
+                state = json.loads(body)
+                return state["hold"] == 0 and state
+            state = harness.wait_until(at_hold_0, 60, interval=0.5, what="hold 0 in the state")
+            self.assertEqual((state["label"], state["nextLabel"]), (LONG_LABEL, LONG_LABEL))
             with self.assertRaises((ssl.SSLError, ConnectionError, http.client.HTTPException)):
                 Client(port).request("GET", "/")  # plain HTTP is not served beside it
             show.proc.terminate()
             show.wait(30)
+
+    def long_labels(self):
+        """The built-in talk as a talk file whose first two labels make the
+        state some kilobytes long."""
+        program = os.path.join(harness.BUILD_DIR, "apps", "presenter")
+        talk = subprocess.run([program, "--print-talk"], cwd=self.work, capture_output=True,
+                              text=True, check=True, timeout=30).stdout
+        talk = re.sub(r"(?m)^label = .*$", f'label = "{LONG_LABEL}"', talk, count=2)
+        with open(os.path.join(self.work, "talk.toml"), "w", encoding="utf-8") as f:
+            f.write(talk)
 
     def test_nothing_listens_unless_asked(self):
         with harness.Xvfb() as xvfb, \
