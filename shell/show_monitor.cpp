@@ -44,7 +44,9 @@ void chooseShowMonitor() {
     }
     const Monitor& m = monitors[chosen];
     showMonitor.following = 1;
-    showMonitor.wanted = m.name;
+    // Under XWayland an output made again may get another XWAYLAND name; its
+    // Wayland name stays, so that is the one followed.
+    showMonitor.wanted = m.outputName.empty() ? m.name : m.outputName;
     showMonitor.checkAt = clockDeadline(monitorCheckMs);
     coverArea(m);
     displaySetArea(m.x, m.y, m.width, m.height);

@@ -15,6 +15,10 @@
 // the rectangle asked for in desktop pixels is scaled by the picture's width
 // over the X desktop's width before it is cut, and keeps the picture's finer
 // pixels (the finale scales it to its own size in any case).
+// The snapshot waits for the portal's answer (at most desktopPortalWaitMs)
+// because the portal takes its picture when it gets round to the call: asked
+// on a thread while the show goes on, it would picture the launcher or the
+// show's own display, which open next.
 namespace {
 struct Rect {
     int x, y, width, height;

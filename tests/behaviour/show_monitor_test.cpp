@@ -20,6 +20,10 @@ const Monitor left{"LEFT", 0, 0, 1024, 768, false};
 const Monitor beamer{"BEAMER", 1024, 0, 1280, 720, true};
 const Monitor side{"SIDE", 2304, 0, 1920, 1080, false};
 const Monitor beamerFirst{"BEAMER", 0, 0, 1280, 720, true}; // alone, at the desktop's origin
+// Under XWayland: a replugged output comes back under another XWAYLAND name.
+const Monitor laptopXw{"XWAYLAND0", 0, 0, 1024, 768, true, "eDP-1"};
+const Monitor hdmiXw{"XWAYLAND1", 1024, 0, 1280, 720, false, "HDMI-A-1"};
+const Monitor hdmiXwAgain{"XWAYLAND2", 1024, 0, 1280, 720, false, "HDMI-A-1"};
 
 std::string area(const Monitor& m) {
     return std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.width) + " " +
@@ -142,6 +146,13 @@ const FollowCase followCases[] = {
      {left},
      left,
      {beamerFirst}},
+    {"ByWaylandNameBackUnderAnotherXwaylandName",
+     "HDMI-A-1",
+     {laptopXw, hdmiXw},
+     hdmiXw,
+     {laptopXw},
+     laptopXw,
+     {laptopXw, hdmiXwAgain}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ShowMonitor, FollowTable, ::testing::ValuesIn(followCases),

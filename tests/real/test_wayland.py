@@ -32,6 +32,7 @@ LAUNCHER_SIZE, FEEDBACK_SIZE = (650, 373), (587, 446)
 START_WAIT = 30  # seconds: bound of every wait for a process of the session
 WAIT = 60
 TOOLS = ["sway", "swaymsg", "swaybg", "grim", "Xwayland", "pipewire", "dbus-daemon", "xdotool",
+         "xprop",
          "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr"]
 PROGRAMS = ["presenter"]
 # xdg-desktop-portal-wlr writes every screenshot to this one path.
@@ -55,8 +56,12 @@ def session_user():
     try:
         entry = pwd.getpwnam(USER)
     except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
-                        USER], check=True, timeout=30, capture_output=True)
+        made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                               "/usr/sbin/nologin", USER], timeout=30, capture_output=True,
+                              text=True)
+        if made.returncode != 0:
+            raise unittest.SkipTest(f"cannot make the session's user {USER}: "
+                                    + made.stderr.strip())
         entry = pwd.getpwnam(USER)
     return entry.pw_uid, entry.pw_gid
 
@@ -110,12 +115,19 @@ class WaylandSession:
                           "SWAYSOCK": self.sway_socket()})
         self.spawn(["swaybg", "-o", "*", "-c", "#%02x%02x%02x" % DESKTOP], log="swaybg.log")
         self.spawn(["pipewire"], log="pipewire.log")
-        harness.wait_until(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")),
-                           START_WAIT, what="PipeWire")  # the wlr portal needs it at its start
+        self.start_or_skip(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")),
+                           "PipeWire", "pipewire.log")  # the wlr portal needs it at its start
         self.spawn(["/usr/libexec/xdg-desktop-portal-wlr"], log="portal-wlr.log")
         self.spawn(["/usr/libexec/xdg-desktop-portal", "--replace"], log="portal.log")
-        harness.wait_until(self.portal_ready, START_WAIT, interval=0.2,
-                           what="the desktop portal's Screenshot")
+        self.start_or_skip(self.portal_ready, "the desktop portal's Screenshot", "portal.log")
+
+    def start_or_skip(self, ready, what, log):
+        """Waits for a part of the session; one that does not start is this
+        machine's lack, not the show's fault: the test is skipped, with why."""
+        try:
+            harness.wait_until(ready, START_WAIT, interval=0.2, what=what)
+        except TimeoutError:
+            raise unittest.SkipTest(f"{what} did not start: " + self.log_tail(log)) from None
 
     def as_user(self):
         """Popen's arguments that run a process as the session's user."""
@@ -306,7 +318,19 @@ class ShowInAWaylandSession(unittest.TestCase):
         """The client size of the floating window of that title, once it floats."""
         node = harness.wait_until(lambda: floating(self.session.tree(), title), WAIT,
                                   interval=0.2, what=f"'{title}', floating")
-        return node["window_rect"]["width"], node["window_rect"]["height"]
+        size = node["window_rect"]["width"], node["window_rect"]["height"]
+        self.says_it_is_a_dialog(node["window"], size)
+        return size
+
+    def says_it_is_a_dialog(self, window, size):
+        """What the window tells the compositor: the dialog type and equal
+        minimum and maximum sizes, at its own size."""
+        out = self.session.run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE",
+                                "WM_NORMAL_HINTS"])
+        self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", out.stdout)
+        for bound in ("minimum", "maximum"):
+            self.assertIn(f"program specified {bound} size: {size[0]} by {size[1]}", out.stdout)
 
     def close(self, title):
         self.session.run(["swaymsg", f'[title="^{title}$"] kill'])
