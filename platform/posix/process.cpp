@@ -24,6 +24,13 @@ int releaseCount = 0;
 // memory freed in one arena is not reused by the others: two arenas keep the
 // peak resident size some 8 MiB lower on the demo talk.
 constexpr int mallocArenas = 2;
+// A block this large or larger is mapped on its own and given back when freed.
+// Fixing the threshold stops malloc from raising it after each such free,
+// which would put the decoders' picture buffers in the heap, where the intro's
+// stay resident for the whole show once its player is gone: on the demo talk
+// 3 to 6 MiB less at the peak and 7 to 9 MiB at hold 0, for no measurable
+// CPU (the decoders keep their buffers in pools, so few are mapped anew).
+constexpr int mallocMmapThreshold = 128 * 1024; // bytes: malloc's default start
 
 constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t stopSignal = 0; // written by the handler only
@@ -63,6 +70,7 @@ void processOnExit(void (*release)()) {
 
 void processStart() {
     mallopt(M_ARENA_MAX, mallocArenas); // before the players start their threads
+    mallopt(M_MMAP_THRESHOLD, mallocMmapThreshold);
     // A reader that went away (a closed pipe on standard output) must not end the show.
     std::signal(SIGPIPE, SIG_IGN);
     takeOverStopSignals();
