@@ -8,7 +8,7 @@ foreign Origin is refused, and the sockets are those asked for (/proc/net);
 oscsend moves the show and oscdump hears the holds with their labels. A second,
 short run: without --remote and --osc no socket listens; and HTTPS with a
 certificate on the addresses named, and on no other, its state served whole
-with labels of some kilobytes."""
+with labels of some kilobytes, and OSC answering the desk that sent a command."""
 import http.client
 import io
 import json
@@ -78,6 +78,35 @@ def inet_sockets(pid):
                 if fields[9] in inodes and listening:
                     found.append((table, *hex_address(fields[1])))
     return sorted(found)
+
+
+# ---- OSC without liblo's tools: a desk that waits for the answers itself ----------
+
+def osc_string(text):
+    raw = text.encode() + b"\0"
+    return raw + b"\0" * (-len(raw) % 4)
+
+
+def osc_message(path):
+    return osc_string(path) + osc_string(",")
+
+
+def osc_parse(datagram):
+    """(path, arguments...) of a message of int32 and string arguments."""
+    def string(at):
+        end = datagram.index(b"\0", at)
+        return datagram[at:end].decode(), end + 1 + (-(end + 1) % 4)
+    path, at = string(0)
+    tags, at = string(at)
+    words = [path]
+    for tag in tags[1:]:
+        if tag == "i":
+            words.append(int.from_bytes(datagram[at:at + 4], "big", signed=True))
+            at += 4
+        elif tag == "s":
+            word, at = string(at)
+            words.append(word)
+    return tuple(words)
 
 
 # ---- HTTP without a browser --------------------------------------------------------
@@ -347,9 +376,9 @@ class RemoteControls(unittest.TestCase):
                         "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
                        check=True, capture_output=True, timeout=60)
         self.long_labels()
-        port = free_port()
+        port, osc = free_port(), free_port(socket.SOCK_DGRAM)
         args = ["--unattended", "--remote", str(port), "--remote-bind", "127.0.0.1,127.0.0.3",
-                "--remote-cert", cert, "--remote-key", key]
+                "--remote-cert", cert, "--remote-key", key, "--osc", str(osc)]
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work, self.env, args) as show:
             pin = self.pin_of(show)
@@ -358,7 +387,8 @@ class RemoteControls(unittest.TestCase):
             for address in ("127.0.0.1", "127.0.0.3"):
                 self.assertIn(f"https://{address}:{port}/".encode(), printed)
             self.assertEqual(inet_sockets(show.proc.pid),
-                             [("tcp", "127.0.0.1", port), ("tcp", "127.0.0.3", port)])
+                             [("tcp", "127.0.0.1", port), ("tcp", "127.0.0.3", port),
+                              ("udp", "127.0.0.1", osc)])
             with self.assertRaises(ConnectionRefusedError):
                 socket.create_connection(("127.0.0.2", port), timeout=5).close()
             client = Client(port, tls=True)
@@ -377,10 +407,27 @@ class RemoteControls(unittest.TestCase):
                 return state["hold"] == 0 and state
             state = harness.wait_until(at_hold_0, 60, interval=0.5, what="hold 0 in the state")
             self.assertEqual((state["label"], state["nextLabel"]), (LONG_LABEL, LONG_LABEL))
+            self.check_answer_to_the_sender(osc)
             with self.assertRaises((ssl.SSLError, ConnectionError, http.client.HTTPException)):
                 Client(port).request("GET", "/")  # plain HTTP is not served beside it
             show.proc.terminate()
             show.wait(30)
+
+    def check_answer_to_the_sender(self, osc):
+        """Without --osc-feedback the show answers the desk that sent the command."""
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as desk:
+            desk.bind(("127.0.0.1", 0))
+            desk.settimeout(1)
+            desk.sendto(osc_message("/velandor/next"), ("127.0.0.1", osc))
+            heard = []
+
+            def answered():
+                try:
+                    heard.append(osc_parse(desk.recv(65536)))
+                except socket.timeout:
+                    pass
+                return ("/velandor/hold", 1, LONG_LABEL) in heard
+            harness.wait_until(answered, 20, interval=0, what="the answer to the desk")
 
     def long_labels(self):
         """The built-in talk as a talk file whose first two labels make the
