@@ -105,10 +105,7 @@ class WaylandSession:
                    env={"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
                         "WLR_RENDERER": "pixman", "WLR_HEADLESS_OUTPUTS": "1"})
         names = os.path.join(self.folder, "names")
-        try:
-            harness.wait_until(lambda: os.path.exists(names), START_WAIT, what="sway")
-        except TimeoutError:
-            raise unittest.SkipTest("sway did not start: " + self.log_tail("sway.log"))
+        self.start_or_skip(lambda: os.path.exists(names), "sway", "sway.log")
         with open(names) as f:
             display, wayland = f.read().split()
         self.base.update({"DISPLAY": display, "WAYLAND_DISPLAY": wayland,
