@@ -74,6 +74,10 @@ struct Movie {
     int x = 0, y = 0, width = 0, height = 0; // placement in display pixels
     bool gpu = false;                        // drawn on the GPU path
     const char* optionRefused = nullptr;     // why the GPU path's options were refused
+    // Stopped while another movie plays, its tracks let go (park); the
+    // selections to take up again when the movie is next asked for.
+    bool parked = false;
+    std::string videoTrack, audioTrack;
 };
 Movie movies[maxMovies];
 bool playerReady = false;
@@ -90,6 +94,13 @@ Movie* findMovie(int movie) {
 void setFlag(Movie& m, const char* name, bool value) {
     int flag = value ? 1 : 0;
     mpv_set_property(m.mpv, name, MPV_FORMAT_FLAG, &flag);
+}
+
+std::string getString(mpv_handle* mpv, const char* name) {
+    char* value = mpv_get_property_string(mpv, name);
+    std::string text = value ? value : "";
+    mpv_free(value);
+    return text;
 }
 
 double getDouble(mpv_handle* mpv, const char* name, double fallback) {
@@ -313,6 +324,35 @@ void drainEvents(Movie& m) {
         if (event->event_id == MPV_EVENT_NONE) return;
         takeEvent(m, *event);
     }
+}
+
+// A movie that stands loaded and stopped while another one plays (the talk's,
+// while the intro plays) lets its decoders and outputs go: its player keeps
+// the open file and what was read of it (6 MiB less at the show's peak, where
+// the two players meet). The next query, play or move of it takes the tracks
+// up again and lands on frame 0 once more; the talk's movie is first asked
+// for in the gap before its start, which leaves that time.
+void park(Movie& m) {
+    if (m.parked || m.loading || m.state != State::stopped) return;
+    m.videoTrack = getString(m.mpv, "vid");
+    m.audioTrack = getString(m.mpv, "aid");
+    mpv_set_property_string(m.mpv, "vid", "no");
+    mpv_set_property_string(m.mpv, "aid", "no");
+    m.parked = true;
+}
+
+void parkOthers(const Movie& playing) {
+    for (Movie& m : movies)
+        if (&m != &playing && m.mpv) park(m);
+}
+
+void unpark(Movie& m) {
+    if (!m.parked) return;
+    m.parked = false;
+    drainEvents(m); // what the player told of its parked time is past
+    mpv_set_property_string(m.mpv, "vid", m.videoTrack.empty() ? "auto" : m.videoTrack.c_str());
+    mpv_set_property_string(m.mpv, "aid", m.audioTrack.empty() ? "auto" : m.audioTrack.c_str());
+    exactSeek(m, 0);
 }
 
 // A seek in progress is given a short time to land before the query answers.
@@ -544,6 +584,8 @@ void movieSetAudio(int movie, int volume, int balance) {
 void moviePlay(int movie) {
     Movie* m = findMovie(movie);
     if (!m) return;
+    unpark(*m);
+    parkOthers(*m);
     if (!m->atStart) exactSeek(*m, 0);
     m->state = State::playing;
     m->movedWhilePaused = false;
@@ -588,6 +630,7 @@ void movieStop(int movie) {
 void movieMoveTo(int movie, int frame) {
     Movie* m = findMovie(movie);
     if (!m) return;
+    unpark(*m);
     frame = std::clamp(frame, 0, m->lastFrame);
     exactSeek(*m, frame);
     if (m->state == State::paused) m->movedWhilePaused = true;
@@ -597,6 +640,7 @@ void movieMoveTo(int movie, int frame) {
 int movieQuery(int movie) {
     Movie* m = findMovie(movie);
     if (!m) return 0;
+    unpark(*m);
     drainEvents(*m);
     if (m->state == State::stopped) return 0;
     if (m->state == State::paused) return m->movedWhilePaused ? 0 : -1;

@@ -133,12 +133,36 @@ bool presentsOnCpu(SDL_Renderer* renderer) {
     return std::strncmp(info.name, "opengl", 6) == 0 && softwareGl();
 }
 
+SDL_Texture* createSurface(SDL_Renderer* renderer, int width, int height) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                             height);
+}
+
 void clearSurface() {
     SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
     SDL_SetRenderTarget(display.renderer, display.surface);
     SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
     SDL_RenderClear(display.renderer);
     SDL_SetRenderTarget(display.renderer, previous);
+}
+
+// The display's own picture (3 MiB at 1024 x 768, held in this process by the
+// software renderer) is made, black, when something first draws on it or
+// presents it: while the movies play (the whole talk up to the finale) the
+// process holds none of it.
+SDL_Texture* surface() {
+    if (display.surface || !display.renderer) return display.surface;
+    display.surface = createSurface(display.renderer, display.width, display.height);
+    if (display.surface) clearSurface();
+    return display.surface;
+}
+
+// Whether the renderer makes a picture of the display's size at all, asked
+// when the display opens so that one it cannot make fails there.
+bool surfacePossible(SDL_Renderer* renderer, int width, int height) {
+    SDL_Texture* trial = createSurface(renderer, width, height);
+    if (trial) SDL_DestroyTexture(trial);
+    return trial != nullptr;
 }
 
 // Borderless at the area's size first, so that it covers the monitor even
@@ -187,10 +211,7 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     display.window = createShowWindow(title);
     if (display.window) readX11Handles(); // the server's extensions
     if (display.window) display.renderer = createRenderer(display.window);
-    if (display.renderer)
-        display.surface = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!display.surface) {
+    if (!display.renderer || !surfacePossible(display.renderer, width, height)) {
         std::fprintf(stderr, "display: %s\n", SDL_GetError());
         displayClose();
         return false;
@@ -198,7 +219,6 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     display.width = width;
     display.height = height;
     presentPaceStart(display.window, display.renderer);
-    clearSurface();
     readX11Handles(); // creating the renderer may have made the window anew
     display.cpuPresent = presentsOnCpu(display.renderer);
     SDL_ShowCursor(SDL_DISABLE);
@@ -282,7 +302,7 @@ void presentRenderer() {
     SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
     SDL_RenderClear(display.renderer);
     SDL_Rect target = sdlDisplayToWindow(0, 0, display.width, display.height);
-    SDL_RenderCopy(display.renderer, display.surface, nullptr, &target);
+    SDL_RenderCopy(display.renderer, surface(), nullptr, &target);
     presentPaceWait();
     SDL_RenderPresent(display.renderer);
     SDL_SetRenderTarget(display.renderer, previous);
@@ -313,8 +333,8 @@ void sdlDisplayUpdate(const uint32_t* pixels, SDL_Rect changed) {
     if (!display.cpuPicture) startCpuPicture(pixels);
     const SDL_Rect all{0, 0, display.width, display.height};
     if (!SDL_IntersectRect(&changed, &all, &changed)) return;
-    SDL_UpdateTexture(display.surface, &changed,
-                      pixels + size_t(changed.y) * display.width + changed.x, display.width * 4);
+    SDL_UpdateTexture(surface(), &changed, pixels + size_t(changed.y) * display.width + changed.x,
+                      display.width * 4);
     if (!shmPictureReady()) return;
     shmPictureWrite(pixels, changed);
     if (display.pending.w > 0)
@@ -359,14 +379,14 @@ NativeRect nativeDisplayToWindow(int x, int y, int width, int height) {
 }
 
 bool nativeDisplaySize(int& width, int& height) {
-    if (!display.surface) return false;
+    if (!display.renderer) return false;
     width = display.width;
     height = display.height;
     return true;
 }
 
 SDL_Texture* sdlDisplaySurface() {
-    return display.surface;
+    return surface();
 }
 _XDisplay* nativeDisplayX11() {
     return display.x11;
@@ -449,7 +469,7 @@ void drawLineOnSurface(const TextLine& line) {
     SDL_FreeSurface(pixels);
     if (!texture) return;
     SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
-    SDL_SetRenderTarget(display.renderer, display.surface);
+    SDL_SetRenderTarget(display.renderer, surface());
     SDL_RenderCopy(display.renderer, texture, nullptr, &where);
     SDL_SetRenderTarget(display.renderer, previous);
     SDL_DestroyTexture(texture);
@@ -519,7 +539,7 @@ void displayFillRect(int x, int y, int width, int height, int r, int g, int b) {
         false; // as text: the renderer draws it, the shared picture does not see it
     shmPictureClose();
     SDL_Texture* previous = SDL_GetRenderTarget(display.renderer);
-    SDL_SetRenderTarget(display.renderer, display.surface);
+    SDL_SetRenderTarget(display.renderer, surface());
     SDL_SetRenderDrawColor(display.renderer, Uint8(r), Uint8(g), Uint8(b), 255);
     SDL_Rect where{x, y, width, height};
     SDL_RenderFillRect(display.renderer, &where);
