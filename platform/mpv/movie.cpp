@@ -15,7 +15,6 @@
 #include <mpv/client.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -81,15 +80,6 @@ struct Movie {
     std::string videoTrack, audioTrack;
 };
 Movie movies[maxMovies];
-// Set by the player's thread whenever it has queued an event for a movie
-// (playerHasNews), taken by the main thread before it asks for the events.
-// Asking an idle player costs a timed wait on its lock that sleeps for the
-// kernel's timer slack (a quarter of the show's own CPU at 1,000 ticks a
-// second), so a tick without news does not ask.
-// The player calls back only for the first event after the main thread last
-// found none, so whoever takes some of the events without reaching the end of
-// them sets the flag again.
-std::atomic<bool> playerNews[maxMovies];
 bool playerReady = false;
 MovieOutput outputChosen = MovieOutput::automatic;
 bool gpuFailed = false;  // the GPU path did not start once: the CPU path from then on
@@ -329,7 +319,6 @@ void takeEvent(Movie& m, const mpv_event& event) {
 }
 
 void drainEvents(Movie& m) {
-    if (!playerNews[&m - movies].exchange(false)) return;
     for (;;) {
         mpv_event* event = mpv_wait_event(m.mpv, 0);
         if (event->event_id == MPV_EVENT_NONE) return;
@@ -367,12 +356,9 @@ void unpark(Movie& m) {
 }
 
 // A seek in progress is given a short time to land before the query answers.
-// It may leave events behind, of which the player then tells no more: the
-// next drain takes them all.
 void waitForSeek(Movie& m) {
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(changeTimeoutSeconds);
-    if (m.seeking) playerNews[&m - movies].store(true);
     while (m.seeking) {
         double left =
             std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
@@ -441,8 +427,7 @@ void updateAllOverlays() {
 
 // Called on the player's own thread when an event was queued: the show's
 // loop, waiting for the next tick, looks at the player at once.
-void playerHasNews(void* news) {
-    static_cast<std::atomic<bool>*>(news)->store(true);
+void playerHasNews(void*) {
     wakeRaise();
 }
 
@@ -529,8 +514,7 @@ void movieLoadStart(int movie, const std::string& path) {
         m.loadError = "no player could be made";
         return;
     }
-    playerNews[movie].store(true);
-    mpv_set_wakeup_callback(m.mpv, playerHasNews, &playerNews[movie]);
+    mpv_set_wakeup_callback(m.mpv, playerHasNews, nullptr);
     createWindow(m);
     m.gpu = !gpuFailed && mpvGpuPathWanted(outputChosen, nativeDisplayX11());
     if (!setOptions(m)) m.optionRefused = "the player refused the hardware decoder's name";
