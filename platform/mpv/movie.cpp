@@ -5,6 +5,7 @@
 #include "platform/loop.h"
 #include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_output.h"
+#include "platform/mpv/mpv_property.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/native_display.h"
 #include "platform/posix/release.h"
@@ -94,13 +95,6 @@ Movie* findMovie(int movie) {
 void setFlag(Movie& m, const char* name, bool value) {
     int flag = value ? 1 : 0;
     mpv_set_property(m.mpv, name, MPV_FORMAT_FLAG, &flag);
-}
-
-std::string getString(mpv_handle* mpv, const char* name) {
-    char* value = mpv_get_property_string(mpv, name);
-    std::string text = value ? value : "";
-    mpv_free(value);
-    return text;
 }
 
 double getDouble(mpv_handle* mpv, const char* name, double fallback) {
@@ -253,10 +247,7 @@ void chooseDecoderThreads(Movie& m, const mpv_event& event) {
     mpv_get_property(m.mpv, "track-list/count", MPV_FORMAT_INT64, &tracks);
     for (int64_t i = 0; i < tracks; ++i) {
         std::string track = "track-list/" + std::to_string(i) + "/";
-        char* type = mpv_get_property_string(m.mpv, (track + "type").c_str());
-        bool video = type && std::string(type) == "video";
-        mpv_free(type);
-        if (!video) continue;
+        if (mpvStringProperty(m.mpv, (track + "type").c_str()) != "video") continue;
         double width = getDouble(m.mpv, (track + "demux-w").c_str(), 0);
         double height = getDouble(m.mpv, (track + "demux-h").c_str(), 0);
         double fps = getDouble(m.mpv, (track + "demux-fps").c_str(), 0);
@@ -334,8 +325,8 @@ void drainEvents(Movie& m) {
 // for in the gap before its start, which leaves that time.
 void park(Movie& m) {
     if (m.parked || m.loading || m.state != State::stopped) return;
-    m.videoTrack = getString(m.mpv, "vid");
-    m.audioTrack = getString(m.mpv, "aid");
+    m.videoTrack = mpvStringProperty(m.mpv, "vid");
+    m.audioTrack = mpvStringProperty(m.mpv, "aid");
     mpv_set_property_string(m.mpv, "vid", "no");
     mpv_set_property_string(m.mpv, "aid", "no");
     m.parked = true;

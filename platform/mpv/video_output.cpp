@@ -1,5 +1,6 @@
 #include "platform/mpv/mpv_output.h"
 
+#include "platform/mpv/mpv_property.h"
 #include "platform/x11/x11_direct.h"
 
 #include <cstdlib>
@@ -18,13 +19,6 @@ const char* hwdecWanted() {
 // A decoder asked for by name, not libmpv's automatic choice nor none.
 bool hwdecNamed(const char* hwdec) {
     return std::strncmp(hwdec, "auto", 4) != 0 && std::strcmp(hwdec, "no") != 0;
-}
-
-std::string stringProperty(mpv_handle* mpv, const char* name) {
-    char* value = mpv_get_property_string(mpv, name);
-    std::string text = value ? value : "";
-    mpv_free(value);
-    return text;
 }
 
 } // namespace
@@ -56,11 +50,11 @@ bool mpvSetOutputOptions(mpv_handle* mpv, bool gpu, bool forced) {
 }
 
 const char* mpvGpuPathFailure(mpv_handle* mpv) {
-    if (stringProperty(mpv, "current-vo") != "gpu") return "no OpenGL output";
+    if (mpvStringProperty(mpv, "current-vo") != "gpu") return "no OpenGL output";
     const char* hwdec = hwdecWanted();
     // A decoder that fails later, in the middle of a movie, is left by
     // libmpv for software decoding on its own; the picture goes on.
-    if (hwdecNamed(hwdec) && stringProperty(mpv, "hwdec-current") != hwdec)
+    if (hwdecNamed(hwdec) && mpvStringProperty(mpv, "hwdec-current") != hwdec)
         return "the hardware decoder did not start";
     return nullptr;
 }
