@@ -137,7 +137,7 @@ def ours(movie, frames, args):
     try:
         with harness.Xvfb() as xvfb:
             return measure(xvfb, [program, "--unattended", *args], cwd=folder,
-                           env={"ALSOFT_DRIVERS": "null"})
+                           env=harness.SILENT_SOUND)
     finally:
         harness.remove_dir(folder)
 

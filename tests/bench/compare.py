@@ -146,7 +146,7 @@ def run_ours(work):
     stretch = cpu_time.Stretch(HOLD_0)
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
         keyboard = screen_watch.Input(xvfb)
-        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"})
+        show = harness.Program(xvfb, "presenter", work, harness.SILENT_SOUND)
         show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
         try:
             with show:
@@ -192,7 +192,7 @@ def run_real(work, args, last=HOLD_0, remote=False):
     if remote:
         args = args + ["--remote", str(port), "--remote-bind", "127.0.0.1"]
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb, on_frame=stretch.on_frame) as watcher:
-        with harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"}, args) as show:
+        with harness.Program(xvfb, "presenter", work, harness.SILENT_SOUND, args) as show:
             stretch.root = show.proc.pid
             harness.start_show(xvfb, show)
             wait_stretch(watcher, stretch, show.running)

@@ -23,7 +23,7 @@ def main():
     work = harness.demo_talk_dir()
     with harness.Xvfb() as xvfb, screen_watch.Watcher(xvfb) as watcher:
         keyboard = screen_watch.Input(xvfb)
-        show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"})
+        show = harness.Program(xvfb, "presenter", work, harness.SILENT_SOUND)
         if len(sys.argv) > 1:
             show.path = sys.argv[1]
         try:

@@ -358,7 +358,7 @@ METHOD = f"""## The two players
 
 - **Ours**: `presenter` (built as `tests/bench/presenter_bench`, the same program with its
   movie, keyboard and exit calls counted by its own definitions of those calls), in a folder of the
-  demo talk, OpenAL Soft on its null device. Launcher, start button, intro, 2.3 s gap, main
+  demo talk, its sound on SDL's dummy audio driver. Launcher, start button, intro, 2.3 s gap, main
   movie, holds. The CPU time comes from the real `presenter` program (`apps/presenter`),
   run twice more each round from the start button to hold 0, once unpaced (the default:
   the main loop never waits) and once with `--tick-rate 1000` (each pass of the loop ends

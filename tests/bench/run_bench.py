@@ -51,7 +51,7 @@ def main():
         with harness.Xvfb(*size) as xvfb:
             if split:
                 harness.split_screen(xvfb, [LEFT, PULT])
-            show = harness.Program(xvfb, "presenter", work, {"ALSOFT_DRIVERS": "null"}, args)
+            show = harness.Program(xvfb, "presenter", work, harness.SILENT_SOUND, args)
             show.path = os.path.join(harness.BUILD_DIR, "tests", "bench", "presenter_bench")
             with show:
                 figures = drive(xvfb, show, LEFT if split else SINGLE)

@@ -17,7 +17,7 @@ flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 # shellcheck disable=SC2046 # pkg-config prints several words on purpose
 clang++ $flags -I"$source_dir" \
     "$source_dir/tests/fuzz/sound_decode_fuzz.cpp" \
-    "$source_dir/platform/openal/decode.cpp" \
+    "$source_dir/platform/sdl2/sound_decode.cpp" \
     $(pkg-config --cflags --libs vorbisfile sdl2) \
     -o "$work/sound_decode_fuzz"
 cd "$work"

@@ -1,7 +1,7 @@
 // libFuzzer target for the sound loader's decoder: every input is written to
 // one temporary file and decoded as the mixer would decode a show's sound file.
 // Any result is acceptable; a crash, a sanitizer report or a hang is not.
-#include "platform/openal/decode.h"
+#include "platform/sdl2/sdl_sound_decode.h"
 
 #include <cstdint>
 #include <cstdlib>

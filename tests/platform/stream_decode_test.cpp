@@ -2,7 +2,7 @@
 // decoder: pieces of any size put together give the same PCM, and a looped
 // stream goes on from its first frame after its last with no frame lost or
 // repeated, also when the track is shorter than one piece.
-#include "platform/openal/decode.h"
+#include "platform/sdl2/sdl_sound_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -571,29 +571,34 @@ def wait_for_still_at(xvfb, frame, timeout, monitor, settle=0.6):
 
 # ---- sound capture ------------------------------------------------------------
 
+CAPTURE_RATE = 44100  # what the mixer asks of its device; SDL's disk writer keeps it
+SILENT_SOUND = {"SDL_AUDIODRIVER": "dummy"}  # a sound device that plays nothing, in real time
+
+
 def wave_capture_config(folder):
-    """An OpenAL Soft configuration writing everything heard to folder/heard.wav
-    (32-bit float stereo, 44.1 kHz: silence is exact zero, and the quietest
-    volume step is still heard); returns (environment, wave path)."""
-    wave = os.path.join(folder, "heard.wav")
-    conf = os.path.join(folder, "alsoft.conf")
-    with open(conf, "w") as f:
-        f.write("[general]\ndrivers=wave\nsample-type=float32\nchannels=stereo\n"
-                f"frequency=44100\n[wave]\nfile={wave}\n")
-    return {"ALSOFT_CONF": conf}, wave
+    """The environment that sends everything the sound mixer plays to
+    folder/heard.raw, through SDL's disk writer, in real time (32-bit float
+    stereo at 44.1 kHz, no header: silence is exact zero, and the quietest
+    volume step is still heard); returns (environment, capture path)."""
+    wave = os.path.join(folder, "heard.raw")
+    return {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": wave}, wave
 
 
 def read_wave(path):
-    """Samples of a wave file as float mono, and the rate; a file whose writer was
-    killed before it finished its header is read to its end."""
+    """Samples of a capture as float mono, and the rate: a wave file, or the raw
+    capture of wave_capture_config, read to its last whole frame (the writer may
+    still be writing)."""
     with open(path, "rb") as f:
         data = f.read()
-    at = data.find(b"fmt ")
-    channels = int.from_bytes(data[at + 10:at + 12], "little")
-    rate = int.from_bytes(data[at + 12:at + 16], "little")
-    width = int.from_bytes(data[at + 22:at + 24], "little") // 8
-    at = data.find(b"data")
-    body = data[at + 8:]
+    if path.endswith(".raw"):
+        channels, rate, width, body = 2, CAPTURE_RATE, 4, data
+    else:
+        at = data.find(b"fmt ")
+        channels = int.from_bytes(data[at + 10:at + 12], "little")
+        rate = int.from_bytes(data[at + 12:at + 16], "little")
+        width = int.from_bytes(data[at + 22:at + 24], "little") // 8
+        at = data.find(b"data")
+        body = data[at + 8:]
     body = body[:len(body) // (width * channels) * width * channels]
     if width == 4:
         samples = numpy.frombuffer(body, dtype="<f4")

@@ -61,14 +61,14 @@ class BadInputTest(unittest.TestCase):
         for name, replace in cases:
             with self.subTest(sound=name), harness.Xvfb() as xvfb, \
                     harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
-                                    {"ALSOFT_DRIVERS": "null"}) as show:
+                                    harness.SILENT_SOUND) as show:
                 harness.start_show(xvfb, show)
                 self.assert_main_movie_runs(xvfb, show)
 
     def test_empty_intro_escape_brings_the_main_movie(self):
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(replace={"intro.mpg": b""}),
-                                {"ALSOFT_DRIVERS": "null"}) as show:
+                                harness.SILENT_SOUND) as show:
             harness.start_show(xvfb, show)
             # Longer than the gap before the intro phase: the show waits there, and
             # no main-movie frame may show meanwhile.
@@ -84,7 +84,7 @@ class BadInputTest(unittest.TestCase):
         replace = {"intro.mpg": harness.demo_bytes("intro.mpg", 0.5)}
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
-                                {"ALSOFT_DRIVERS": "null"}) as show:
+                                harness.SILENT_SOUND) as show:
             harness.start_show(xvfb, show)
             harness.wait_until(lambda: (harness.shown_frame(xvfb) or 0) >= INTRO_CODES,
                                30, interval=0.1, what="the intro's first part")
@@ -94,7 +94,7 @@ class BadInputTest(unittest.TestCase):
         replace = {"Cinematics.avi": b"", "Cinematics 800600.avi": b""}
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
-                                {"ALSOFT_DRIVERS": "null"}) as show:
+                                harness.SILENT_SOUND) as show:
             harness.start_show(xvfb, show)
             harness.wait_until(lambda: not show.running()
                                or harness.window_exists(xvfb, MOVIE_ERROR_TITLE), 30,
@@ -107,13 +107,13 @@ class BadInputTest(unittest.TestCase):
         replace = {"Cinematics.avi": harness.demo_bytes("Cinematics.avi", 0.3)}
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(replace=replace),
-                                {"ALSOFT_DRIVERS": "null"}) as show:
+                                harness.SILENT_SOUND) as show:
             harness.start_show(xvfb, show)
             self.assert_main_movie_runs(xvfb, show)
 
     def test_no_writable_temporary_folder_the_show_still_starts(self):
         # /proc takes no new files, not even from root.
-        env = {"ALSOFT_DRIVERS": "null", "TMPDIR": "/proc", "XDG_RUNTIME_DIR": "/proc"}
+        env = {**harness.SILENT_SOUND, "TMPDIR": "/proc", "XDG_RUNTIME_DIR": "/proc"}
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work_dir(), env) as show:
             harness.start_show(xvfb, show)

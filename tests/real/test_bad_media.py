@@ -66,7 +66,7 @@ class ShowRuns(harness.SharedXvfbTest):
         or with `finale` a jump to the end of the credits, where the finale
         runs first. `during(xvfb, show)` runs while the main movie plays."""
         scratch = scratch or self.scratch()
-        env = scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = scratch.env(harness.SILENT_SOUND)
         xvfb = self.xvfb
         with harness.Program(xvfb, "presenter", work, env) as show:
             self.assertTrue(harness.start_show(xvfb, show, low_quality))

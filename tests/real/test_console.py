@@ -35,7 +35,7 @@ class ConsoleTest(unittest.TestCase):
     def test_console_follows_the_keys_with_the_next_holds_still(self):
         with harness.Xvfb(*SCREEN) as xvfb:
             harness.split_screen(xvfb, [LEFT, PULT])
-            with harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"},
+            with harness.Program(xvfb, "presenter", self.work, harness.SILENT_SOUND,
                                  ["--screen", "LEFT", "--console", "PULT"]) as show:
                 harness.start_show(xvfb, show)
                 console = xvfb.find_window(CONSOLE_TITLE, 60)

@@ -73,7 +73,7 @@ class KioskTest(KioskRun):
         self.assertEqual(after, sorted(after), "the restarted movie plays forward")
 
     def test_unattended_round_restart_and_escape(self):
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Xvfb() as xvfb, harness.Program(xvfb, "kiosk", self.work, env) as show:
             harness.start_show(xvfb, show)
             runs = harness.FrameRuns(xvfb)
@@ -125,7 +125,7 @@ class KioskClockWrapTest(KioskRun):
         fake = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": f"+{offset}s"}
         monotonic, now = faked_monotonic(fake)
         self.assertAlmostEqual(monotonic, now + offset, delta=1.0, msg="libfaketime's clock")
-        env = self.scratch.env(dict(fake, ALSOFT_DRIVERS="null"))
+        env = self.scratch.env(dict(fake, **harness.SILENT_SOUND))
         with harness.Xvfb() as xvfb, harness.Program(xvfb, "kiosk", self.work, env) as show:
             harness.start_show(xvfb, show)
             escape_at = wrap_at - ADVANCE_WAIT / 2 - MAIN_START_GAP - HOLD_FRAMES[0] / FPS

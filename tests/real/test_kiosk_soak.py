@@ -163,7 +163,7 @@ class KioskSoakTest(unittest.TestCase):
             self.assertEqual(counts, [first[key]] * CYCLES, f"{key} per cycle")
 
     def test_five_unattended_cycles_hold_their_resources(self):
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Xvfb() as xvfb, harness.Program(xvfb, "kiosk", self.work, env) as show:
             harness.start_show(xvfb, show)
             runs = harness.FrameRuns(xvfb)

@@ -43,7 +43,7 @@ class MarkTest(harness.SharedXvfbTest):
 
     def mark_by_keys(self):
         area = movie_area()
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Program(self.xvfb, "presenter", self.talk, env, args=["--mark"]) as mark:
             self.assertEqual(harness.wait_for_still_at(self.xvfb, 0, WAIT, area), 0)
             for _ in range(STEPS):
@@ -70,7 +70,7 @@ class MarkTest(harness.SharedXvfbTest):
                          ["Halt 0"] + [f"Folie {frame}" for frame in HOLDS[1:]])
         self.assertNotIn(f"# Halt bei {HOLDS[0]}", text)
         self.assertIn(f"# Halt bei {HOLDS[1]}", text)
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Program(self.xvfb, "kiosk", self.talk, env, args=["--unattended"]) as show:
             for frame in written:
                 self.assertEqual(harness.wait_for_still(self.xvfb, frame, WAIT), frame)

@@ -1,5 +1,5 @@
 """Ogg Vorbis tracks streamed by the real sound mixer (tests/bench's
-platform_probe, no display), heard through OpenAL Soft's wave-file backend:
+platform_probe, no display), heard through SDL's disk writer:
 a looped track joins its end to its start with no gap and no click, whether it
 spans many streaming buffers or is shorter than one; a loop seam inside a fade
 leaves the level moving smoothly; a track played once ends and reports so."""
@@ -18,10 +18,10 @@ PERIOD = 100               # samples of the 441 Hz test tone: a whole number of 
 AMPLITUDE = 0.8
 LONG_FRAMES = 88200        # 2 s: longer than the streamed head and several buffers
 SHORT_FRAMES = 4400        # 0.1 s: shorter than one streaming buffer (8192 frames)
-# Largest second difference of the tone as heard (OpenAL Soft mixes a stereo
-# source at 0.72 of its level): 0.57 (2 pi / PERIOD)^2 = 0.0023; a lost or
-# repeated sample at a seam adds up to 0.57 (2 pi / PERIOD) = 0.036, times the
-# cosine of the tone's phase there (0.43 at the end of the streamed head).
+# Largest second difference of the tone as heard (the mixer plays a stereo
+# track at its full level): 0.8 (2 pi / PERIOD)^2 = 0.0032; a lost or repeated
+# sample at a seam adds up to 0.8 (2 pi / PERIOD) = 0.050, times the cosine of
+# the tone's phase there (0.43 at the end of the streamed head).
 CLICK = 0.006
 EDGE = 0.05                # seconds left out where a play starts and where a stop cuts
 
@@ -53,7 +53,7 @@ class Probe:
     def exit(self):
         self.proc.stdin.write("exit\n")
         self.proc.stdin.flush()
-        self.proc.wait(30)  # closing the device completes the wave file
+        self.proc.wait(30)  # closing the device completes the capture
 
 
 def sounding_runs(samples, gap=0.2):
@@ -91,7 +91,7 @@ class StreamedMusicTest(unittest.TestCase):
     def play_for(self, sound, seconds, loop=1):
         self.probe(f"svol {sound} 100")
         self.probe(f"splay {sound} {loop}")
-        time.sleep(seconds)  # the wave writer mixes in real time: this is the sound's length
+        time.sleep(seconds)  # the disk writer mixes in real time: this is the sound's length
         self.probe(f"sstop {sound}")
 
     def heard(self):

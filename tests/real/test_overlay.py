@@ -117,7 +117,7 @@ class OverlayTest(unittest.TestCase):
 
     def test_f1_shows_the_four_lines_and_f1_again_removes_them(self):
         with harness.Xvfb() as xvfb, \
-                harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"}) as show:
+                harness.Program(xvfb, "presenter", self.work, harness.SILENT_SOUND) as show:
             harness.start_show(xvfb, show)
             self.assertEqual(harness.wait_for_still(xvfb, HOLD_FRAMES[0], 120), HOLD_FRAMES[0])
             plain = harness.screen_pixels(xvfb)

@@ -109,7 +109,7 @@ class OwnTalkTest(harness.SharedXvfbTest):
         self.check_cues(wave, display_at, cue_seen_at)
 
     def test_presenter_plays_the_finale_past_end_frame(self):
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Program(self.xvfb, "presenter", self.work, env) as show:
             self.start(show)
             for frame in self.talk_holds:

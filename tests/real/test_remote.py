@@ -188,7 +188,7 @@ class RemoteControls(unittest.TestCase):
     def setUp(self):
         self.work = harness.demo_copy()
         self.addCleanup(harness.remove_dir, self.work)
-        self.env = {"ALSOFT_DRIVERS": "null", "XDG_CONFIG_HOME": self.work}
+        self.env = {**harness.SILENT_SOUND, "XDG_CONFIG_HOME": self.work}
 
     def pin_of(self, show):
         def printed():

@@ -39,7 +39,7 @@ class ShowEndTest(unittest.TestCase):
         self.addCleanup(harness.remove_dir, self.work)
 
     def test_presenter_plays_the_finale_after_the_credits_and_ends(self):
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Xvfb() as xvfb, harness.DesktopColour(xvfb, DESKTOP):
             with harness.Program(xvfb, "presenter", self.work, env) as show:
                 harness.start_show(xvfb, show)

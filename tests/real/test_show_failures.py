@@ -25,7 +25,7 @@ class FailureTest(unittest.TestCase):
                               ("damaged", {"replace": {"intro.mpg": GARBAGE}})]:
             with self.subTest(intro=name), harness.Xvfb() as xvfb, \
                     harness.Program(xvfb, "presenter", self.work_dir(**changes),
-                                    {"ALSOFT_DRIVERS": "null"}) as show:
+                                    harness.SILENT_SOUND) as show:
                 harness.start_show(xvfb, show)
                 time.sleep(3)  # longer than the gap: nothing plays while the intro phase waits
                 self.assertIsNone(harness.shown_frame(xvfb))
@@ -38,7 +38,7 @@ class FailureTest(unittest.TestCase):
                               ("damaged", {"replace": {"Cinematics.avi": GARBAGE * 16}})]:
             with self.subTest(movie=name), harness.Xvfb() as xvfb, \
                     harness.Program(xvfb, "presenter", self.work_dir(**changes),
-                                    {"ALSOFT_DRIVERS": "null"}) as show:
+                                    harness.SILENT_SOUND) as show:
                 harness.start_show(xvfb, show)
                 def message_or_end():
                     if not show.running():
@@ -65,11 +65,9 @@ class FailureTest(unittest.TestCase):
 
     def test_without_sound_device_keys_still_work(self):
         work = self.work_dir()
-        conf = os.path.join(work, "alsoft.conf")
-        with open(conf, "w") as f:
-            f.write("[general]\ndrivers=nosuchbackend\n")  # no device can be opened
+        no_device = {"SDL_AUDIODRIVER": "nosuchbackend"}  # no device can be opened
         with harness.Xvfb() as xvfb, \
-                harness.Program(xvfb, "presenter", work, {"ALSOFT_CONF": conf}) as show:
+                harness.Program(xvfb, "presenter", work, no_device) as show:
             harness.start_show(xvfb, show)
             self.main_movie_seen(xvfb, 30)
             xvfb.press("1")  # hold 1: the guard moves to hold 0, the movie plays on to 855

@@ -23,7 +23,7 @@ class HoldsTest(unittest.TestCase):
 
     def run_holds(self, low_quality):
         with harness.BusyCores(), harness.Xvfb() as xvfb, \
-                harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"}) as show:
+                harness.Program(xvfb, "presenter", self.work, harness.SILENT_SOUND) as show:
             if not harness.start_show(xvfb, show, low_quality):
                 self.skipTest("no launcher to choose low quality in")
             # Intro (about 3 s), 2.3 s gap, then 749 frames at 25 fps.

@@ -17,7 +17,7 @@ class Probe:
         self.proc = subprocess.Popen(
             [os.path.join(harness.BUILD_DIR, "tests", "bench", "platform_probe")], cwd=work,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            env=xvfb.env({"ALSOFT_DRIVERS": "null"}))
+            env=xvfb.env(harness.SILENT_SOUND))
 
     def send(self, command):
         self.proc.stdin.write(command + "\n")

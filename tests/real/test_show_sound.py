@@ -1,4 +1,4 @@
-"""The music heard during a show, captured by OpenAL Soft's wave-file backend:
+"""The music heard during a show, captured by SDL's disk writer:
 "background01.ogg" (220 Hz) starts in the gap between intro and main movie,
 "GFX\\background_2.ogg" (440 Hz) takes over after frame 495."""
 import time

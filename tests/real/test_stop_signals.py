@@ -83,7 +83,7 @@ class StopSignalTest(harness.SharedXvfbTest):
     def show(self, name="presenter"):
         work = harness.demo_copy(variant="fast")
         self.addCleanup(harness.remove_dir, work)
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         return harness.Program(self.xvfb, name, work, env)
 
     def still_near(self, hold_frame):

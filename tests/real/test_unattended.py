@@ -69,7 +69,7 @@ class Unattended(unittest.TestCase):
         self.addCleanup(harness.remove_dir, work)
         notify = NotifySocket(self.scratch.root)
         self.addCleanup(notify.close)
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null", "NOTIFY_SOCKET": notify.path})
+        env = self.scratch.env({**harness.SILENT_SOUND, "NOTIFY_SOCKET": notify.path})
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "kiosk", work, env, args=UNIT_ARGS) as show:
             launcher_seen = []
@@ -106,7 +106,7 @@ class Unattended(unittest.TestCase):
     def test_missing_main_movie_ends_with_exit_code_1(self):
         work = harness.demo_copy(remove=("Cinematics.avi",))
         self.addCleanup(harness.remove_dir, work)
-        env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+        env = self.scratch.env(harness.SILENT_SOUND)
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "kiosk", work, env, args=UNIT_ARGS) as show:
             started = time.monotonic()

@@ -167,7 +167,7 @@ class TwoMonitorsTest(unittest.TestCase):
 
     def show_on_left_with_the_remote_profile(self, xvfb):
         left, beamer = MONITORS
-        with harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"},
+        with harness.Program(xvfb, "presenter", self.work, harness.SILENT_SOUND,
                              ["--screen", "0", "--keys", "remote"]) as show:
             harness.start_show(xvfb, show)
             self.assertEqual(self.still(xvfb, HOLD0, 90, left), HOLD0)
@@ -180,7 +180,7 @@ class TwoMonitorsTest(unittest.TestCase):
 
     def show_on_beamer_to_the_finale(self, xvfb):
         left, beamer = MONITORS
-        with harness.Program(xvfb, "presenter", self.work, {"ALSOFT_DRIVERS": "null"},
+        with harness.Program(xvfb, "presenter", self.work, harness.SILENT_SOUND,
                              ["--screen", "BEAMER"]) as show:
             harness.start_show(xvfb, show)
             self.assertEqual(self.still(xvfb, HOLD0, 90, beamer), HOLD0)

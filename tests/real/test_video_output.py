@@ -45,7 +45,7 @@ class VideoOutputTest(unittest.TestCase):
         self.addCleanup(harness.remove_dir, self.work)
 
     def show(self, xvfb, output, env=None):
-        extra = {"ALSOFT_DRIVERS": "null", **(env or {})}
+        extra = {**harness.SILENT_SOUND, **(env or {})}
         return harness.Program(xvfb, "presenter", self.work, extra, ["--video-output", output])
 
     def press_for_still(self, xvfb, key, frame):

@@ -94,7 +94,7 @@ class WaylandSession:
             os.chown(path, self.uid, self.gid)
         self.base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.folder,
                      "XDG_RUNTIME_DIR": runtime, "XDG_CURRENT_DESKTOP": "sway",
-                     "LANG": "C.UTF-8", "ALSOFT_DRIVERS": "null", "TMPDIR": self.folder}
+                     "LANG": "C.UTF-8", **harness.SILENT_SOUND, "TMPDIR": self.folder}
         bus_config = session_bus.write_config(runtime)
         bus = self.spawn(["dbus-daemon", f"--config-file={bus_config}", "--nofork",
                           "--print-address=1"], stdout=subprocess.PIPE)

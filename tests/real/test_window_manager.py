@@ -91,7 +91,7 @@ class WindowManagerTest(unittest.TestCase):
             for name, x, y, w, h in MONITORS:
                 subprocess.run(["xrandr", "--setmonitor", name, f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
                                 "none"], env=xvfb.env(), check=True, timeout=20)
-            env = self.scratch.env({"ALSOFT_DRIVERS": "null"})
+            env = self.scratch.env(harness.SILENT_SOUND)
             with harness.Program(xvfb, "presenter", self.work, env, ["--screen", "BEAMER"]) as program:
                 launcher = xvfb.find_window(LAUNCHER_TITLE, WAIT)
                 harness.wait_until(lambda: window_property(xvfb, launcher, "_NET_FRAME_EXTENTS"),

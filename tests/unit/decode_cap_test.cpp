@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/openal/decode.h"
+#include "platform/sdl2/sdl_sound_decode.h"
 
 namespace {
 constexpr int seconds = 30;

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Sound files decoded whole to signed 16-bit PCM in native byte order, with no
-// OpenAL call, so the mixer and the loader's fuzz target share one decoder.
+// device call, so the mixer and the loader's fuzz target share one decoder.
 struct DecodedSound {
     std::vector<char> bytes; // interleaved frames
     int channels = 0;        // 1 or 2

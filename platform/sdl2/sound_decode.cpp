@@ -1,4 +1,4 @@
-#include "platform/openal/decode.h"
+#include "platform/sdl2/sdl_sound_decode.h"
 
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
