@@ -2,6 +2,9 @@
 #include <string>
 
 // The process. Main thread only, unless a line says otherwise.
+// First of all, before any library can start a thread: malloc's limits,
+// which the first threads' allocations would otherwise fix for good.
+void processSetUpMemory();
 void processStart(); // sets up the non-device facilities (windows, files, threads, images, fonts)
 [[noreturn]] void processExit(int code); // releases every platform object and ends the process
 

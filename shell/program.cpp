@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/monitors.h"
 #include "platform/movie.h"
+#include "platform/process.h"
 #include "platform/sound.h"
 #include "shell/mark_mode.h"
 #include "shell/preflight.h"
@@ -166,6 +167,7 @@ bool readSettings(int argc, char* argv[], const std::string& program, int& exitC
 } // namespace
 
 int runProgram(int argc, char* argv[]) {
+    processSetUpMemory();
     std::string program = programName(argc, argv);
     int exitCode = exitDone;
     if (!readSettings(argc, argv, program, exitCode)) return exitCode;

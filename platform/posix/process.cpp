@@ -68,9 +68,15 @@ void processOnExit(void (*release)()) {
     if (releaseCount < maxReleases) releases[releaseCount++] = release;
 }
 
-void processStart() {
-    mallopt(M_ARENA_MAX, mallocArenas); // before the players start their threads
+// malloc fixes its arena limit when a thread first needs an arena beyond
+// its first eight; the check of a named sound device or of the talk's movie
+// starts a player's threads long before the show does.
+void processSetUpMemory() {
+    mallopt(M_ARENA_MAX, mallocArenas);
     mallopt(M_MMAP_THRESHOLD, mallocMmapThreshold);
+}
+
+void processStart() {
     // A reader that went away (a closed pipe on standard output) must not end the show.
     std::signal(SIGPIPE, SIG_IGN);
     takeOverStopSignals();

@@ -160,6 +160,8 @@ void clockSleep(int ms) {
     fake::advanceClock(ms);
 }
 
+void processSetUpMemory() {}
+
 void processStart() {
     started = true;
     fake::internal::record("processStart");
