@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The mixer's voices, shared by the sound facility (sound.cpp), its streamed
@@ -11,11 +12,14 @@
 
 // Frames a streamed track decoded ahead of the mix, fed by the feeder thread.
 struct VoiceRing {
-    std::vector<int16_t> pcm; // capacity frames, interleaved
-    long capacity = 0;        // frames
-    long readAt = 0;          // next frame the mix takes
-    long count = 0;           // frames waiting
-    bool drained = false;     // nothing more comes: the track's end without loop
+    // capacity frames, interleaved; left uninitialised, so that its pages are
+    // taken only as the feeder first writes them: a track never played costs
+    // none (a stereo track's ring is large enough to be a mapping of its own)
+    std::unique_ptr<int16_t[]> pcm;
+    long capacity = 0;    // frames
+    long readAt = 0;      // next frame the mix takes
+    long count = 0;       // frames waiting
+    bool drained = false; // nothing more comes: the track's end without loop
 };
 
 struct Voice {

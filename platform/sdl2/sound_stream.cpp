@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -126,6 +127,9 @@ Stream* streamLoad(const std::string& nativePath, int deviceRate) {
     s->voice.channels = s->file.channels;
     s->voice.step = double(s->file.rate) / double(deviceRate);
     s->voice.streamed = true;
+    s->voice.ring.capacity = ringFrames;
+    s->voice.ring.pcm =
+        std::make_unique_for_overwrite<int16_t[]>(size_t(ringFrames) * size_t(s->file.channels));
     std::lock_guard<std::mutex> hold(feeder.lock);
     if (!feeder.thread.joinable() && !feeder.stopping) feeder.thread = std::thread(feederLoop);
     feeder.streams.push_back(s);
@@ -150,16 +154,7 @@ void streamDelete(Stream* stream) {
 void streamPlay(Stream* stream, bool loop) {
     if (!stream) return;
     std::lock_guard<std::mutex> hold(feeder.lock);
-    // The ring is made at the first play: a track that is loaded and never
-    // played (a finale's sound in a show left early) costs only its head.
-    std::vector<int16_t> ring;
-    if (stream->voice.ring.pcm.empty())
-        ring.resize(size_t(ringFrames) * size_t(stream->voice.channels));
     soundDeviceLock();
-    if (!ring.empty()) {
-        stream->voice.ring.pcm.swap(ring);
-        stream->voice.ring.capacity = ringFrames;
-    }
     resetVoice(*stream);
     stream->voice.ring.drained = stream->headIsAll && !loop;
     voiceStart(stream->voice, false);

@@ -8,7 +8,7 @@ once with ffmpeg into a folder outside the tree):
   ffmpeg -f lavfi -i testsrc2=size=3840x2160:rate=30 -f lavfi -i sine -t 12 \\
       -c:v libx265 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest hevc_2160p30.mp4
 
-Usage: big_movie_bench.py [--rounds N] MOVIE...
+Usage: big_movie_bench.py [--rounds N] [--console] MOVIE...
 
 Ours is the real presenter, unattended (no launcher), on a talk of the movie
 alone with one hold near its end, at 1,000 ticks a second and unpaced; mpv is
@@ -39,13 +39,18 @@ import screen_watch  # noqa: E402
 WARM_UP = 1.0
 SPAN = 6.0
 STRIP_TOP, STRIP_ROWS = 500, 48  # of 768: where testsrc2's moving parts pass
+# With --console: the show on LEFT, the presenter console (its clock and the
+# hold's still) on PULT of one wider screen; only LEFT's strip is watched.
+LEFT = ("LEFT", 0, 0, 1024, 768)
+PULT = ("PULT", 1024, 0, 1280, 720)
 
 
 class ChangeWatcher(screen_watch.Connection):
     """Counts the changes of a strip of the screen, on a thread of its own."""
 
-    def __init__(self, xvfb):
+    def __init__(self, xvfb, width=None):
         super().__init__(xvfb)
+        self.strip_width = width or self.width
         self.x11.XGetImage.restype = ctypes.POINTER(harness.XImage)
         self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
@@ -56,8 +61,8 @@ class ChangeWatcher(screen_watch.Connection):
         self.thread = threading.Thread(target=self.run, daemon=True)
 
     def strip(self):
-        image = self.x11.XGetImage(self.display, self.root, 0, STRIP_TOP, self.width, STRIP_ROWS,
-                                   0xFFFFFFFF, 2)  # ZPixmap
+        image = self.x11.XGetImage(self.display, self.root, 0, STRIP_TOP, self.strip_width,
+                                   STRIP_ROWS, 0xFFFFFFFF, 2)  # ZPixmap
         size = image.contents.bytes_per_line * STRIP_ROWS
         data = ctypes.string_at(image.contents.data, size)
         self.x11.XDestroyImage(image)
@@ -103,9 +108,10 @@ def frame_count(movie):
     return int(out.strip())
 
 
-def measure(xvfb, command, cwd=None, env=None):
-    """Starts the player, waits for the first moving picture, then measures."""
-    with ChangeWatcher(xvfb) as watcher:
+def measure(xvfb, command, cwd=None, env=None, width=None):
+    """Starts the player, waits for the first moving picture, then measures the
+    strip of the screen's first width pixels (all of it by default)."""
+    with ChangeWatcher(xvfb, width) as watcher:
         player = subprocess.Popen(command, cwd=cwd, env=xvfb.env(env), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
@@ -131,13 +137,17 @@ def peak_memory(pid):
     return 0.0
 
 
-def ours(movie, frames, args):
+def ours(movie, frames, args, console=False):
     folder = talk_of(movie, frames)
     program = os.path.join(harness.BUILD_DIR, "apps", "presenter")
+    size = (PULT[1] + PULT[3], LEFT[4]) if console else (LEFT[3], LEFT[4])
     try:
-        with harness.Xvfb() as xvfb:
+        with harness.Xvfb(*size) as xvfb:
+            if console:
+                harness.split_screen(xvfb, [LEFT, PULT])
+                args = [*args, "--screen", "LEFT", "--console", "PULT"]
             return measure(xvfb, [program, "--unattended", *args], cwd=folder,
-                           env=harness.SILENT_SOUND)
+                           env=harness.SILENT_SOUND, width=LEFT[3])
     finally:
         harness.remove_dir(folder)
 
@@ -151,6 +161,8 @@ def theirs(movie):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--console", action="store_true",
+                        help="also ours at 1,000 Hz with the presenter console on a second monitor")
     parser.add_argument("movies", nargs="+")
     options = parser.parse_args()
     players = {
@@ -158,6 +170,9 @@ def main():
         "presenter unpaced": lambda m, n: ours(m, n, ["--tick-rate", "0"]),
         "mpv": lambda m, n: theirs(m),
     }
+    if options.console:
+        players["presenter --tick-rate 1000, console"] = \
+            lambda m, n: ours(m, n, ["--tick-rate", "1000"], console=True)
     for movie in options.movies:
         frames = frame_count(movie)
         runs = {name: [] for name in players}

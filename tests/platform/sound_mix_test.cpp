@@ -119,13 +119,14 @@ TEST(SoundMix, AStreamedVoiceWaitsForItsFeederAndEndsWhenItIsDone) {
     Voice v = voiceOf({1, 2}, 1); // the head
     v.streamed = true;
     v.ring.capacity = 4;
-    v.ring.pcm = {0, 0, 0, 0};
+    v.ring.pcm = std::make_unique<int16_t[]>(4);
     voiceStart(v, false);
     std::vector<float> out = mix(v, 3);
     EXPECT_FLOAT_EQ(out[0], 1 * unit);
     EXPECT_EQ(out[2], 0.0f) << "the ring is empty: silence, the voice waits";
     EXPECT_TRUE(v.playing);
-    v.ring.pcm = {3, 4, 5, 0};
+    for (int16_t i = 0; i < 3; ++i)
+        v.ring.pcm[size_t(i)] = int16_t(3 + i);
     v.ring.count = 3;
     out = mix(v, 3);
     EXPECT_FLOAT_EQ(out[0], 2 * unit) << "the head's last frame, then the ring's";
