@@ -11,9 +11,9 @@ struct Stream;
 // Opens the file and decodes its start; null: not a readable Ogg Vorbis file.
 // deviceRate: the open device's frames per second.
 Stream* streamLoad(const std::string& nativePath, int deviceRate);
-Voice* streamVoice(Stream* stream);         // what the mix plays; the stream's own
+// What the mix plays, the stream's own. It is stopped and asked like any
+// voice; its `playing` ends once a track played without loop has played out.
+Voice* streamVoice(Stream* stream);
 void streamDelete(Stream* stream);          // the caller has taken its voice off the mix
 void streamPlay(Stream* stream, bool loop); // from the start, also when playing
-void streamStop(Stream* stream);            // stops; the next play starts from the start
-bool streamPlaying(Stream* stream);         // playing, looped or not yet at its end
 void streamFeederStop();                    // before the device closes; streams stay loaded

@@ -62,11 +62,9 @@ int pickHandle() {
     return mixer.nextHandle++;
 }
 
+// A stopped stream's feeder stops filling its ring; the next play starts it
+// from the head again.
 void stopSound(Sound& s) {
-    if (s.stream) {
-        streamStop(s.stream);
-        return;
-    }
     soundDeviceLock();
     s.voice->playing = false;
     soundDeviceUnlock();
@@ -83,7 +81,6 @@ void shutDown() {
     if (!mixer.device) return;
     streamFeederStop();
     SDL_CloseAudioDevice(mixer.device); // the disk writer completes its file here
-    mixer.device = 0;
     for (auto& [number, sound] : mixer.sounds)
         streamDelete(sound.stream);
     mixer = Mixer{};
@@ -194,7 +191,6 @@ bool soundExists(int sound) {
 bool soundPlaying(int sound) {
     Sound* s = findSound(sound);
     if (!s) return false;
-    if (s->stream) return streamPlaying(s->stream);
     soundDeviceLock();
     bool playing = s->voice->playing;
     soundDeviceUnlock();

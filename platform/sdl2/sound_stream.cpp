@@ -164,22 +164,6 @@ void streamPlay(Stream* stream, bool loop) {
     feeder.wake.notify_one();
 }
 
-void streamStop(Stream* stream) {
-    if (!stream) return;
-    std::lock_guard<std::mutex> hold(feeder.lock);
-    soundDeviceLock();
-    resetVoice(*stream);
-    soundDeviceUnlock();
-}
-
-bool streamPlaying(Stream* stream) {
-    if (!stream) return false;
-    soundDeviceLock();
-    bool playing = stream->voice.playing;
-    soundDeviceUnlock();
-    return playing;
-}
-
 void streamFeederStop() {
     {
         std::lock_guard<std::mutex> hold(feeder.lock);

@@ -585,26 +585,13 @@ def wave_capture_config(folder):
 
 
 def read_wave(path):
-    """Samples of a capture as float mono, and the rate: a wave file, or the raw
-    capture of wave_capture_config, read to its last whole frame (the writer may
-    still be writing)."""
+    """Samples of a capture of wave_capture_config as float mono, and the rate;
+    read to its last whole frame (the writer may still be writing)."""
     with open(path, "rb") as f:
         data = f.read()
-    if path.endswith(".raw"):
-        channels, rate, width, body = 2, CAPTURE_RATE, 4, data
-    else:
-        at = data.find(b"fmt ")
-        channels = int.from_bytes(data[at + 10:at + 12], "little")
-        rate = int.from_bytes(data[at + 12:at + 16], "little")
-        width = int.from_bytes(data[at + 22:at + 24], "little") // 8
-        at = data.find(b"data")
-        body = data[at + 8:]
-    body = body[:len(body) // (width * channels) * width * channels]
-    if width == 4:
-        samples = numpy.frombuffer(body, dtype="<f4")
-    else:
-        samples = numpy.frombuffer(body, dtype="<i2").astype(numpy.float32) / 32768
-    return samples.reshape(-1, channels).mean(axis=1), rate
+    frame = 4 * 2  # 32-bit float stereo
+    samples = numpy.frombuffer(data[:len(data) // frame * frame], dtype="<f4")
+    return samples.reshape(-1, 2).mean(axis=1), CAPTURE_RATE
 
 
 def tone_levels(samples, rate, frequencies, window=0.25):
