@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConfCase{"empty", "", noneSet},
         ConfCase{"onlyComments", "# nothing set\n\n   # still nothing\n", noneSet},
-        ConfCase{"readmeExample", readmeExample("velandor/show.conf`, a TOML file"),
+        ConfCase{"guideExample", operatorGuideExample("velandor/show.conf`, a TOML file"),
                  "talk=/home/talks/velandor screen=HDMI-1 console= audio=Venue keys=remote "
                  "unattended=0 low=0 tick=0"},
         ConfCase{"everyKey",

@@ -255,7 +255,7 @@ const std::string keysAre = "; the keys are smtpServer, mailAddress, login, pass
 INSTANTIATE_TEST_SUITE_P(
     Cases, FeedbackSettingsText,
     ::testing::Values(
-        SettingsCase{"readmeExample", readmeExample("## Feedback mail"),
+        SettingsCase{"guideExample", operatorGuideExample("## Feedback mail"),
                      "mail.example.org:587|talks@example.org|talks|...|/path/to/ca.pem"},
         SettingsCase{"empty", "", "||||"},
         SettingsCase{"literalAndEscapedTexts",

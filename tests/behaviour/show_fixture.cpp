@@ -51,17 +51,17 @@ int runFront(std::vector<std::string> words) {
     return runProgram(int(words.size()), argv.data());
 }
 
-std::string readmeExample(const std::string& marker) {
-    std::ifstream file(std::string(VELANDOR_SOURCE_DIR) + "/README.md");
+std::string operatorGuideExample(const std::string& marker) {
+    std::ifstream file(std::string(VELANDOR_SOURCE_DIR) + "/docs/operator.md");
     std::stringstream text;
     text << file.rdbuf();
-    std::string readme = text.str();
-    size_t at = readme.find(marker);
-    size_t start = at == std::string::npos ? at : readme.find("```toml\n", at);
+    std::string guide = text.str();
+    size_t at = guide.find(marker);
+    size_t start = at == std::string::npos ? at : guide.find("```toml\n", at);
     if (start == std::string::npos) return "";
     start += 8;
-    size_t end = readme.find("```", start);
-    return end == std::string::npos ? "" : readme.substr(start, end - start);
+    size_t end = guide.find("```", start);
+    return end == std::string::npos ? "" : guide.substr(start, end - start);
 }
 
 int runShowFor(int examinations) {

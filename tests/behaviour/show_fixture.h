@@ -34,9 +34,9 @@ int runShowFor(int examinations);
 // The program's front (runProgram) on the words after the program's name "presenter".
 int runFront(std::vector<std::string> words);
 
-// The README's first ```toml block after the first line that holds `marker`,
-// verbatim; "" when there is none.
-std::string readmeExample(const std::string& marker);
+// The operator's guide's (docs/operator.md) first ```toml block after the first line that holds
+// `marker`, verbatim; "" when there is none.
+std::string operatorGuideExample(const std::string& marker);
 
 // The hold step, the soundtrack step and the end check, as the tick runs them.
 void controllerSteps();

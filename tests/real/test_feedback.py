@@ -1,7 +1,7 @@
 """The feedback window of the real presenter under Xvfb and the delivery of a
 comment: to a mail server on the loopback address that the test starts
 (STARTTLS with a certificate the test makes, login required), set up by the
-README's feedback.conf example, or, when none is set or it cannot be used, to
+operator's guide's feedback.conf example, or, when none is set or it cannot be used, to
 the local feedback file, with a message when a tried mail was not delivered.
 The way there is the launcher's close box; no movies are needed."""
 import asyncio
@@ -25,18 +25,18 @@ from show_facts import FEEDBACK_AT, FEEDBACK_MESSAGE_TITLE, FEEDBACK_SUBJECT, FE
 LOGIN = "talks"
 PASSWORD = "pw-7Qx!e9-never-shown"  # only ever in the environment of the program
 ADDRESS = "talks@example.org"
-# The README's example names these two places of a site; the test puts its own in.
-README_SERVER = "mail.example.org:587"
-README_CA_FILE = "/path/to/ca.pem"
-README_PASSWORD = "..."  # as the example writes it
+# The guide's example names these two places of a site; the test puts its own in.
+GUIDE_SERVER = "mail.example.org:587"
+GUIDE_CA_FILE = "/path/to/ca.pem"
+GUIDE_PASSWORD = "..."  # as the example writes it
 
 
-def readme_feedback_conf():
-    """The README's feedback.conf example, verbatim: the toml block after the
-    heading "## Feedback mail"."""
-    with open(os.path.join(harness.SOURCE_DIR, "README.md"), encoding="utf-8") as f:
-        readme = f.read()
-    section = readme[readme.index("## Feedback mail"):]
+def guide_feedback_conf():
+    """The operator's guide's feedback.conf example, verbatim: the toml block
+    after the heading "## Feedback mail" of docs/operator.md."""
+    with open(os.path.join(harness.SOURCE_DIR, "docs", "operator.md"), encoding="utf-8") as f:
+        guide = f.read()
+    section = guide[guide.index("## Feedback mail"):]
     start = section.index("```toml\n") + len("```toml\n")
     return section[start:section.index("```", start)]
 
@@ -104,14 +104,14 @@ class MailServer:
         return (f'smtpServer = "127.0.0.1:{self.port}"\nmailAddress = "{ADDRESS}"\n'
                 f'login = "{LOGIN}"\ncaFile = "{self.cert}"\n')
 
-    def readme_settings(self):
-        """The README's example with this server's address and certificate."""
-        text = readme_feedback_conf()
-        for place in (README_SERVER, README_CA_FILE):
+    def guide_settings(self):
+        """The guide's example with this server's address and certificate."""
+        text = guide_feedback_conf()
+        for place in (GUIDE_SERVER, GUIDE_CA_FILE):
             if text.count(f'"{place}"') != 1:
-                raise AssertionError(f"the README's example no longer names {place} once")
-        return (text.replace(f'"{README_SERVER}"', f'"127.0.0.1:{self.port}"')
-                .replace(f'"{README_CA_FILE}"', f'"{self.cert}"'))
+                raise AssertionError(f"the guide's example no longer names {place} once")
+        return (text.replace(f'"{GUIDE_SERVER}"', f'"127.0.0.1:{self.port}"')
+                .replace(f'"{GUIDE_CA_FILE}"', f'"{self.cert}"'))
 
 
 class FeedbackTest(unittest.TestCase):
@@ -169,15 +169,15 @@ class FeedbackTest(unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertNotIn(PASSWORD.encode(), f.read(), path)
 
-    def test_readme_settings_mail_over_starttls_from_the_address_to_itself(self):
+    def test_guide_settings_mail_over_starttls_from_the_address_to_itself(self):
         """Each value of the example has a comment after it: none of them may
         reach the value (the login with the file's password, the address, the
         server, the certificate all as written)."""
         text = "Sehr gut!\nZweite Zeile."
-        with MailServer(self.scratch.root, password=README_PASSWORD) as server:
-            output = self.run_feedback(self.type_and_send(text), server.readme_settings(),
+        with MailServer(self.scratch.root, password=GUIDE_PASSWORD) as server:
+            output = self.run_feedback(self.type_and_send(text), server.guide_settings(),
                                        password=None)
-        self.assertEqual(server.recorder.logins, [(LOGIN, README_PASSWORD)])
+        self.assertEqual(server.recorder.logins, [(LOGIN, GUIDE_PASSWORD)])
         self.assertEqual(len(server.recorder.messages), 1)
         sender, recipients, content = server.recorder.messages[0]
         self.assertEqual(sender, ADDRESS)
