@@ -18,8 +18,10 @@ struct TomlRow {
     TomlKind kind = TomlKind::other;
     std::string text;     // kind text
     int64_t integer = 0;  // kind integer
+    double number = 0;    // kind number, and kind integer as a number
     bool boolean = false; // kind boolean
     int line = 0;         // where the key stands, from 1
+    int endLine = 0;      // where its value ends (a multi-line text's last line), from 1
 };
 struct TomlDocument {
     std::vector<TomlRow> rows;

@@ -299,7 +299,7 @@ std::string newTalkText() {
     Talk t = mark.talk;
     t.holds.clear();
     for (size_t i = 0; i < mark.marks.holds.size(); ++i)
-        t.holds.push_back(TalkHold{mark.marks.holds[i], markHoldLabel(int(i))});
+        t.holds.push_back(talkHold(mark.marks.holds[i], markHoldLabel(int(i))));
     t.music = mark.marks.music;
     t.endFrame = mark.marks.endFrame;
     t.finaleFromFrame = mark.marks.finaleFromFrame;

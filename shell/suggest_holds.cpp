@@ -115,7 +115,7 @@ Talk suggestedTalk(const std::string& moviePath, const std::vector<int>& stills,
     for (size_t i = 0; i < stills.size(); ++i) {
         std::string label =
             "Halt " + std::to_string(i) + " (" + timeText(stills[i], facts.framesPerSecond) + ")";
-        t.holds.push_back(TalkHold{stills[i], label});
+        t.holds.push_back(talkHold(stills[i], label));
     }
     t.endFrame = stills.empty() ? std::max(0, facts.frameCount - 1) : stills.back();
     t.finaleFromFrame = t.endFrame;

@@ -73,31 +73,37 @@ int blockEnd(const Edit& e, int header, const std::vector<int>& headers) {
     return end;
 }
 
-int blockStart(const Edit& e, int header) {
+// Comment lines right above a header belong to its table, but not a line of
+// an earlier value (a multi-line text): floor is the last such line.
+int blockStart(const Edit& e, int header, int floor) {
     int start = header;
-    while (start > 0 && commentLine(e.lines[size_t(start - 1)]))
+    while (start - 1 > floor && commentLine(e.lines[size_t(start - 1)]))
         --start;
     return start;
 }
 
+// A table's keys run at least to the last line of their values: a multi-line
+// text's last line may look blank or like a comment.
 void findBlocks(Edit& e, const TomlDocument& doc) {
     std::vector<int> headers = headerLines(doc);
+    int valuesEnd = -1; // the last line (from 0) of any value read so far
     for (const TomlRow& row : doc.rows) {
-        if (row.index < 0 || (row.table != "hold" && row.table != "music")) continue;
-        if (row.key.empty()) {
+        bool ours = row.index >= 0 && (row.table == "hold" || row.table == "music");
+        if (ours && row.key.empty()) {
             int header = row.line - 1;
             Block b;
             b.hold = row.table == "hold";
-            b.start = blockStart(e, header);
+            b.start = blockStart(e, header, valuesEnd);
             b.end = blockEnd(e, header, headers);
             e.blocks.push_back(b);
-        } else if (row.key == "frame") {
-            e.blocks.back().mark.frame = int32_t(row.integer);
-        } else if (row.key == "file") {
-            e.blocks.back().mark.file = row.text;
-        } else if (row.key == "volume") {
-            e.blocks.back().mark.volume = int32_t(row.integer);
+        } else if (ours) {
+            Block& b = e.blocks.back();
+            b.end = std::max(b.end, row.endLine - 1);
+            if (row.key == "frame") b.mark.frame = int32_t(row.integer);
+            if (row.key == "file") b.mark.file = row.text;
+            if (row.key == "volume") b.mark.volume = int32_t(row.integer);
         }
+        if (!row.key.empty()) valuesEnd = std::max(valuesEnd, row.endLine - 1);
     }
 }
 

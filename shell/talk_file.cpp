@@ -69,6 +69,17 @@ bool readText(Reader& r, const TomlRow& row, std::string& into) {
     return true;
 }
 
+// Notes may span lines ("""...""") and may be empty. A line break written
+// "\r\n" is one break: the console splits lines at '\n' alone.
+bool readNotes(Reader& r, const TomlRow& row, std::string& into) {
+    if (row.kind != TomlKind::text) return fail(r, row.line, quotedKey(row) + " must be a text");
+    into.clear();
+    for (size_t i = 0; i < row.text.size(); ++i)
+        if (row.text[i] != '\r' || i + 1 >= row.text.size() || row.text[i + 1] != '\n')
+            into += row.text[i];
+    return true;
+}
+
 // A text whose line later checks name, or whose presence counts.
 bool readLined(Reader& r, const TomlRow& row, std::string& into, int& line) {
     line = row.line;
@@ -134,7 +145,7 @@ bool readHoldRow(Reader& r, const TomlRow& row) {
     if (row.key.empty()) {
         if (int(holds.size()) >= maxHolds)
             return fail(r, row.line, "more than " + std::to_string(maxHolds) + " holds");
-        holds.push_back(TalkHold{notGiven, "", row.line});
+        holds.push_back(talkHold(notGiven, "", row.line));
         return true;
     }
     if (row.key == "frame") {
@@ -142,6 +153,7 @@ bool readHoldRow(Reader& r, const TomlRow& row) {
         return readFrame(r, row, holds.back().frame);
     }
     if (row.key == "label") return readText(r, row, holds.back().label);
+    if (row.key == "notes") return readNotes(r, row, holds.back().notes);
     return unknownKey(r, row);
 }
 
@@ -390,7 +402,7 @@ std::string talkFitToMovie(Talk& t, const std::string& moviePath) {
 
 void talkAddEndHold(Talk& t, int lastFrame) {
     if (!t.holds.empty() && t.holds.back().frame > t.endFrame) return;
-    t.holds.push_back(TalkHold{std::max(lastFrame, t.endFrame + 1), endHoldLabel, 0});
+    t.holds.push_back(talkHold(std::max(lastFrame, t.endFrame + 1), endHoldLabel));
 }
 
 void talkUseOwnEffects(Talk& t) {

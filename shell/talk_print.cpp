@@ -13,6 +13,23 @@ std::string numberLine(const char* key, int value) {
     return std::string(key) + " = " + std::to_string(value) + "\n";
 }
 
+// Notes of several lines as a multi-line text, which reads as they stand;
+// each line is escaped as a one-line text is, so quotes and backslashes stay.
+std::string notesLine(const std::string& notes) {
+    if (notes.find('\n') == std::string::npos) return textLine("notes", notes);
+    std::string out = "notes = \"\"\"\n";
+    size_t from = 0;
+    for (;;) {
+        size_t end = notes.find('\n', from);
+        std::string quoted = tomlDoubleQuoted(notes.substr(from, end - from));
+        out += quoted.substr(1, quoted.size() - 2);
+        if (end == std::string::npos) break;
+        out += '\n';
+        from = end + 1;
+    }
+    return out + "\"\"\"\n";
+}
+
 std::string head(const Talk& t) {
     std::string out = textLine("title", t.title);
     if (!t.intro.empty()) out += textLine("intro", t.intro);
@@ -42,6 +59,7 @@ std::string talkToml(const Talk& t) {
     for (const TalkHold& h : t.holds) {
         out += "\n[[hold]]\n" + numberLine("frame", h.frame);
         if (!h.label.empty()) out += textLine("label", h.label);
+        if (!h.notes.empty()) out += notesLine(h.notes);
     }
     for (const TalkCue& c : t.music)
         out += "\n[[music]]\n" + numberLine("frame", c.frame) + textLine("file", c.file) +

@@ -5,7 +5,13 @@
 namespace {
 // Frames rise strictly with the index. The last two lie past the end frame:
 // they are never held, but make the controller play the closing credits.
-const TalkHold builtInHolds[] = {
+// A hold's frame and label; the built-in holds have nothing more.
+struct BuiltInHold {
+    int32_t frame;
+    const char* label;
+};
+
+const BuiltInHold builtInHolds[] = {
     {749, "Gliederung"},
     {855, "Gliederung2"},
     {941, "Atomhüllemodell"},
@@ -77,7 +83,8 @@ Talk builtInTalk() {
     t.endFrame = builtInEndFrame;
     t.finaleFromFrame = builtInFinaleFromFrame;
     t.zeroKeyHold = builtInZeroKeyHold;
-    t.holds.assign(std::begin(builtInHolds), std::end(builtInHolds));
+    for (const BuiltInHold& h : builtInHolds)
+        t.holds.push_back(talkHold(h.frame, h.label));
     t.music.assign(std::begin(builtInCues), std::end(builtInCues));
     t.texts = TalkTexts{"3D Velandor.", builtInInstructions, "Referat Starten", "Feedback",
                         builtInFeedbackText};
@@ -92,4 +99,18 @@ TalkTexts ownTalkTexts(const std::string& title) {
 
 TalkEffects defaultEffects() {
     return TalkEffects{};
+}
+
+const std::string& talkHoldNotes(int index) {
+    static const std::string none;
+    if (index < 0 || index >= int(talk.holds.size())) return none;
+    return talk.holds[size_t(index)].notes;
+}
+
+TalkHold talkHold(int32_t frame, const std::string& label, int line) {
+    TalkHold hold;
+    hold.frame = frame;
+    hold.label = label;
+    hold.line = line;
+    return hold;
 }

@@ -14,6 +14,7 @@ struct TalkHold {
     int32_t frame = 0; // main-movie frame, counted from 0
     std::string label; // the hold's name
     int line = 0;      // the line of its frame in talk.toml; 0 for the built-in talk
+    std::string notes; // the speaker's notes, UTF-8, lines split by '\n'; "": none
 };
 
 struct TalkCue {
@@ -62,6 +63,11 @@ struct Talk {
 };
 
 extern Talk talk; // the built-in talk until the program front reads a talk file
+
+// A hold of that frame and label, the rest of it not given (line 0: built in).
+TalkHold talkHold(int32_t frame, const std::string& label, int line = 0);
+// Hold index's notes; "" for a hold without notes or an index the talk has not.
+const std::string& talkHoldNotes(int index);
 
 Talk builtInTalk();                               // the talk compiled in: 26 holds, four music cues
 TalkTexts ownTalkTexts(const std::string& title); // a talk file's texts when it names none

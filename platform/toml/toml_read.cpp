@@ -34,9 +34,14 @@ TomlRow rowOf(const std::string& table, int index, const toml::key& key, const t
     row.key = std::string(key.str());
     row.kind = kindOf(node);
     if (const auto* text = node.as_string()) row.text = text->get();
-    if (const auto* number = node.as_integer()) row.integer = number->get();
+    if (const auto* number = node.as_integer()) {
+        row.integer = number->get();
+        row.number = double(row.integer);
+    }
+    if (const auto* number = node.as_floating_point()) row.number = number->get();
     if (const auto* flag = node.as_boolean()) row.boolean = flag->get();
     row.line = int(key.source().begin.line);
+    row.endLine = std::max(row.line, int(node.source().end.line));
     return row;
 }
 
