@@ -26,7 +26,17 @@ namespace key {
 constexpr int escape = 1;
 constexpr int digit1 = 2; // digits 1 to 9 are 2 to 10
 constexpr int digit0 = 11;
+constexpr int minus = 12;
+constexpr int equals = 13; // '+' on a US and a German keyboard's neighbour
 constexpr int backspace = 14;
+constexpr int tab = 15;
+constexpr int p = 25;
+constexpr int rightBracket = 27; // '+' on a German keyboard
+constexpr int g = 34;
+constexpr int slash = 53; // '-' on a German keyboard
+constexpr int keypadMinus = 74;
+constexpr int keypadPlus = 78;
+constexpr int keypadEnter = 156;
 constexpr int e = 18;
 constexpr int enter = 28;
 constexpr int b = 48; // a remote's "blank" button sends B or '.'

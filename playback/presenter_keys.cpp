@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "overlay/overlay.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/movie.h"
@@ -13,6 +14,7 @@
 #include "show/options.h"
 #include "show/show_state.h"
 #include "show/talk.h"
+#include "show/talk_clock.h"
 
 namespace {
 constexpr int digitCount = 9; // digits 1 to 9 name holds 1 to 9
@@ -74,11 +76,46 @@ void holdJump() {
     int hold = inputHoldJump();
     if (hold >= 0 && holdSlot(hold).active == 1) show.targetHold = hold;
 }
+constexpr int keypadDigits[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73}; // 0 to 9
+constexpr int maxEntryDigits = 3; // holds are numbered below holdSlotCount
+
+// The digit released, main row or keypad, 0 to 9; -1: none. One a test.
+int releasedDigit() {
+    if (inputKeyReleased(key::digit0) || inputKeyReleased(keypadDigits[0])) return 0;
+    for (int digit = 1; digit <= 9; ++digit)
+        if (inputKeyReleased(key::digit1 + digit - 1) || inputKeyReleased(keypadDigits[digit]))
+            return digit;
+    return -1;
+}
+
+// G, a number, Return: straight to that hold, through the remotes' hold jump.
+// While a number is typed its digits, Return and Escape are the entry's (Escape
+// drops it), so they reach neither the digit keys, Next nor the way out.
+void holdEntryStep() {
+    if (inputKeyReleased(key::g)) {
+        show.holdEntry = 0;
+        show.holdEntryDigits = 0;
+    }
+    if (show.holdEntry < 0) return;
+    for (int digit = releasedDigit(); digit >= 0; digit = releasedDigit())
+        if (show.holdEntryDigits < maxEntryDigits) {
+            show.holdEntry = show.holdEntry * 10 + digit;
+            show.holdEntryDigits++;
+        }
+    if (inputKeyReleased(key::escape)) {
+        show.holdEntry = -1;
+        return;
+    }
+    if (!firstReleased({key::enter, key::keypadEnter})) return;
+    if (show.holdEntryDigits > 0) inputInjectHoldJump(show.holdEntry);
+    show.holdEntry = -1;
+}
 } // namespace
 
 void presenterKeysStep() {
     inputKeyboardRefresh();
     inputMouseRefresh();
+    holdEntryStep();
     if (inputKeyReleased(key::escape)) leaveShow();
     if (firstReleased({key::b, key::period})) setBlack(show.screenBlack ? 0 : 1);
     if (firstReleased({pageKey(true), key::right, key::up, key::enter, key::left}) &&
@@ -90,4 +127,5 @@ void presenterKeysStep() {
     if (inputKeyReleased(key::space)) show.musicLevelFactor = quietMusic;
     if (firstReleased({key::leftControl, key::rightControl})) show.musicLevelFactor = normalMusic;
     if (inputKeyReleased(key::f1)) toggleOverlay();
+    if (inputKeyReleased(key::p)) talkClockTogglePause(talkClock, clockNow());
 }

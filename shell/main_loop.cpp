@@ -19,6 +19,7 @@
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
+#include "show/talk_clock.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -34,6 +35,7 @@ void startMainMovieWhenDue() {
     if (show.mainStarted != 0 || !clockPassed(show.mainStartAt)) return;
     show.mainStarted = 1;
     moviePlay(mainMovie);
+    startTalkClock(clockNow(), clockTimeOfDay());
 }
 
 // The intro counts as seen once it has reported a frame beyond its first; a

@@ -11,6 +11,7 @@
 #include "platform/toml.h"
 #include "playback/presenter_keys.h"
 #include "show/hold_table.h"
+#include "show/talk_clock.h"
 #include "soundtrack/soundtrack.h"
 
 namespace {
@@ -109,6 +110,25 @@ bool readFrame(Reader& r, const TomlRow& row, int32_t& into) {
     return readNumber(r, row, INT32_MAX - 1, into);
 }
 
+// A plan's minutes for one hold: a number, whole or not, from 0 to a day.
+bool readMinutes(Reader& r, const TomlRow& row, double& into) {
+    constexpr double maxMinutes = 24 * 60;
+    if (row.kind != TomlKind::integer && row.kind != TomlKind::number)
+        return fail(r, row.line, quotedKey(row) + " must be a number of minutes, like 1.5");
+    if (!(row.number >= 0 && row.number <= maxMinutes))
+        return fail(r, row.line, quotedKey(row) + " must lie from 0 to 1440 minutes");
+    into = row.number;
+    return true;
+}
+
+// The talk's slot, a text read by `parse` into seconds.
+bool readClock(Reader& r, const TomlRow& row, bool (*parse)(const std::string&, int32_t&),
+               const char* form, int32_t& into) {
+    if (row.kind != TomlKind::text || !parse(row.text, into))
+        return fail(r, row.line, quotedKey(row) + " must be " + form);
+    return true;
+}
+
 bool unknownKey(Reader& r, const TomlRow& row) {
     return fail(r, row.line, "unknown key " + quotedKey(row));
 }
@@ -135,6 +155,12 @@ bool readTopRow(Reader& r, const TomlRow& row) {
         r.zeroKeyLine = row.line;
         return readNumber(r, row, maxHolds - 1, t.zeroKeyHold);
     }
+    if (k == "duration")
+        return readClock(r, row, talkDurationSeconds, "a duration like \"20:00\" or \"1:30:00\"",
+                         t.durationSeconds);
+    if (k == "ends_at")
+        return readClock(r, row, talkTimeOfDaySeconds, "a time of day like \"15:45\"",
+                         t.endsAtSeconds);
     if (k == "hold" || k == "music")
         return fail(r, row.line, "'" + k + "' must be tables written [[" + k + "]]");
     return unknownKey(r, row);
@@ -154,6 +180,7 @@ bool readHoldRow(Reader& r, const TomlRow& row) {
     }
     if (row.key == "label") return readText(r, row, holds.back().label);
     if (row.key == "notes") return readNotes(r, row, holds.back().notes);
+    if (row.key == "minutes") return readMinutes(r, row, holds.back().minutes);
     return unknownKey(r, row);
 }
 

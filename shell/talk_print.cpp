@@ -1,8 +1,11 @@
 // A talk written as talk.toml, for --print-talk: a speaker starts from it.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/toml.h"
 #include "shell/talk_file.h"
+#include "show/talk_clock.h"
 
 namespace {
 std::string textLine(const char* key, const std::string& value) {
@@ -30,6 +33,28 @@ std::string notesLine(const std::string& notes) {
     return out + "\"\"\"\n";
 }
 
+// "15:45", or "15:45:30" where seconds were given.
+std::string timeOfDay(int32_t seconds) {
+    char text[16];
+    if (seconds % 60 == 0)
+        std::snprintf(text, sizeof text, "%02d:%02d", seconds / 3600, seconds / 60 % 60);
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    return text;
+}
+
+// The shortest text that reads back as the same number.
+std::string minutesText(double minutes) {
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, minutes);
+        if (std::strtod(text, nullptr) == minutes) break;
+    }
+    std::string out = text;
+    return out.find_first_of(".e") == std::string::npos ? out + ".0" : out;
+}
+
 std::string head(const Talk& t) {
     std::string out = textLine("title", t.title);
     if (!t.intro.empty()) out += textLine("intro", t.intro);
@@ -41,6 +66,8 @@ std::string head(const Talk& t) {
     if (!t.texts.launcherText.empty()) out += textLine("launcher_text", t.texts.launcherText);
     if (!t.texts.startButton.empty()) out += textLine("start_button", t.texts.startButton);
     if (!t.texts.feedbackText.empty()) out += textLine("feedback_text", t.texts.feedbackText);
+    if (t.durationSeconds > 0) out += textLine("duration", talkClockText(t.durationSeconds * 1000));
+    if (t.endsAtSeconds >= 0) out += textLine("ends_at", timeOfDay(t.endsAtSeconds));
     return out;
 }
 
@@ -60,6 +87,7 @@ std::string talkToml(const Talk& t) {
         out += "\n[[hold]]\n" + numberLine("frame", h.frame);
         if (!h.label.empty()) out += textLine("label", h.label);
         if (!h.notes.empty()) out += notesLine(h.notes);
+        if (h.minutes >= 0) out += "minutes = " + minutesText(h.minutes) + "\n";
     }
     for (const TalkCue& c : t.music)
         out += "\n[[music]]\n" + numberLine("frame", c.frame) + textLine("file", c.file) +

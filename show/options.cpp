@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "show/settings_file.h"
+#include "show/talk_clock.h"
 #include "show/user_config.h"
 
 ShowOptions options;
@@ -44,6 +45,9 @@ constexpr OptionRow optionTable[] = {
     {OptionId::tickRate, "tick-rate", "tickRate", "HZ",
      "main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with --unattended",
      TomlKind::integer},
+    {OptionId::duration, "duration", nullptr, "TIME",
+     "the talk's slot for the speaker's countdown, like 20m, 1h30m or 20:00 (over the talk "
+     "file's duration)"},
     {OptionId::videoOutput, "video-output", "videoOutput", "auto|gpu|cpu",
      "how movies are drawn: gpu (hardware decoding where safe), cpu, or auto: the GPU where "
      "the display has one; default auto"},
@@ -163,6 +167,8 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
         return tickRateValue(value, o.tickRate);
     case OptionId::videoOutput:
         return videoOutputValue(value, o.videoOutput);
+    case OptionId::duration:
+        return talkDurationSeconds(value, o.durationSeconds);
     case OptionId::suggestHolds:
         o.suggestHolds = value;
         return true;

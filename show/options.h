@@ -30,6 +30,7 @@ struct ShowOptions {
     bool unattended = false;
     bool lowQuality = false; // the low-quality movie, as the launcher's box would choose
     int tickRate = 0;        // main-loop ticks a second at most; 0: unpaced
+    int durationSeconds = 0; // the talk's slot, over the talk file's duration; 0: the file's
     MovieOutput videoOutput = MovieOutput::automatic; // how movies are drawn
     // The room's remote controls, each off while its port is 0.
     int remotePort = 0;     // the phone's page (TCP)
@@ -65,6 +66,7 @@ enum class OptionId {
     unattended,
     lowQuality,
     tickRate,
+    duration,
     videoOutput,
     remote,
     remoteBind,

@@ -1,7 +1,10 @@
 #include "show/show_state.h"
 
+#include "show/talk_clock.h"
+
 ShowState show;
 
 void resetShowState() {
     show = ShowState{};
+    talkClock = TalkClock{};
 }

@@ -33,6 +33,8 @@ struct ShowState {
     int32_t mainStartAt = 0;             // ShowClock ms after which the main movie is started
     int32_t mainStarted = 0;             // 1 once the main movie has been started (never back to 0)
     int32_t holdLimit = holdIndexLimit;  // highest usable hold index; registration bound
+    int32_t holdEntry = -1;              // G typed: the hold number typed since; -1: no entry
+    int32_t holdEntryDigits = 0;         // digits typed since G
 };
 
 extern ShowState show;

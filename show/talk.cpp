@@ -114,3 +114,10 @@ TalkHold talkHold(int32_t frame, const std::string& label, int line) {
     hold.line = line;
     return hold;
 }
+
+std::vector<double> talkPlanMinutes() {
+    std::vector<double> minutes;
+    for (const TalkHold& hold : talk.holds)
+        minutes.push_back(hold.minutes);
+    return minutes;
+}

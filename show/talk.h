@@ -11,10 +11,11 @@
 // the show. File names are relative to the talk folder ("\" or "/").
 
 struct TalkHold {
-    int32_t frame = 0; // main-movie frame, counted from 0
-    std::string label; // the hold's name
-    int line = 0;      // the line of its frame in talk.toml; 0 for the built-in talk
-    std::string notes; // the speaker's notes, UTF-8, lines split by '\n'; "": none
+    int32_t frame = 0;   // main-movie frame, counted from 0
+    std::string label;   // the hold's name
+    int line = 0;        // the line of its frame in talk.toml; 0 for the built-in talk
+    std::string notes;   // the speaker's notes, UTF-8, lines split by '\n'; "": none
+    double minutes = -1; // the plan's minutes for this hold; < 0: not given
 };
 
 struct TalkCue {
@@ -57,6 +58,8 @@ struct Talk {
     std::string source;          // the talk file as named to the user; "" built-in
     TalkTexts texts;
     TalkEffects effects;
+    int32_t durationSeconds = 0; // the talk's slot; 0: none given
+    int32_t endsAtSeconds = -1;  // the time of day the slot ends, seconds since midnight; -1: none
     // Lines in talk.toml of the media entries and end_frame, for faults found after reading
     // (0 for the built-in talk or a key not given).
     int movieLine = 0, movieLowLine = 0, introLine = 0, endFrameLine = 0;
@@ -66,6 +69,8 @@ extern Talk talk; // the built-in talk until the program front reads a talk file
 
 // A hold of that frame and label, the rest of it not given (line 0: built in).
 TalkHold talkHold(int32_t frame, const std::string& label, int line = 0);
+// The holds' plan minutes by index (< 0: not given), for talkPlanBehindMs.
+std::vector<double> talkPlanMinutes();
 // Hold index's notes; "" for a hold without notes or an index the talk has not.
 const std::string& talkHoldNotes(int index);
 
