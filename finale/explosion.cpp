@@ -21,11 +21,11 @@ constexpr float levelAtEntry = 100.0f;
 constexpr float levelStep = -0.5f;
 constexpr int volumeLeadMs = 100;
 
-// Tiles leave by their top-left corner; the negated tests also drop a
-// position that is not a number.
-constexpr float rightBound = float(designWidth);
+// Tiles leave by their top-left corner, at the display's edges (finaleArea);
+// the negated tests also drop a position that is not a number.
+float rightBound = float(designWidth);
 constexpr float leftBound = -20.0f;
-constexpr float bottomBound = float(designHeight);
+float bottomBound = float(designHeight);
 constexpr float topBound = -10.0f;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
@@ -102,6 +102,9 @@ bool explosionPass() {
 } // namespace
 
 int runExplosion(int durationMs) {
+    const FinaleArea area = finaleArea();
+    rightBound = float(area.width);
+    bottomBound = float(area.height);
     finale.endAt = clockDeadline(durationMs);
     finale.level = levelAtEntry;
     soundPlay(explosionSound, false);

@@ -3,9 +3,11 @@
 #include <vector>
 
 // The tile-explosion finale over the desktop snapshot. Main thread only; the
-// display is open. Geometry is that of a display of the design size
-// (platform/design_size.h) in both display modes: in 800 x 600 only the
-// top-left part is seen.
+// display is open. Geometry is that of the display at the design scale
+// (platform/design_size.h: the picture design-height rows high) in both display
+// modes: in 800 x 600 only the top-left part is seen. On a display of the
+// design size that is all picture (a 4:3 movie on a 4:3 monitor) the grid is
+// 43 x 33 tiles about (512, 384).
 
 // One black tile. Positions are the top-left corner in display pixels (y grows
 // downwards), velocities in pixels per animation pass; z and vz stay 0.
@@ -30,6 +32,15 @@ struct FinaleState {
 extern FinaleState finale;
 
 float pointDistance(float x1, float y1, float x2, float y2); // Euclidean
+
+// The display and the movie's picture on it at the design scale, in display
+// pixels, from ShowState's screen and picture fields. The desktop covers the
+// whole display; the tiles start over the picture and leave at the display's edges.
+struct FinaleArea {
+    int width, height;
+    int pictureX, pictureY, pictureWidth, pictureHeight;
+};
+FinaleArea finaleArea();
 
 void setUpTileExplosion();        // builds the tiles, starts the closing sound, pauses 2000 ms
 int runExplosion(int durationMs); // animates until the fade-out ends or Escape; returns 0

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,19 +10,34 @@
 #include "platform/sound.h"
 #include "platform/sprites.h"
 #include "show/objects.h"
+#include "show/show_state.h"
 
 std::vector<TileParticle> tileList;
 
 namespace {
 
 constexpr int tileSize = 24; // also the grid spacing
-constexpr int centreX = designWidth / 2;
-constexpr int centreY = designHeight / 2;
-constexpr int columnReach = 21; // j from -21 to 21
-constexpr int rowReach = 16;    // k from -16 to 16
-constexpr int tileCount = (2 * columnReach + 1) * (2 * rowReach + 1);
+// The outermost tiles start at most this many pixels inside the picture's left
+// and top edges: the strip the grid leaves at the left of the design size.
+constexpr int edgeStrip = 8;
 
-constexpr int backgroundSize = designWidth; // square texture; the snapshot fills its top rows
+// The grid about the picture's centre: j from -columnReach to columnReach,
+// k from -rowReach to rowReach; at the design size 21 and 16.
+struct Grid {
+    int centreX, centreY;
+    int columnReach, rowReach;
+};
+
+int reachOver(int half) {
+    return half > edgeStrip ? (half - edgeStrip + tileSize - 1) / tileSize : 0;
+}
+
+Grid gridOver(const FinaleArea& a) {
+    int halfWidth = a.pictureWidth / 2, halfHeight = a.pictureHeight / 2;
+    return Grid{a.pictureX + halfWidth, a.pictureY + halfHeight, reachOver(halfWidth),
+                reachOver(halfHeight)};
+}
+
 constexpr float startAlpha = 255.0f;
 constexpr float fadeStepPerPass = 0.3f;
 constexpr int pauseMs = 2000;
@@ -33,15 +49,17 @@ void makeTileImage() {
     imageEndDraw();
 }
 
-// The snapshot scaled to the design size whatever the desktop's size; rows below stay black.
-void makeBackground() {
-    spriteCreate(backgroundSprite, backgroundSize, backgroundSize);
+// The snapshot scaled to the whole display whatever the desktop's size, in a
+// square texture; the rows below stay black.
+void makeBackground(const FinaleArea& a) {
+    int side = std::max(a.width, a.height);
+    spriteCreate(backgroundSprite, side, side);
     if (spriteBeginDraw(backgroundSprite)) {
-        imageDraw(desktopImage, 0, 0, designWidth, designHeight);
+        imageDraw(desktopImage, 0, 0, a.width, a.height);
         imageEndDraw();
     }
     sprite3dCreate(backgroundSprite);
-    sprite3dSetSize(backgroundSprite, backgroundSize, backgroundSize);
+    sprite3dSetSize(backgroundSprite, side, side);
 }
 
 // The unit vector from the centre towards the tile's start: one pixel per pass.
@@ -70,10 +88,10 @@ int makeTileSprite(int number) {
     return number;
 }
 
-void addTile(int j, int k, int number) {
+void addTile(const Grid& g, int j, int k, int number) {
     TileParticle tile{};
-    tile.x = static_cast<float>(centreX - tileSize * j);
-    tile.y = static_cast<float>(centreY - tileSize * k);
+    tile.x = static_cast<float>(g.centreX - tileSize * j);
+    tile.y = static_cast<float>(g.centreY - tileSize * k);
     setOutwardVelocity(tile, static_cast<float>(-tileSize * j), static_cast<float>(-tileSize * k));
     tile.alpha = startAlpha;
     tile.fadeStep = fadeStepPerPass;
@@ -81,18 +99,28 @@ void addTile(int j, int k, int number) {
     tileList.push_back(tile);
 }
 
-// Column j = -21 (rightmost) first, each column from the bottom row k = -16 up;
-// tile (j, k) is number (j + 21) * 33 + (k + 16) + 1.
-void buildGrid() {
-    tileList.reserve(tileList.size() + tileCount);
+// The rightmost column j = -columnReach first, each column from the bottom
+// row k = -rowReach up; tile (j, k) is number
+// (j + columnReach) * (2 * rowReach + 1) + (k + rowReach) + 1.
+void buildGrid(const Grid& g) {
+    tileList.reserve(tileList.size() + size_t(2 * g.columnReach + 1) * (2 * g.rowReach + 1));
     int number = 0;
-    for (int j = -columnReach; j <= columnReach; ++j) {
-        for (int k = -rowReach; k <= rowReach; ++k)
-            addTile(j, k, ++number);
+    for (int j = -g.columnReach; j <= g.columnReach; ++j) {
+        for (int k = -g.rowReach; k <= g.rowReach; ++k)
+            addTile(g, j, k, ++number);
     }
 }
 
 } // namespace
+
+// The picture is scaled to the design height, the display with it.
+FinaleArea finaleArea() {
+    int pictureHeight = show.pictureHeight > 0 ? show.pictureHeight : designHeight;
+    double scale = double(designHeight) / pictureHeight;
+    auto scaled = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    return FinaleArea{scaled(show.screenWidth), scaled(show.screenHeight), scaled(show.pictureX),
+                      scaled(show.pictureY),    scaled(show.pictureWidth), designHeight};
+}
 
 float pointDistance(float x1, float y1, float x2, float y2) {
     float dx = x1 - x2;
@@ -104,8 +132,9 @@ void setUpTileExplosion() {
     makeTileImage();
     displayPresent();
     spriteSetTransparentColor(255, 0, 255); // only pure magenta of the snapshot shows through
-    makeBackground();
+    const FinaleArea area = finaleArea();
+    makeBackground(area);
     soundPlay(closingSound, false);
-    buildGrid();
+    buildGrid(gridOver(area));
     clockSleep(pauseMs);
 }

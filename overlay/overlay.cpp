@@ -23,7 +23,7 @@ void drawLine(int y, const char* label, const char* value) {
     line.reserve(lineCapacity);
     line.assign(label);
     line.append(value);
-    displayDrawText(lineX, y, line);
+    displayDrawText(show.pictureX + lineX, show.pictureY + y, line); // on the picture
 }
 
 void drawNumberLine(int y, const char* label, int value) {

@@ -15,7 +15,13 @@ void displaySetArea(int x, int y, int width, int height);
 // stay. Also the area of the next open. A display opened over the whole first
 // screen (no area set) stays there; width or height 0: nothing happens.
 void displayMoveArea(int x, int y, int width, int height);
-bool displayActive();  // opened and still usable
+bool displayActive(); // opened and still usable
+// The monitor's pixels the open display covers; false while it is closed.
+bool displayAreaSize(int& width, int& height);
+// A new logical size for the open display, scaled to fit its area and centred
+// as at open: the drawing surface is made anew, black. Everything outside the
+// scaled picture is black. Sizes <= 0 or a closed display: nothing happens.
+void displaySetSize(int width, int height);
 void displayClose();   // restores the desktop, shows the pointer; no effect when closed
 void displayPresent(); // shows the drawn picture in step with the vertical blank
 // displayPresent with the movies kept: they stay shown in their places, the

@@ -31,6 +31,9 @@ bool movieLoad(int movie,
 void movieLoadStart(int movie, const std::string& path);
 bool movieLoadWait(int movie); // what movieLoad returns; false also with no load started
 void moviePlace(int movie, int x, int y, int width, int height); // display pixels
+// The loaded movie's picture at its display aspect (the sample aspect applied),
+// in pixels; false with no movie or no picture yet.
+bool movieDisplaySize(int movie, int& width, int& height);
 void movieSetAudio(int movie, int volume, int balance); // volume 0-100, balance -100 (left) to 100
 void moviePlay(int movie);   // in the display's window, from the first frame
 void moviePause(int movie);  // playing -> paused; no effect otherwise

@@ -88,8 +88,8 @@ bool chosenMovieFits() {
 void chooseQuality(bool low) {
     show.lowQuality = low && !talk.movieLow.empty() ? 1 : 0;
     if (!show.lowQuality) return;
-    show.screenWidth = 800;
-    show.screenHeight = 600;
+    show.screenWidth = show.pictureWidth = 800;
+    show.screenHeight = show.pictureHeight = 600;
 }
 
 void playWavFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
+#include "show/picture_shape.h"
 #include "show/show_state.h"
 
 namespace {
@@ -62,7 +63,7 @@ void tellStatusWhenChanged() {
 void reloadMainMovie(int frame) {
     movieRelease(mainMovie);
     if (!movieLoad(mainMovie, mainMoviePath())) movieFailure(mainMoviePath());
-    moviePlace(mainMovie, 0, 0, show.screenWidth, show.screenHeight);
+    placeMainMovie();
     moviePlay(mainMovie);
     movieMoveTo(mainMovie, frame);
 }

@@ -22,6 +22,7 @@
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
+#include "show/picture_shape.h"
 #include "show/show_state.h"
 #include "show/talk.h"
 #include "soundtrack/soundtrack.h"
@@ -80,8 +81,7 @@ void startMovieLoads() {
 void finishMovieLoads() {
     if (!talk.intro.empty()) movieLoadWait(introMovie);
     if (!movieLoadWait(mainMovie)) movieFailure(mainMoviePath());
-    moviePlace(mainMovie, 0, 0, show.screenWidth, show.screenHeight);
-    moviePlace(introMovie, 0, 0, show.screenWidth, show.screenHeight);
+    placeShowPicture();
     movieSetAudio(introMovie, introVolume, centreBalance);
 }
 

@@ -28,13 +28,18 @@ struct ShowState {
     int32_t screenBlack = 0;     // 1: the display shows black over the show (keys B and '.')
     std::string movieStatusText; // "Status: <query>" while approaching a hold, else empty
     int32_t lowQuality = 0;      // chosen in the launcher: 800 x 600 and the smaller movie
-    int32_t screenWidth = designWidth;   // pixels; display and movie size, used at start-up only
+    // The display's logical size: the launcher's choice, then the monitor's
+    // shape around the movie's picture once the talk's movie has loaded.
+    int32_t screenWidth = designWidth;   // pixels
     int32_t screenHeight = designHeight; // pixels
-    int32_t mainStartAt = 0;             // ShowClock ms after which the main movie is started
-    int32_t mainStarted = 0;             // 1 once the main movie has been started (never back to 0)
-    int32_t holdLimit = holdIndexLimit;  // highest usable hold index; registration bound
-    int32_t holdEntry = -1;              // G typed: the hold number typed since; -1: no entry
-    int32_t holdEntryDigits = 0;         // digits typed since G
+    // Where the main movie's picture lies on the display (show/picture_shape.h).
+    int32_t pictureX = 0, pictureY = 0;                               // pixels
+    int32_t pictureWidth = designWidth, pictureHeight = designHeight; // pixels
+    int32_t mainStartAt = 0;            // ShowClock ms after which the main movie is started
+    int32_t mainStarted = 0;            // 1 once the main movie has been started (never back to 0)
+    int32_t holdLimit = holdIndexLimit; // highest usable hold index; registration bound
+    int32_t holdEntry = -1;             // G typed: the hold number typed since; -1: no entry
+    int32_t holdEntryDigits = 0;        // digits typed since G
 };
 
 extern ShowState show;

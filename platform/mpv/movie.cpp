@@ -548,6 +548,17 @@ bool movieLoad(int movie, const std::string& path) {
     return movieLoadWait(movie);
 }
 
+bool movieDisplaySize(int movie, int& width, int& height) {
+    Movie* m = findMovie(movie);
+    int64_t w = 0, h = 0;
+    if (!m || mpv_get_property(m->mpv, "dwidth", MPV_FORMAT_INT64, &w) < 0 ||
+        mpv_get_property(m->mpv, "dheight", MPV_FORMAT_INT64, &h) < 0 || w <= 0 || h <= 0)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 void moviePlace(int movie, int x, int y, int width, int height) {
     Movie* m = findMovie(movie);
     if (!m) return;

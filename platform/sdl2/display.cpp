@@ -179,6 +179,17 @@ SDL_Window* createShowWindow(const std::string& title) {
                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// The window's own background is black, so that wherever neither the picture
+// nor a movie lies (beside a picture of another shape than the monitor's) the
+// X server shows black from the first frame on, not what lay beneath.
+void blackBackground() {
+    if (!display.x11 || !display.x11Window) return;
+    XSetWindowBackground(display.x11, display.x11Window,
+                         BlackPixel(display.x11, DefaultScreen(display.x11)));
+    XClearWindow(display.x11, display.x11Window);
+    XFlush(display.x11);
+}
+
 // The window gets the keyboard even without a window manager (under Xvfb).
 void takeFocus() {
     SDL_RaiseWindow(display.window);
@@ -220,6 +231,7 @@ bool displayOpen(int width, int height, int bitsPerPixel, const std::string& tit
     display.height = height;
     presentPaceStart(display.window, display.renderer);
     readX11Handles(); // creating the renderer may have made the window anew
+    blackBackground();
     display.cpuPresent = presentsOnCpu(display.renderer);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_DisableScreenSaver();
@@ -250,6 +262,30 @@ void displayMoveArea(int x, int y, int width, int height) {
 
 bool displayActive() {
     return display.window != nullptr;
+}
+
+bool displayAreaSize(int& width, int& height) {
+    if (!display.window) return false;
+    SDL_GetWindowSize(display.window, &width, &height);
+    return width > 0 && height > 0;
+}
+
+// The picture is made anew when next drawn or presented; the shared-memory
+// image, of the old size, goes with it.
+void displaySetSize(int width, int height) {
+    if (!display.window || width <= 0 || height <= 0) return;
+    if (width == display.width && height == display.height) return;
+    if (!surfacePossible(display.renderer, width, height)) return;
+    shmPictureClose();
+    if (display.surface) SDL_DestroyTexture(display.surface);
+    display.surface = nullptr;
+    display.cpuPicture = false;
+    display.pending = SDL_Rect{};
+    display.width = width;
+    display.height = height;
+    draw.shownCount = 0;
+    blackBackground();
+    if (moveListener) moveListener(); // the movies' window pixels have changed
 }
 
 void displayClose() {

@@ -297,6 +297,44 @@ TEST(StartUp, MissingMainMovieClosesTheDisplayBeforeItsMessage) {
     EXPECT_EQ(fake::logIndexOf("moviePlay 1"), -1);
 }
 
+// The display takes the monitor's shape around the movie's picture, the main
+// movie stands on the picture and the intro at its own shape within the display.
+TEST(StartUp, TheMovieAtItsOwnShapeOnTheMonitorsShape) {
+    struct Case {
+        const char* name;
+        int monitor[2], movie[2];          // width, height
+        std::vector<std::string> expected; // displaySetSize and moviePlace, in order
+    };
+    const std::string wide = "displaySetSize 1365 768", tall = "displaySetSize 1365 1024";
+    const Case cases[] = {
+        {"4:3 on 4:3",
+         {1024, 768},
+         {1024, 768},
+         {"moviePlace 0 0 0 1024 768", "moviePlace 1 0 0 1024 768"}},
+        {"16:9 on 16:9",
+         {1920, 1080},
+         {1920, 1080},
+         {wide, "moviePlace 0 0 0 1365 768", "moviePlace 1 170 0 1024 768"}},
+        {"4:3 on 16:9",
+         {1920, 1080},
+         {1024, 768},
+         {wide, "moviePlace 0 170 0 1024 768", "moviePlace 1 170 0 1024 768"}},
+        {"16:9 on 4:3",
+         {1024, 768},
+         {1280, 720},
+         {tall, "moviePlace 0 0 128 1365 768", "moviePlace 1 0 0 1365 1024"}},
+    };
+    for (const Case& c : cases) {
+        freshMachine();
+        fake::setScreenSize(c.monitor[0], c.monitor[1]);
+        fake::setMovieShape("Cinematics.avi", c.movie[0], c.movie[1]);
+        EXPECT_EQ(runShowFor(50), loopEnded) << c.name;
+        EXPECT_EQ(fake::logStartingWithAny({"displaySetSize", "moviePlace"}), c.expected) << c.name;
+        EXPECT_EQ(fake::display().width, show.screenWidth) << c.name;
+        EXPECT_EQ(fake::display().height, show.screenHeight) << c.name;
+    }
+}
+
 // The low-quality box (control 7) ticked before the start button.
 void lowQualityChosen() {
     fake::onWindowWait([](int) {

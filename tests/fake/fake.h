@@ -24,9 +24,9 @@ void reset(); // a fresh machine: clock 0, no objects, no failures, empty log
 // e.g. "movieLoad 0 Cinematics.avi", "soundSetVolume 100 3", "movieQuery 0 = -1".
 // Not logged: clockNow, inputKeyReleased (see releasesReported), loopTickBegan (see
 // loopTicksBegun in platform/loop.h), the pure queries
-// displayActive, monitorList, monitorsChanged, soundExists, soundPlaying, windowExists,
-// windowControlText, windowControlValue, fileExists, and the TOML reader (a pure
-// function, the real one).
+// displayActive, displayAreaSize, movieDisplaySize, monitorList, monitorsChanged, soundExists,
+// soundPlaying, windowExists, windowControlText, windowControlValue, fileExists, and the TOML
+// reader (a pure function, the real one).
 const std::vector<std::string>& log();
 void clearLog();
 // The entries whose text starts with prefix, in order.
@@ -74,6 +74,8 @@ Failures& failures();
 // startFrame + floor((clock - startClock) * framesPerSecond / 1000).
 // movieProbe answers with the same form and a picture of 1024 x 768 pixels.
 void setMovieForm(const std::string& path, double framesPerSecond, int frameCount);
+// What movieDisplaySize answers for a movie loaded from path (not logged); 1024 x 768 otherwise.
+void setMovieShape(const std::string& path, int width, int height);
 
 enum class MovieMode { stopped, playing, paused };
 struct MovieRecord {
@@ -197,6 +199,10 @@ struct DisplayRecord {
     int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0; // displaySetArea, displayMoveArea
 };
 const DisplayRecord& display();
+// The first screen's size, which an open display covers where no area was set
+// (displayAreaSize, not logged, answers it); 1024 x 768 at first.
+// displaySetSize is logged ("displaySetSize 1365 768") and changes width and height.
+void setScreenSize(int width, int height);
 
 // ---- Monitors ----------------------------------------------------------------
 // What monitorList answers; none at first. Each call counts as a change:

@@ -13,6 +13,7 @@ std::set<int> fonts;
 std::vector<Monitor> monitors;
 bool monitorsNew = false; // setMonitors since the last monitorsChanged
 int monitorReadCount = 0;
+int screenWidth = 1024, screenHeight = 768;
 
 using fake::internal::record;
 
@@ -33,6 +34,10 @@ void setMonitors(const std::vector<Monitor>& list) {
     monitors = list;
     monitorsNew = true;
 }
+void setScreenSize(int width, int height) {
+    screenWidth = width;
+    screenHeight = height;
+}
 int monitorReads() {
     return monitorReadCount;
 }
@@ -45,6 +50,8 @@ void resetDisplay() {
     monitors.clear();
     monitorsNew = false;
     monitorReadCount = 0;
+    screenWidth = 1024;
+    screenHeight = 768;
 }
 } // namespace internal
 
@@ -102,6 +109,21 @@ bool monitorsChanged() {
 
 bool displayActive() {
     return screen.active;
+}
+
+bool displayAreaSize(int& width, int& height) {
+    if (!screen.active) return false;
+    bool area = screen.areaWidth > 0 && screen.areaHeight > 0;
+    width = area ? screen.areaWidth : screenWidth;
+    height = area ? screen.areaHeight : screenHeight;
+    return true;
+}
+
+void displaySetSize(int width, int height) {
+    record("displaySetSize" + args(width) + args(height));
+    if (!screen.active || width <= 0 || height <= 0) return;
+    screen.width = width;
+    screen.height = height;
 }
 
 void displayClose() {

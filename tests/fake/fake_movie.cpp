@@ -15,6 +15,10 @@ struct MovieForm {
 std::map<int, fake::MovieRecord> movies;
 std::map<int, fake::MovieRecord> startedLoads; // started, not yet waited for
 std::map<std::string, MovieForm> forms;
+struct MovieShape {
+    int width, height;
+};
+std::map<std::string, MovieShape> shapes; // display sizes other than 1024 x 768
 const fake::MovieRecord noMovie;
 std::function<void(int)> queryHook;
 
@@ -63,12 +67,17 @@ void resetMovies() {
     movies.clear();
     startedLoads.clear();
     forms.clear();
+    shapes.clear();
     queryHook = nullptr;
 }
 } // namespace internal
 
 void setMovieForm(const std::string& path, double framesPerSecond, int frameCount) {
     forms[path] = MovieForm{framesPerSecond, frameCount};
+}
+
+void setMovieShape(const std::string& path, int width, int height) {
+    shapes[path] = MovieShape{width, height};
 }
 
 const MovieRecord& movie(int number) {
@@ -183,6 +192,15 @@ bool movieLoadWait(int movie) {
     if (loaded) movies[movie] = started->second;
     startedLoads.erase(started);
     return loaded;
+}
+
+bool movieDisplaySize(int movie, int& width, int& height) {
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m) return false;
+    auto shape = shapes.find(m->path);
+    width = shape != shapes.end() ? shape->second.width : 1024;
+    height = shape != shapes.end() ? shape->second.height : 768;
+    return true;
 }
 
 void moviePlace(int movie, int x, int y, int width, int height) {
