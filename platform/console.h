@@ -19,5 +19,6 @@ void consoleEndDraw();
 void consoleFillRect(int x, int y, int width, int height, int r, int g, int b); // 0-255 each
 // Top-left corner at (x, y), in a font of fonts.h (no such font: the default face), UTF-8.
 void consoleDrawText(int x, int y, int font, int r, int g, int b, const std::string& text);
-// The still of that number (stills.h) scaled into the rectangle; nothing when not ready.
+// The still of that number (stills.h) at its own shape, as large as the rectangle
+// allows and centred in it; nothing when not ready.
 void consoleDrawStill(int still, int x, int y, int width, int height);

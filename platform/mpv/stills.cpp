@@ -23,7 +23,9 @@
 // run at the lowest priority (threads inherit it), so the shown movies come first.
 namespace {
 constexpr int maxStills = 128;
-constexpr const char* stillScale = "scale=640:-2"; // 1.2 MB a 4:3 still
+// 640 pixels wide at the picture's display aspect (a wide sample aspect
+// included), square pixels: 1.2 MB a 4:3 still.
+constexpr const char* stillScale = "scale=640:trunc(640/dar/2)*2,setsar=1";
 constexpr int seekTries = 3;
 // Exact seeks decode from the keyframe before the target, which a file with an
 // index (AVI) finds; one without needs a start this many seconds earlier.

@@ -6,6 +6,7 @@
 #include "platform/sdl2/sdl_fonts.h"
 #include "platform/still_pixels.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -163,8 +164,19 @@ void consoleDrawText(int x, int y, int font, int r, int g, int b, const std::str
 void consoleDrawStill(int still, int x, int y, int width, int height) {
     if (!console.drawing) return;
     SDL_Texture* texture = stillTexture(still);
+    int w = 0, h = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0)
+        return;
+    // At the picture's own shape, as large as the rectangle allows, centred.
     SDL_Rect where{x, y, width, height};
-    if (texture) SDL_RenderCopy(console.renderer, texture, nullptr, &where);
+    if (int64_t(w) * height > int64_t(h) * width) {
+        where.h = int(int64_t(width) * h / w);
+        where.y = y + (height - where.h) / 2;
+    } else {
+        where.w = int(int64_t(height) * w / h);
+        where.x = x + (width - where.w) / 2;
+    }
+    SDL_RenderCopy(console.renderer, texture, nullptr, &where);
 }
 
 SDL_Window* sdlConsoleWindow() {
