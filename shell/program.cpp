@@ -1,8 +1,6 @@
 #include "shell/program.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,8 @@
 namespace {
 constexpr int exitDone = 0;
 constexpr int exitUsage = 2;
+// show.conf is a few lines; a larger file is no settings file and is not read.
+constexpr size_t showConfMaxBytes = 1 << 20;
 
 std::string programName(int argc, char* argv[]) {
     std::string path = argc > 0 && argv[0] ? argv[0] : "velandor";
@@ -39,12 +39,9 @@ int usageFailure(const std::string& program, const std::string& error) {
 // show.conf, when there is one; false with `error` naming the file and line.
 bool readShowConf(std::vector<Setting>& given, std::string& error) {
     std::string path = showConfPath();
-    std::ifstream file;
-    if (!path.empty()) file.open(path);
-    if (!file) return true;
-    std::stringstream text;
-    text << file.rdbuf();
-    if (parseShowConf(text.str(), given, error)) return true;
+    std::string text;
+    if (path.empty() || !fileReadText(path, text, showConfMaxBytes)) return true;
+    if (parseShowConf(text, given, error)) return true;
     error = path + ": " + error;
     return false;
 }

@@ -1,10 +1,9 @@
 #include "show/options.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/command_line.h"
 #include "show/settings_file.h"
 #include "show/talk_clock.h"
 #include "show/user_config.h"
@@ -101,15 +100,18 @@ std::vector<SettingsKey> confKeys() {
     return keys;
 }
 
-// getopt_long's table, built from ours; the value is the row's index.
-void buildLongOptions(option (&out)[optionCount + 1]) {
-    for (int i = 0; i < optionCount; ++i)
-        out[i] = option{optionTable[i].longName,
-                        optionTable[i].valueOptional ? optional_argument
-                        : optionTable[i].valueName   ? required_argument
-                                                     : no_argument,
-                        nullptr, i};
-    out[optionCount] = option{nullptr, 0, nullptr, 0};
+// The command line's table, built from ours; a word's option is the row's index.
+std::vector<CommandLineOption> commandLineTable() {
+    std::vector<CommandLineOption> table;
+    for (const OptionRow& row : optionTable)
+        table.push_back(CommandLineOption{row.longName,
+                                          row.valueOptional ? OptionValue::optional
+                                          : row.valueName   ? OptionValue::required
+                                                            : OptionValue::none,
+                                          row.id == OptionId::help      ? 'h'
+                                          : row.id == OptionId::version ? 'V'
+                                                                        : '\0'});
+    return table;
 }
 
 // HZ: a whole number in the allowed range, digits only.
@@ -229,14 +231,6 @@ bool applyOne(const OptionRow& row, const std::string& value, ShowOptions& o) {
     return row.valueName ? applyValue(row.id, value, o) : applyFlag(row.id, value, o);
 }
 
-// An optional value is the next word when that is no option: "--mark MOVIE"
-// as well as "--mark=MOVIE". The index moves past a word taken.
-std::string optionalValue(int argc, char* const argv[], const char* given) {
-    if (given) return given;
-    if (optind < argc && argv[optind][0] != '-') return argv[optind++];
-    return "";
-}
-
 std::string quoted(const char* text) {
     return std::string("'") + text + "'";
 }
@@ -244,29 +238,14 @@ std::string quoted(const char* text) {
 
 bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
                       std::string& error) {
-    option longOptions[optionCount + 1];
-    buildLongOptions(longOptions);
-    optind = 0; // a fresh scan, also when called again
-    opterr = 0; // the message is ours
-    int index = 0;
-    for (;;) {
-        int c = getopt_long(argc, argv, "+hV", longOptions, &index);
-        if (c == -1) break;
-        if (c == 'h' || c == 'V') c = c == 'h' ? int(OptionId::help) : int(OptionId::version);
-        if (c < 0 || c >= optionCount) {
-            error = "unknown option or missing value: " + quoted(argv[optind - 1]);
-            return false;
-        }
-        const OptionRow& row = optionTable[c];
-        std::string value = row.valueOptional ? optionalValue(argc, argv, optarg)
-                                              : std::string(optarg ? optarg : "");
-        given.push_back(Setting{row.id, value});
-    }
-    if (optind < argc) {
-        error = "unexpected argument: " + quoted(argv[optind]);
-        return false;
-    }
-    return true;
+    CommandLineScan scan = commandLineScan(argc, argv, commandLineTable());
+    for (const CommandLineWord& word : scan.words)
+        given.push_back(Setting{optionTable[word.option].id, word.value});
+    if (scan.problem == ScanProblem::unknownOrMissingValue)
+        error = "unknown option or missing value: " + quoted(scan.word.c_str());
+    if (scan.problem == ScanProblem::unexpectedArgument)
+        error = "unexpected argument: " + quoted(scan.word.c_str());
+    return scan.problem == ScanProblem::none;
 }
 
 bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::string& error) {

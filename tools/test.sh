@@ -5,6 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 "$root/tools/check-format.sh"
 "$root/tools/check-backend-includes.sh"
+"$root/tools/check-layers.sh"
 # A new warning in the programs or their libraries fails the test command.
 VELANDOR_WERROR=ON "$root/tools/build.sh"
 cd "$root/build"

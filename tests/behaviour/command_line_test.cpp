@@ -287,7 +287,8 @@ TEST(AudioDevice, ANameNeitherKnowsIsRefusedBeforeAnyWindow) {
         EXPECT_EQ(code, 2) << name;
         EXPECT_EQ(err, "presenter: no sound device '" + std::string(name) +
                            "'; the sound devices are:\n" + fakeDeviceLists);
-        EXPECT_EQ(fake::log(), std::vector<std::string>{}) << name;
+        // Nothing but the settings file was asked for: no window, no device.
+        EXPECT_EQ(fake::log(), std::vector<std::string>{"fileReadText " + showConfPath()}) << name;
     }
 }
 

@@ -6,27 +6,16 @@
 # Usage: test_warnings.sh SOURCE_DIR
 set -euo pipefail
 source=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-tree=$work/tree
-mkdir "$tree"
-(cd "$source" && git ls-files -z --cached --others --exclude-standard |
-  xargs -0 cp --parents -t "$tree" 2>/dev/null) || true
-# check-format.sh asks git for the files it checks.
-git -C "$tree" init -q && git -C "$tree" add -A
+. "$(dirname "$0")/source_copy.sh"
 probe=console/warning_probe.cpp # console/ is the show logic's first folder
 printf '// An unused variable: -Wunused-variable.\nint warningProbe() {\n    int unused = 0;\n    return 1;\n}\n' \
   >"$tree/$probe"
 git -C "$tree" add "$probe"
 object=${probe%.cpp}.o # the Makefile rule of that one object
 
-# The test command: its build must fail on the probe's warning before any test
-# runs (-R matches no test, should it get that far; the timeout ends a full build).
-if timeout 600 bash "$tree/tools/test.sh" -R '^no test has this name$' >"$work/test.log" 2>&1; then
-  cat "$work/test.log"
-  echo "the test command passed with a warning in the show logic" >&2
-  exit 1
-fi
+# The test command: its build must fail on the probe's warning before any test runs.
+run_test_command "$work/test.log" ||
+  { cat "$work/test.log"; echo "the test command passed with a warning in the show logic" >&2; exit 1; }
 grep -q "warning_probe.cpp.*error: unused variable" "$work/test.log" ||
   { cat "$work/test.log"; echo "the test command failed, but not on the warning" >&2; exit 1; }
 
