@@ -31,3 +31,4 @@ struct TomlDocument {
 bool tomlRead(const std::string& text, TomlDocument& doc); // false: error and errorLine set
 std::string tomlQuoted(const std::string& text);           // text as a TOML string, quotes included
 std::string tomlDoubleQuoted(const std::string& text);     // the same, always in "double quotes"
+std::string tomlNumberText(float value); // shortest text read back as value: "2", "0.5"

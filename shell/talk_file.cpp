@@ -17,6 +17,7 @@
 namespace {
 constexpr size_t maxTalkFileBytes = 1 << 20;
 constexpr int32_t notGiven = -1; // frames and volumes are 0 or more once read
+constexpr double maxCrossfadeSeconds = 600;
 
 struct Reader {
     Talk talk;
@@ -106,6 +107,20 @@ bool readNumber(Reader& r, const TomlRow& row, int64_t top, int32_t& into) {
     return true;
 }
 
+// Seconds, whole or not: "crossfade = 2" or "crossfade = 0.5".
+bool readSeconds(Reader& r, const TomlRow& row, double top, float& into) {
+    bool whole = row.kind == TomlKind::integer;
+    if (!whole && row.kind != TomlKind::number)
+        return fail(r, row.line, quotedKey(row) + " must be a number of seconds");
+    double seconds = whole ? double(row.integer) : row.number;
+    if (!(seconds >= 0 && seconds <= top))
+        return fail(r, row.line,
+                    quotedKey(row) + " is " + tomlNumberText(float(seconds)) + ", outside 0 to " +
+                        tomlNumberText(float(top)) + " seconds");
+    into = float(seconds);
+    return true;
+}
+
 bool readFrame(Reader& r, const TomlRow& row, int32_t& into) {
     return readNumber(r, row, INT32_MAX - 1, into);
 }
@@ -151,6 +166,7 @@ bool readTopRow(Reader& r, const TomlRow& row) {
         return readFrame(r, row, t.endFrame);
     }
     if (k == "finale_from_frame") return readFrame(r, row, t.finaleFromFrame);
+    if (k == "crossfade") return readSeconds(r, row, maxCrossfadeSeconds, t.crossfadeSeconds);
     if (k == "zero_key_hold") {
         r.zeroKeyLine = row.line;
         return readNumber(r, row, maxHolds - 1, t.zeroKeyHold);

@@ -63,6 +63,8 @@ std::string head(const Talk& t) {
     out += numberLine("end_frame", t.endFrame);
     out += numberLine("finale_from_frame", t.finaleFromFrame);
     if (t.zeroKeyHold >= 0) out += numberLine("zero_key_hold", t.zeroKeyHold);
+    if (t.crossfadeSeconds != Talk{}.crossfadeSeconds)
+        out += std::string("crossfade = ") + tomlNumberText(t.crossfadeSeconds) + "\n";
     if (!t.texts.launcherText.empty()) out += textLine("launcher_text", t.texts.launcherText);
     if (!t.texts.startButton.empty()) out += textLine("start_button", t.texts.startButton);
     if (!t.texts.feedbackText.empty()) out += textLine("feedback_text", t.texts.feedbackText);

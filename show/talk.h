@@ -60,6 +60,7 @@ struct Talk {
     TalkEffects effects;
     int32_t durationSeconds = 0; // the talk's slot; 0: none given
     int32_t endsAtSeconds = -1;  // the time of day the slot ends, seconds since midnight; -1: none
+    float crossfadeSeconds = 2;  // a music fade's length when the loop is paced
     // Lines in talk.toml of the media entries and end_frame, for faults found after reading
     // (0 for the built-in talk or a key not given).
     int movieLine = 0, movieLowLine = 0, introLine = 0, endFrameLine = 0;

@@ -3,6 +3,7 @@
 #include "platform/toml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 
 #include <toml++/toml.h>
@@ -105,4 +106,10 @@ std::string tomlDoubleQuoted(const std::string& text) {
     std::ostringstream out; // without the flag that allows 'literal strings'
     out << toml::toml_formatter(toml::value<std::string>(text), toml::format_flags::none);
     return out.str();
+}
+
+std::string tomlNumberText(float value) {
+    char text[32];
+    std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
 }

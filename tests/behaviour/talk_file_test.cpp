@@ -123,6 +123,14 @@ TEST_F(TalkFile, BadFilesAreNamedWithTheirLine) {
          "talk.toml:2: 'movie' is empty"},
         {head + "zero_key_hold = 2\n" + holds(2, 340, 10),
          "talk.toml:5: zero_key_hold 2 names no hold (there are 2, from 0)"},
+        {head + "crossfade = \"2 s\"\n" + lastHold,
+         "talk.toml:5: 'crossfade' must be a number of seconds"},
+        {head + "crossfade = -0.5\n" + lastHold,
+         "talk.toml:5: 'crossfade' is -0.5, outside 0 to 600 seconds"},
+        {head + "crossfade = 601\n" + lastHold,
+         "talk.toml:5: 'crossfade' is 601, outside 0 to 600 seconds"},
+        {head + "crossfade = nan\n" + lastHold,
+         "talk.toml:5: 'crossfade' is nan, outside 0 to 600 seconds"},
     };
     for (const BadFile& c : cases)
         EXPECT_EQ(faultOf(c.text), c.fault) << c.text;
@@ -161,6 +169,30 @@ TEST_F(TalkFile, AGoodFileFillsTheRecord) {
     EXPECT_EQ(read.music[1].file, "music/mitte.ogg");
     EXPECT_EQ(read.music[1].volume, 60);
     EXPECT_EQ(read.source, "/talks/kurz/talk.toml");
+}
+
+// The crossfade in seconds, whole or not; 2 s where none is given. The
+// printed talk names it only when it is not the default, and reads back.
+TEST_F(TalkFile, TheCrossfadeIsReadInSecondsAndPrintedBack) {
+    const std::pair<std::string, float> cases[] = {{"", 2.0f},
+                                                   {"crossfade = 0.25\n", 0.25f},
+                                                   {"crossfade = 3\n", 3.0f},
+                                                   {"crossfade = 0\n", 0.0f},
+                                                   {"crossfade = 600.0\n", 600.0f}};
+    for (const auto& [line, seconds] : cases) {
+        fake::addFile(talkFileName, head + line + lastHold);
+        Talk read;
+        std::string fault;
+        ASSERT_TRUE(readTalkFile(talkFileName, read, fault)) << fault;
+        EXPECT_EQ(read.crossfadeSeconds, seconds) << line;
+        std::string printed = talkToml(read);
+        EXPECT_EQ(printed.find("crossfade") != std::string::npos, !line.empty()) << printed;
+        fake::addFile(talkFileName, printed);
+        Talk again;
+        ASSERT_TRUE(readTalkFile(talkFileName, again, fault)) << fault;
+        EXPECT_EQ(again.crossfadeSeconds, seconds) << printed;
+    }
+    EXPECT_EQ(builtInTalk().crossfadeSeconds, 2.0f);
 }
 
 TEST_F(TalkFile, WithoutAFileTheBuiltInTalkStays) {
