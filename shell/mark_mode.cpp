@@ -87,7 +87,7 @@ bool probeMovie(const std::string& shown, MovieFacts& facts) {
 void findStills() {
     MovieScanFacts facts;
     std::string fault;
-    mark.stills = suggestedStills(mark.movie, facts, fault, true);
+    mark.stills = stillFrames(suggestedStills(mark.movie, facts, fault, true));
     if (!fault.empty())
         std::fprintf(stderr, "%s: %s: no suggested stills: %s\n", program.c_str(),
                      mark.movie.c_str(), fault.c_str());

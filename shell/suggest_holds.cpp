@@ -1,35 +1,17 @@
 #include "shell/suggest_holds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/process.h"
+#include "playback/presenter_keys.h"
 #include "shell/talk_file.h"
+#include "show/hold_table.h"
 
 namespace {
-// A scanned pixel is the average of some 80 movie pixels (1024 x 768) or more:
-// the encoder's noise on a still picture moves it by a few gray levels (2 in
-// H.264 at CRF 26, 10 in MPEG-4 part 2 at q 12 over film grain), while anything
-// a person notices (a line of text, a picture, a colour) moves the pixels it
-// covers by tens of levels (a new line of 28-point text: 130 pixels by up to 95).
-constexpr int changedLevel = 16;    // gray levels (of 255) a pixel must move to count
-constexpr int changedPixelsMin = 4; // pixels of the 128 x 72 that make a change visible
-constexpr int scanPixels = movieScanWidth * movieScanHeight;
 constexpr int progressBarWidth = 40; // characters between the brackets
-// Times differ from exact multiples of a frame by rounding (containers keep
-// them in milliseconds or in ticks of their own): a stretch that falls short
-// of stillMinSeconds by less than this lasts it.
-constexpr double timeResolutionSeconds = 0.001;
-
-// The stretch under way ends at `endSeconds`; it is a still when it lasted long enough.
-void closeStretch(StillSearch& s, double endSeconds) {
-    if (s.referenceFrame < 0) return;
-    if (endSeconds - s.referenceSeconds >= stillMinSeconds - timeResolutionSeconds)
-        s.stills.push_back(s.referenceFrame);
-}
 
 void drawProgressBar(double fraction, int& shownPercent) {
     int percent = int(fraction * 100);
@@ -49,40 +31,28 @@ std::string timeText(int frame, double framesPerSecond) {
     std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
     return text;
 }
+
+bool longer(const SuggestedStill& a, const SuggestedStill& b) {
+    return a.seconds != b.seconds ? a.seconds > b.seconds : a.frame < b.frame;
+}
+
+bool tooClose(const std::vector<SuggestedStill>& kept, const SuggestedStill& still) {
+    return std::any_of(kept.begin(), kept.end(), [&](const SuggestedStill& k) {
+        return std::abs(k.frame - still.frame) <= backLeadFrames;
+    });
+}
+
+void tellKept(const std::string& program, size_t kept, size_t found) {
+    if (kept == found) return;
+    std::fprintf(stderr,
+                 "%s: %zu still stretches, more than a talk holds: kept the %zu longest, "
+                 "dropped %zu\n",
+                 program.c_str(), found, kept, found - kept);
+}
 } // namespace
 
-bool visibleChange(const unsigned char* gray, const unsigned char* other) {
-    int changed = 0;
-    for (int i = 0; i < scanPixels; ++i)
-        if (std::abs(int(gray[i]) - int(other[i])) > changedLevel && ++changed >= changedPixelsMin)
-            return true;
-    return false;
-}
-
-void stillSearchStart(StillSearch& s, double framesPerSecond) {
-    s = StillSearch{};
-    s.framesPerSecond = framesPerSecond > 0 ? framesPerSecond : s.framesPerSecond;
-}
-
-// Each picture is compared with the stretch's first, not with the one before:
-// a slow fade or pan, each step too small to see, still ends the stretch.
-void stillSearchTake(StillSearch& s, const MovieScanPicture& picture) {
-    s.lastSeconds = picture.seconds;
-    if (s.referenceFrame >= 0 && !visibleChange(picture.gray, s.reference.data())) return;
-    closeStretch(s, picture.seconds);
-    s.reference.assign(picture.gray, picture.gray + scanPixels);
-    s.referenceFrame = picture.frame;
-    s.referenceSeconds = picture.seconds;
-}
-
-void stillSearchEnd(StillSearch& s, double seconds) {
-    bool known = seconds > s.lastSeconds;
-    closeStretch(s, known ? seconds : s.lastSeconds + 1 / s.framesPerSecond);
-    s.referenceFrame = -1;
-}
-
-std::vector<int> suggestedStills(const std::string& path, MovieScanFacts& facts, std::string& fault,
-                                 bool drawProgress) {
+std::vector<SuggestedStill> suggestedStills(const std::string& path, MovieScanFacts& facts,
+                                            std::string& fault, bool drawProgress) {
     if (!movieScanOpen(path, facts, fault)) return {};
     drawProgress = drawProgress && processErrorIsTerminal();
     StillSearch search;
@@ -100,9 +70,35 @@ std::vector<int> suggestedStills(const std::string& path, MovieScanFacts& facts,
     return search.stills;
 }
 
-std::string fileTitle(const std::string& path) {
+std::vector<int> stillFrames(const std::vector<SuggestedStill>& stills) {
+    std::vector<int> frames;
+    for (const SuggestedStill& s : stills)
+        frames.push_back(s.frame);
+    return frames;
+}
+
+std::vector<SuggestedStill> keptStills(const std::vector<SuggestedStill>& stills, int limit) {
+    std::vector<SuggestedStill> byLength(stills);
+    std::stable_sort(byLength.begin(), byLength.end(), longer);
+    std::vector<SuggestedStill> kept;
+    for (const SuggestedStill& s : byLength)
+        if (int(kept.size()) < limit && !tooClose(kept, s)) kept.push_back(s);
+    std::sort(kept.begin(), kept.end(),
+              [](const SuggestedStill& a, const SuggestedStill& b) { return a.frame < b.frame; });
+    return kept;
+}
+
+int suggestedHoldsMax() {
+    return maxHolds - 1;
+}
+
+std::string fileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string fileTitle(const std::string& path) {
+    std::string name = fileName(path);
     size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
@@ -125,13 +121,16 @@ Talk suggestedTalk(const std::string& moviePath, const std::vector<int>& stills,
 int runSuggestHolds(const std::string& program, const std::string& moviePath) {
     MovieScanFacts facts;
     std::string fault;
-    std::vector<int> stills = suggestedStills(moviePath, facts, fault, true);
+    std::vector<SuggestedStill> found = suggestedStills(moviePath, facts, fault, true);
     if (!fault.empty()) {
         std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), moviePath.c_str(), fault.c_str());
         return 1;
     }
-    std::printf("%s", talkToml(suggestedTalk(moviePath, stills, facts)).c_str());
+    std::vector<SuggestedStill> kept = keptStills(found, suggestedHoldsMax());
+    Talk t = suggestedTalk(fileName(moviePath), stillFrames(kept), facts);
+    std::printf("%s", talkToml(t).c_str());
+    tellKept(program, kept.size(), found.size());
     std::fprintf(stderr, "%s: %zu still stretch(es) of %g s or more in %s\n", program.c_str(),
-                 stills.size(), stillMinSeconds, moviePath.c_str());
+                 found.size(), stillMinSeconds, moviePath.c_str());
     return 0;
 }

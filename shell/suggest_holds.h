@@ -3,43 +3,29 @@
 #include <vector>
 
 #include "platform/movie_scan.h"
+#include "shell/still_rule.h"
 #include "show/talk.h"
 
 // Suggested holds: where a finished movie stands still, a speaker will want
-// to hold and talk. A still stretch is a run of pictures that all look like
-// its first one for at least stillMinSeconds; its first frame is the hold.
+// to hold and talk (the rule: still_rule.h).
 
-constexpr double stillMinSeconds = 1.0;
+// The stills of the movie at `path`, read through the movie scan, with its
+// facts; a progress bar on standard error when it is a terminal and
+// `drawProgress`. Empty with `fault` set when it cannot be read.
+std::vector<SuggestedStill> suggestedStills(const std::string& path, MovieScanFacts& facts,
+                                            std::string& fault, bool drawProgress);
+std::vector<int> stillFrames(const std::vector<SuggestedStill>& stills); // rising
 
-// One scan's search, fed picture by picture (pictures of movie_scan.h). A
-// stretch is timed in seconds, not frames: in a movie of variable rate a
-// picture may stand for many frames of the average rate.
-struct StillSearch {
-    double framesPerSecond = 25;
-    std::vector<unsigned char> reference; // the first picture of the stretch under way
-    int referenceFrame = -1;              // its frame; -1 before the first picture
-    double referenceSeconds = 0;          // its time
-    double lastSeconds = -1;              // the time of the latest picture; -1 before the first
-    std::vector<int> stills;              // first frames of the still stretches so far, rising
-};
-
-// A scanned picture differs visibly from another: enough of its pixels moved
-// far enough that a person sees a change, not the encoder's noise.
-bool visibleChange(const unsigned char* gray, const unsigned char* other);
-void stillSearchStart(StillSearch& s, double framesPerSecond);
-void stillSearchTake(StillSearch& s, const MovieScanPicture& picture);
-// The movie has ended at `seconds` (0: unknown, a frame after the latest
-// picture): the stretch under way lasts to there.
-void stillSearchEnd(StillSearch& s, double seconds);
-
-// The first frames of the still stretches of the movie at `path`, read through
-// the movie scan, with its facts; a progress bar on standard error when it is a
-// terminal and `drawProgress`. Empty with `fault` set when it cannot be read.
-std::vector<int> suggestedStills(const std::string& path, MovieScanFacts& facts, std::string& fault,
-                                 bool drawProgress);
+// The stills a talk can hold: the `limit` longest (the earlier of two as long),
+// none within the Back key's lead of another, in the movie's order.
+std::vector<SuggestedStill> keptStills(const std::vector<SuggestedStill>& stills, int limit);
+// A talk holds at most maxHolds; the show adds one at the movie's end.
+int suggestedHoldsMax();
 
 // A movie's name without its folder and its ending: a talk's title.
 std::string fileTitle(const std::string& path);
+// A path's last part: the file's name in its own folder.
+std::string fileName(const std::string& path);
 
 // A talk of the movie as given, holding on every still, labelled "Halt N
 // (m:ss)" with N the hold's index from 0 (as the keys and the console count
@@ -48,6 +34,7 @@ std::string fileTitle(const std::string& path);
 Talk suggestedTalk(const std::string& moviePath, const std::vector<int>& stills,
                    const MovieScanFacts& facts);
 
-// --suggest-holds: the suggested talk as talk.toml on standard output; exit
+// --suggest-holds: the suggested talk as talk.toml on standard output, its
+// movie named from the movie's own folder, where the talk file belongs; exit
 // code 0, or 1 with one line on standard error when the movie cannot be read.
 int runSuggestHolds(const std::string& program, const std::string& moviePath);

@@ -11,17 +11,23 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 // libavformat reads the file, libavcodec decodes its video stream in software
-// and libswscale scales each picture by area to a small gray one: averaging
-// over many pixels takes the encoder's noise out of still pictures.
+// on every core (frame and slice threads), and each picture is made a small
+// gray one by averaging blocks of its luma plane (libswscale, by area, for a
+// picture of another kind): averaging over many pixels takes the encoder's
+// noise out of still pictures, and the luma alone is cheap to read.
 //
 // The frame rate is the stream's average rate, the one the movie player
 // reports as its container rate; the first picture's time is the time of the
 // first decoded picture, as the player's is its position after loading.
 namespace {
 constexpr double fallbackFramesPerSecond = 25; // as the player assumes with no rate
-constexpr int decodeThreads = 2;
+constexpr int decodeThreadsAuto = 0;           // libavcodec's choice: one a core
+constexpr int videoBlack = 16;                 // luma levels of video range, as 8 bits
+constexpr int videoWhite = 235;
 
 struct Scan {
     AVFormatContext* format = nullptr;
@@ -40,6 +46,7 @@ struct Scan {
     bool draining = false; // the file is read; the decoder gives out what it holds
     int64_t fileSize = 0;
     unsigned char gray[movieScanWidth * movieScanHeight];
+    std::vector<uint32_t> columnSums; // one row of blocks' luma, per column of the picture
 };
 Scan scan;
 
@@ -70,7 +77,8 @@ bool openDecoder(std::string& why) {
         why = "no decoder for its picture";
         return false;
     }
-    scan.decoder->thread_count = decodeThreads;
+    scan.decoder->thread_count = decodeThreadsAuto;
+    scan.decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(scan.decoder, codec, nullptr) < 0) {
         why = "its picture cannot be decoded";
         return false;
@@ -124,7 +132,7 @@ int frameAt(double seconds) {
     return scan.frameCount > 0 ? std::min(frame, scan.frameCount - 1) : frame;
 }
 
-bool scaleToGray(const AVFrame* f) {
+bool scaleByArea(const AVFrame* f) {
     scan.scaler = sws_getCachedContext(scan.scaler, f->width, f->height, AVPixelFormat(f->format),
                                        movieScanWidth, movieScanHeight, AV_PIX_FMT_GRAY8, SWS_AREA,
                                        nullptr, nullptr, nullptr);
@@ -132,6 +140,72 @@ bool scaleToGray(const AVFrame* f) {
     uint8_t* planes[4] = {scan.gray, nullptr, nullptr, nullptr};
     int strides[4] = {movieScanWidth, 0, 0, 0};
     return sws_scale(scan.scaler, f->data, f->linesize, 0, f->height, planes, strides) > 0;
+}
+
+// Pictures whose first plane is 8-bit luma, and whether it is of video range.
+bool eightBitLuma(int format, bool& videoRange) {
+    switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_NV12:
+    case AV_PIX_FMT_NV21:
+        videoRange = true;
+        return true;
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_GRAY8:
+        videoRange = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A block's average luma as libswscale's gray gives it: video range stretched.
+unsigned char grayLevel(uint64_t sum, uint64_t count, bool videoRange) {
+    int level = int((sum + count / 2) / count);
+    if (!videoRange) return uint8_t(level);
+    int stretched =
+        ((level - videoBlack) * 255 + (videoWhite - videoBlack) / 2) / (videoWhite - videoBlack);
+    return uint8_t(std::clamp(stretched, 0, 255));
+}
+
+// Rows [top, bottom) of the luma summed column by column, then by block.
+void averageBlockRow(const AVFrame* f, int blockRow, bool videoRange) {
+    int top = blockRow * f->height / movieScanHeight;
+    int bottom = (blockRow + 1) * f->height / movieScanHeight;
+    std::fill(scan.columnSums.begin(), scan.columnSums.end(), 0u);
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* row = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+        for (int x = 0; x < f->width; ++x)
+            scan.columnSums[size_t(x)] += row[x];
+    }
+    for (int column = 0; column < movieScanWidth; ++column) {
+        int left = column * f->width / movieScanWidth;
+        int right = (column + 1) * f->width / movieScanWidth;
+        uint64_t sum = 0;
+        for (int x = left; x < right; ++x)
+            sum += scan.columnSums[size_t(x)];
+        uint64_t count = uint64_t(right - left) * uint64_t(bottom - top);
+        scan.gray[blockRow * movieScanWidth + column] = grayLevel(sum, count, videoRange);
+    }
+}
+
+bool averageLuma(const AVFrame* f) {
+    bool videoRange = true;
+    if (!eightBitLuma(f->format, videoRange)) return false;
+    if (f->width < movieScanWidth || f->height < movieScanHeight) return false;
+    videoRange = videoRange && f->color_range != AVCOL_RANGE_JPEG;
+    scan.columnSums.resize(size_t(f->width));
+    for (int blockRow = 0; blockRow < movieScanHeight; ++blockRow)
+        averageBlockRow(f, blockRow, videoRange);
+    return true;
+}
+
+bool scaleToGray(const AVFrame* f) {
+    return averageLuma(f) || scaleByArea(f);
 }
 
 // Feeds the decoder the next packet of the picture's stream; at the end of

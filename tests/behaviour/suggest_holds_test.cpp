@@ -2,10 +2,12 @@
 // movie scan, and the talk.toml that --suggest-holds prints from them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "shell/suggest_holds.h"
+#include "shell/talk_file.h"
 #include "show/options.h"
 #include "tests/behaviour/show_fixture.h"
 
@@ -44,6 +46,30 @@ ScanStretch lasting(ScanStretch s, int frames) {
     return s;
 }
 
+// A slide with a line of text at `line` on a ground of 120; at 120 the line is gone.
+ScanStretch slide(int pictures, int line) {
+    ScanStretch s = still(pictures);
+    s.lineLevel = line;
+    return s;
+}
+
+// The steps strictly between a slide whose line is at `from` and one whose
+// line is at `to`, as a crossfade of `steps` pictures gives them: the last
+// step still shows a ghost of the slide before at 1/steps of its contrast.
+std::vector<ScanStretch> crossfade(int from, int to, int steps) {
+    std::vector<ScanStretch> fade;
+    for (int k = 1; k < steps; ++k)
+        fade.push_back(slide(1, from + (to - from) * k / steps));
+    return fade;
+}
+
+// The bar moves a pixel every `every` pictures: a slow pan.
+ScanStretch panning(int pictures, int every) {
+    ScanStretch s = still(pictures, 40);
+    s.panPictures = every;
+    return s;
+}
+
 // A fade from black to level 120 in steps of two levels a picture: no step
 // is a visible change, but the whole fade is.
 std::vector<ScanStretch> slowFade() {
@@ -65,9 +91,17 @@ std::vector<int> stillsOf(double fps, const std::vector<ScanStretch>& movie) {
     fake::setScanMovie(moviePath, fps, movie);
     MovieScanFacts facts;
     std::string fault;
-    std::vector<int> stills = suggestedStills(moviePath, facts, fault, true);
+    std::vector<SuggestedStill> stills = suggestedStills(moviePath, facts, fault, true);
     EXPECT_EQ(fault, "");
-    return stills;
+    return stillFrames(stills);
+}
+
+// After a moving picture, a transition's last step (a ghost of 13 levels:
+// not the slide, but too faint for a visible change), then the slide, which
+// a keyframe codes anew once (at frame 62) with noise of up to `noise` levels.
+std::vector<ScanStretch> settlingSlide(int noise) {
+    return {slide(30, 250), moving(5), slide(1, 133), slide(26, 120), noisy(slide(1, 120), noise),
+            slide(30, 120), moving(5)};
 }
 
 struct StillCase {
@@ -99,7 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
         StillCase{"ASlowFadeIsNoStill", 25, joined({{moving(5)}, slowFade(), {moving(5)}}), {}},
         StillCase{"OneLongPicture", 25, {moving(10), lasting(still(1), 40), moving(10)}, {10}},
         StillCase{"ARateOfNoWholeFrames", 29.97, {moving(5), still(30), moving(5), still(29)}, {5}},
-        StillCase{"AllStill", 25, {still(100)}, {0}}),
+        StillCase{"AllStill", 25, {still(100)}, {0}},
+        // The still starts where the crossfade has left no ghost: 30 + 14 pictures in.
+        StillCase{"ACrossfadeEndsOnTheSettledPicture",
+                  25,
+                  joined({{slide(30, 250)}, crossfade(250, 120, 15), {slide(30, 120)}}),
+                  {0, 44}},
+        StillCase{"AKeyframeInsideAStillDoesNotSplitIt", 25, settlingSlide(6), {0, 36}},
+        StillCase{"AJumpBeyondTheNoiseSplitsIt", 25, settlingSlide(40), {0, 36, 63}},
+        StillCase{"ASlowPanIsNoStill", 25, {moving(5), panning(100, 3), moving(5)}, {}},
+        StillCase{"AFadeOfALineIsNoStill",
+                  25,
+                  joined({{moving(5)}, crossfade(250, 120, 60), {moving(5)}}),
+                  {}}),
     [](const ::testing::TestParamInfo<StillCase>& info) { return std::string(info.param.name); });
 
 // The movie is read once to its end and closed; no window, no player.
@@ -115,7 +161,8 @@ void freshFront() {
     options = ShowOptions{};
 }
 
-// Stills at 0:00, 0:04.4, 1:43.2 and 61:00.7 of a 25 frames/s movie.
+// Stills at 0:00, 0:04.4, 1:43.2 and 61:00.7 of a 25 frames/s movie. The
+// movie is named from its own folder, where the talk file belongs.
 TEST(SuggestHolds, ThePrintedTalkHoldsOnEveryStillAndEndsAtTheLast) {
     freshFront();
     fake::setScanMovie("media/Mein Vortrag.v2.mp4", 25,
@@ -129,7 +176,7 @@ TEST(SuggestHolds, ThePrintedTalkHoldsOnEveryStillAndEndsAtTheLast) {
     EXPECT_EQ(code, 0) << err;
     EXPECT_EQ(out, "# A talk for velandor: put it into the talk folder as talk.toml.\n"
                    "title = 'Mein Vortrag.v2'\n"
-                   "movie = 'media/Mein Vortrag.v2.mp4'\n"
+                   "movie = 'Mein Vortrag.v2.mp4'\n"
                    "end_frame = 91517\n"
                    "finale_from_frame = 91517\n"
                    "\n[[hold]]\nframe = 0\nlabel = 'Halt 0 (0:00)'\n"
@@ -138,6 +185,49 @@ TEST(SuggestHolds, ThePrintedTalkHoldsOnEveryStillAndEndsAtTheLast) {
                    "\n[[hold]]\nframe = 91517\nlabel = 'Halt 3 (61:00)'\n");
     EXPECT_EQ(fake::logStartingWithAny({"display", "window", "movieLoad", "movieInit"}),
               std::vector<std::string>{});
+}
+
+// 120 stills, every sixth shorter: the printed talk keeps the 99 longer ones
+// (the show adds a hold at the movie's end), says so, and is a file that reads.
+TEST(SuggestHolds, MoreStillsThanATalkHoldsKeepTheLongest) {
+    freshFront();
+    std::vector<ScanStretch> movie;
+    std::vector<int> longer;
+    int frame = 0;
+    for (int i = 0; i < 120; ++i) {
+        bool shortOne = i % 6 == 5;
+        int pictures = shortOne ? 26 : 30;
+        if (!shortOne) longer.push_back(frame);
+        movie.push_back(still(pictures, i % 2 ? 60 : 200));
+        movie.push_back(moving(3));
+        frame += pictures + 3;
+    }
+    ASSERT_EQ(longer.size(), 100u);
+    longer.pop_back(); // the 100th: as long as the others, but the latest
+    fake::setScanMovie("long.mp4", 25, movie);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int code = runFront({"--suggest-holds", "long.mp4"});
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(talkTextFault("talk.toml", out), "");
+    std::vector<int> holds;
+    for (size_t at = out.find("frame = "); at != std::string::npos;
+         at = out.find("frame = ", at + 1))
+        if (at == 0 || out[at - 1] == '\n') holds.push_back(std::atoi(out.c_str() + at + 8));
+    EXPECT_EQ(holds, longer);
+    EXPECT_NE(err.find("presenter: 120 still stretches, more than a talk holds: kept the 99 "
+                       "longest, dropped 21\n"),
+              std::string::npos)
+        << err;
+}
+
+// Of stills as long, the earlier is kept; none within the Back key's lead of another.
+TEST(SuggestHolds, KeptStillsAreTheLongestApart) {
+    std::vector<SuggestedStill> found = {{0, 2.0}, {40, 1.0}, {42, 3.0}, {80, 2.0}, {120, 2.0}};
+    EXPECT_EQ(stillFrames(keptStills(found, 3)), (std::vector<int>{0, 42, 80}));
+    EXPECT_EQ(stillFrames(keptStills(found, 9)), (std::vector<int>{0, 42, 80, 120}));
 }
 
 // The talk of a movie without a still plays it to its last frame.

@@ -121,6 +121,10 @@ struct ScanStretch {
     bool moving = false; // a white bar moves across: each picture differs from the one before
     int markPixels = 0;  // this many pixels of the top row are white: a small change of a slide
     int frameStep = 1;   // frames from each picture to the next (a long-lasting picture: more)
+    int lineLevel = -1;  // a block of 32 x 8 pixels (a line of text) at this level; -1: none
+    // The bar stands, and moves one pixel on every this many pictures: a slow
+    // pan. 0: no such bar.
+    int panPictures = 0;
 };
 void setScanMovie(const std::string& path, double framesPerSecond,
                   const std::vector<ScanStretch>& stretches);

@@ -10,6 +10,7 @@ namespace {
 constexpr int pixelCount = movieScanWidth * movieScanHeight;
 constexpr int barWidth = 16; // pixels of the moving bar, across
 constexpr int barStep = 8;   // pixels the bar moves from one picture to the next
+constexpr int lineLeft = 40, lineTop = 30, lineWidth = 32, lineHeight = 8; // the line of text
 
 struct ScanMovie {
     double framesPerSecond = 25;
@@ -52,16 +53,27 @@ int noiseAt(int picture, int pixel, int noise) {
     return int(h % uint32_t(2 * noise + 1)) - noise;
 }
 
-void draw(const fake::ScanStretch& s, int picture) {
+void drawBar(int left) {
+    for (int y = 0; y < movieScanHeight; ++y)
+        for (int x = left; x < std::min(left + barWidth, movieScanWidth); ++x)
+            gray[y * movieScanWidth + x] = 255;
+}
+
+void drawLine(int level) {
+    for (int y = lineTop; y < lineTop + lineHeight; ++y)
+        for (int x = lineLeft; x < lineLeft + lineWidth; ++x)
+            gray[y * movieScanWidth + x] = uint8_t(level);
+}
+
+// `picture` counts the movie's pictures; `inStretch` the stretch's.
+void draw(const fake::ScanStretch& s, int picture, int inStretch) {
     for (int i = 0; i < pixelCount; ++i)
         gray[i] = uint8_t(std::clamp(s.level + noiseAt(picture, i, s.noise), 0, 255));
     for (int x = 0; x < std::min(s.markPixels, movieScanWidth); ++x)
         gray[x] = 255;
-    if (!s.moving) return;
-    int left = picture * barStep % movieScanWidth;
-    for (int y = 0; y < movieScanHeight; ++y)
-        for (int x = left; x < std::min(left + barWidth, movieScanWidth); ++x)
-            gray[y * movieScanWidth + x] = 255;
+    if (s.lineLevel >= 0) drawLine(s.lineLevel);
+    if (s.panPictures > 0) drawBar(inStretch / s.panPictures % movieScanWidth);
+    if (s.moving) drawBar(picture * barStep % movieScanWidth);
 }
 } // namespace
 
@@ -110,7 +122,7 @@ bool movieScanNext(MovieScanPicture& picture) {
     }
     if (open.stretch >= int(stretches.size())) return false;
     const fake::ScanStretch& s = stretches[size_t(open.stretch)];
-    draw(s, open.given);
+    draw(s, open.given, open.inStretch);
     ++open.given;
     picture = MovieScanPicture{open.frame, open.frame / open.movie->framesPerSecond,
                                double(open.given) / pictureCount(*open.movie), gray};

@@ -6,7 +6,13 @@ where a slide only gains a line of text, and ends at the last still. The same
 movie with its repeated pictures dropped (variable rate: a still is one
 picture shown long) is numbered as the player numbers it, at the container's
 average rate. A file that is no movie is refused in one line. No X display
-is needed."""
+is needed.
+
+A deck rendered from a real PDF (tools/deck_movie.py: crossfades, a keyframe
+every 12 frames, one slowly zooming slide): the holds are exactly the first
+frames that show each still slide's settled picture, found here in the movie
+as ffmpeg decodes it, none inside a still, none in the zoom. The printed
+movie is named from its own folder, so that the talk file works there."""
 import fractions
 import math
 import os
@@ -18,6 +24,7 @@ import numpy
 from PIL import Image, ImageDraw, ImageFont
 
 import harness
+import deck_movie
 
 PRESENTER = os.path.join(harness.BUILD_DIR, "apps", "presenter")
 FPS = 25
@@ -146,6 +153,107 @@ class SuggestHoldsTest(unittest.TestCase):
         self.assertEqual(done.stdout, "")
         self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
         self.assertIn("kaputt.mp4", done.stderr)
+
+
+DECK_SIZE = (1280, 720)  # blocks of 10 x 10 pixels in the scan's 128 x 72
+DECK_GOP = 12            # a keyframe every 0.48 s: inside every still slide
+# (page, seconds fully shown, zooming): pages 7 to 10 are steps of one slide,
+# each adding a line, so their crossfades leave only faint ghosts.
+DECK = [(1, 1.6, False), (7, 1.4, False), (8, 1.4, False), (9, 2.0, True), (10, 1.4, False),
+        (11, 1.4, False)]
+# A picture shows a slide's settled picture when no more than LET_GO of its
+# blocks lie more than SETTLED_LEVEL gray levels off it, and it carries less
+# than GHOST_SHARE of the slide before.
+LET_GO = 3
+SETTLED_LEVEL = 8
+GHOST_SHARE = 1 / 30
+
+
+def deviation(picture, settled):
+    """The level by which more than LET_GO blocks of the picture lie off the settled one."""
+    return numpy.sort(numpy.abs(picture - settled), axis=None)[-(LET_GO + 1)]
+
+
+def ghost_share(picture, settled, before):
+    """How much of the slide before the picture carries: its difference from the
+    settled picture along the difference of the two slides (a crossfade's step
+    k of n: 1 - k/n)."""
+    if before is None:
+        return 0.0
+    away = before - settled
+    return float(((picture - settled) * away).sum() / (away * away).sum())
+
+
+def first_settled(pictures, span, before, lead):
+    """The first frame, at most `lead` frames before a slide's nominal span, of
+    the run of pictures showing the slide's settled picture (the median of the
+    span's middle) that holds the middle's first picture; the settled picture;
+    how clearly that frame and the one before are told apart."""
+    first, end = span
+    settled = numpy.median(pictures[first + 6:end - 4], axis=0)
+
+    def shows(frame):
+        return (deviation(pictures[frame], settled) <= SETTLED_LEVEL and
+                abs(ghost_share(pictures[frame], settled, before)) < GHOST_SHARE)
+
+    frame = first + 6
+    while frame > max(0, first - lead) and shows(frame - 1):
+        frame -= 1
+    inside = (deviation(pictures[frame], settled) <= SETTLED_LEVEL - 1.5 and
+              abs(ghost_share(pictures[frame], settled, before)) <= GHOST_SHARE / 2)
+    outside = frame == 0 or (deviation(pictures[frame - 1], settled) >= SETTLED_LEVEL + 3 or
+                             abs(ghost_share(pictures[frame - 1], settled, before)) >=
+                             1.5 * GHOST_SHARE)
+    return frame, settled, inside and outside
+
+
+def key_frames(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                          "frame=key_frame", "-of", "csv=p=0", path], capture_output=True,
+                         text=True, check=True, timeout=TIMEOUT).stdout.split()
+    return [index for index, key in enumerate(out) if key == "1"]
+
+
+class DeckTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = harness.scratch_dir("velandor-deck-")
+        os.mkdir(os.path.join(cls.folder, "deck"))
+        cls.movie = os.path.join(cls.folder, "deck", "Vortrag.mp4")
+        deck_movie.make_deck_movie(cls.movie, DECK, DECK_SIZE, DECK_GOP)
+
+    @classmethod
+    def tearDownClass(cls):
+        harness.remove_dir(cls.folder)
+
+    def expected_holds(self):
+        """The first settled frame of every still slide, and the zoom's frames."""
+        pictures = deck_movie.decoded_gray(self.movie, DECK_SIZE)
+        spans = deck_movie.nominal_stills(DECK)
+        lead = round(deck_movie.FADE_SECONDS * deck_movie.FPS)
+        keys = key_frames(self.movie)
+        holds, before = [], None
+        for (page, _, zoom), span in zip(DECK, spans):
+            if zoom:
+                continue
+            frame, before, clear = first_settled(pictures, span, before, lead)
+            # Neither the start nor the picture before it lies near the bounds.
+            self.assertTrue(clear, f"page {page}: no clear start at {frame}")
+            self.assertTrue(any(frame < key < span[1] for key in keys), f"page {page}: no keyframe")
+            holds.append(frame)
+        zooming = spans[[zoom for _, _, zoom in DECK].index(True)]
+        return holds, range(zooming[0] - lead, zooming[1] + lead)
+
+    def test_the_holds_are_the_first_settled_frames_of_the_slides(self):
+        expected, zoom = self.expected_holds()
+        done = suggest(os.path.join("deck", "Vortrag.mp4"), self.folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        talk = tomllib.loads(done.stdout)
+        holds = [hold["frame"] for hold in talk["hold"]]
+        self.assertEqual(holds, expected, done.stderr)
+        self.assertEqual([hold for hold in holds if hold in zoom], [])
+        # Named from its own folder: the talk file lives beside the movie.
+        self.assertEqual(talk["movie"], "Vortrag.mp4")
 
 
 if __name__ == "__main__":
