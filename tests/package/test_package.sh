@@ -12,7 +12,9 @@ deb=$(ls "$work"/velandor_*.deb)
 dpkg-deb -c "$deb" | tee "$work/contents"
 for path in ./usr/bin/velandor-presenter ./usr/bin/velandor-kiosk \
   ./usr/share/man/man1/velandor-presenter.1 ./usr/share/man/man1/velandor-kiosk.1 \
-  ./usr/share/applications/velandor-presenter.desktop ./usr/lib/systemd/user/velandor-kiosk.service; do
+  ./usr/share/applications/velandor-presenter.desktop ./usr/lib/systemd/user/velandor-kiosk.service \
+  ./usr/lib/systemd/user/velandor-kiosk-session.target ./usr/bin/velandor-kiosk-session \
+  ./etc/xdg/autostart/velandor-kiosk-session.desktop; do
   grep -q " $path\$" "$work/contents" || { echo "missing from the package: $path"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libmpv || { echo "no library dependencies found"; exit 1; }
@@ -22,13 +24,14 @@ for app in presenter kiosk; do
   [ "$out" = "velandor-$app $(dpkg-deb -f "$deb" Version)" ] || { echo "--version: $out"; exit 1; }
 done
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$work/root/usr/share/applications/velandor-presenter.desktop"
+  desktop-file-validate "$work/root/usr/share/applications/velandor-presenter.desktop" \
+    "$work/root/etc/xdg/autostart/velandor-kiosk-session.desktop"
 fi
 if command -v systemd-analyze >/dev/null; then
   # The unit names /usr/bin/velandor-kiosk: verify it against the unpacked tree.
   # Verified as a system unit: the user manager needs a session's runtime folder.
   sed "s|/usr/bin/velandor-kiosk|$work/root/usr/bin/velandor-kiosk|" \
     "$work/root/usr/lib/systemd/user/velandor-kiosk.service" >"$work/velandor-kiosk.service"
-  systemd-analyze verify "$work/velandor-kiosk.service"
+  MANPATH=$work/root/usr/share/man systemd-analyze verify "$work/velandor-kiosk.service"
 fi
 echo "package ok: $(basename "$deb")"
