@@ -16,6 +16,7 @@ for path in ./usr/bin/velandor-presenter ./usr/bin/velandor-kiosk \
   ./usr/share/doc/velandor/copyright ./usr/share/doc/velandor/changelog.gz \
   ./usr/share/applications/velandor-presenter.desktop ./usr/lib/systemd/user/velandor-kiosk.service \
   ./usr/lib/systemd/user/velandor-kiosk-session.target ./usr/bin/velandor-kiosk-session \
+  ./usr/share/man/man1/velandor-kiosk-session.1.gz \
   ./etc/xdg/autostart/velandor-kiosk-session.desktop; do
   grep -q " $path\$" "$work/contents" || { echo "missing from the package: $path"; exit 1; }
 done
