@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/chatter.h"
 #include "platform/files.h"
 #include "platform/monitors.h"
 #include "platform/movie.h"
@@ -161,6 +162,14 @@ bool readSettings(int argc, char* argv[], const std::string& program, int& exitC
     options = merged;
     return ok;
 }
+
+// --verbose or VELANDOR_DEBUG (any value but "" and "0") lets the libraries'
+// messages through; before any of them starts.
+void setLibraryChatter() {
+    std::string debug;
+    bool asked = processEnvironment("VELANDOR_DEBUG", debug) && !debug.empty() && debug != "0";
+    libraryChatterShow(options.verbose || asked);
+}
 } // namespace
 
 int runProgram(int argc, char* argv[]) {
@@ -168,6 +177,7 @@ int runProgram(int argc, char* argv[]) {
     std::string program = programName(argc, argv);
     int exitCode = exitDone;
     if (!readSettings(argc, argv, program, exitCode)) return exitCode;
+    setLibraryChatter();
     if (options.help) {
         std::printf("%s", usageText(program).c_str());
         return exitDone;

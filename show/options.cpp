@@ -64,6 +64,9 @@ constexpr OptionRow optionTable[] = {
      "the address OSC listens on (default 127.0.0.1)"},
     {OptionId::oscFeedback, "osc-feedback", "oscFeedback", "HOST:PORT",
      "where OSC answers go (default: the last sender)"},
+    {OptionId::verbose, "verbose", nullptr, nullptr,
+     "let the libraries' own messages through to standard error, for a bug report (also "
+     "VELANDOR_DEBUG=1)"},
     {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
      "print the sound devices and exit"},
@@ -209,6 +212,7 @@ bool applyFlag(OptionId id, const std::string& value, ShowOptions& o) {
     if (id == OptionId::printTalk) o.printTalk = on;
     if (id == OptionId::unattended) o.unattended = on;
     if (id == OptionId::lowQuality) o.lowQuality = on;
+    if (id == OptionId::verbose) o.verbose = on;
     return true;
 }
 

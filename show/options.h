@@ -30,6 +30,7 @@ struct ShowOptions {
     bool unattended = false;
     bool lowQuality = false; // the low-quality movie, as the launcher's box would choose
     int tickRate = 0;        // main-loop ticks a second at most; 0: unpaced
+    bool verbose = false;    // the libraries' own messages on standard error too
     int durationSeconds = 0; // the talk's slot, over the talk file's duration; 0: the file's
     MovieOutput videoOutput = MovieOutput::automatic; // how movies are drawn
     // The room's remote controls, each off while its port is 0.
@@ -74,7 +75,8 @@ enum class OptionId {
     remoteKey,
     osc,
     oscBind,
-    oscFeedback
+    oscFeedback,
+    verbose
 };
 
 struct Setting { // one option as given, from the command line or show.conf

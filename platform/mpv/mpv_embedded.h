@@ -2,6 +2,8 @@
 
 #include <mpv/client.h>
 
+#include "platform/chatter.h"
+
 #include <string>
 
 // Every player made here is embedded: it reads no user configuration and runs
@@ -18,7 +20,9 @@ inline void mpvSetEmbedded(mpv_handle* mpv) {
         {"load-osd-console", "no"},
         {"load-auto-profiles", "no"},
         {"input-default-bindings", "no"},
-        {"terminal", "no"},
+        // The player's messages only where the libraries' are asked for.
+        {"terminal", libraryChatterShown() ? "yes" : "no"},
+        {"quiet", "yes"}, // its messages, without the status line
         // Local files only: a playlist or a reference inside a file is not
         // followed, and the demuxer opens nothing but files for what a file
         // names (segments, chapters).

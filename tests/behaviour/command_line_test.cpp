@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/chatter.h"
 #include "shell/show_records.h"
 #include "show/options.h"
 #include "show/screens.h"
@@ -36,11 +37,26 @@ Parsed parse(const std::vector<std::string>& words) {
 }
 
 TEST(CommandLine, EveryOptionReachesTheRecord) {
-    Parsed p =
-        parse({"--talk", "/talks/velandor", "--screen=BEAMER", "--audio-device", "Wave File Writer",
-               "--keys", "remote", "--list-screens", "--list-audio-devices", "--check",
-               "--print-talk", "--help", "--version", "--unattended", "--low-quality",
-               "--tick-rate", "1000", "--suggest-holds", "talk.mp4"});
+    Parsed p = parse({"--talk",
+                      "/talks/velandor",
+                      "--screen=BEAMER",
+                      "--audio-device",
+                      "Wave File Writer",
+                      "--keys",
+                      "remote",
+                      "--list-screens",
+                      "--list-audio-devices",
+                      "--check",
+                      "--print-talk",
+                      "--help",
+                      "--version",
+                      "--unattended",
+                      "--low-quality",
+                      "--tick-rate",
+                      "1000",
+                      "--suggest-holds",
+                      "talk.mp4",
+                      "--verbose"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.talkDir, "/talks/velandor");
     EXPECT_EQ(p.options.screen, "BEAMER");
@@ -51,6 +67,7 @@ TEST(CommandLine, EveryOptionReachesTheRecord) {
     EXPECT_TRUE(p.options.unattended && p.options.lowQuality);
     EXPECT_EQ(p.options.tickRate, 1000);
     EXPECT_EQ(p.options.suggestHolds, "talk.mp4");
+    EXPECT_TRUE(p.options.verbose);
 }
 
 TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
@@ -63,6 +80,7 @@ TEST(CommandLine, NoOptionsGiveTheShowAsItAlwaysWas) {
     EXPECT_FALSE(p.options.help || p.options.version || p.options.check || p.options.printTalk);
     EXPECT_FALSE(p.options.unattended || p.options.lowQuality);
     EXPECT_EQ(p.options.tickRate, 0); // unpaced
+    EXPECT_FALSE(p.options.verbose);
     EXPECT_EQ(p.options.suggestHolds, "");
     EXPECT_EQ(p.options.videoOutput, MovieOutput::automatic);
 }
@@ -309,6 +327,33 @@ TEST(AudioDevice, ANameOneKnowsIsTaken) {
 
 // A chosen way of drawing reaches the player before the movies load; auto
 // leaves the player to its own choice, from show.conf as well.
+// The libraries' own messages are kept quiet unless --verbose or
+// VELANDOR_DEBUG asks for them; the choice is made before any device starts.
+TEST(LibraryChatter, QuietUnlessAskedFor) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* debug; // VELANDOR_DEBUG; null: not set
+        bool shown;
+    };
+    const Case cases[] = {
+        {{"--print-talk"}, nullptr, false}, {{"--verbose", "--print-talk"}, nullptr, true},
+        {{"--print-talk"}, "1", true},      {{"--print-talk"}, "0", false},
+        {{"--print-talk"}, "", false},      {{"--list-screens"}, "yes", true},
+    };
+    for (const Case& c : cases) {
+        freshFront();
+        if (c.debug) fake::setEnvironment("VELANDOR_DEBUG", c.debug);
+        runFront(c.words);
+        EXPECT_EQ(libraryChatterShown(), c.shown) << c.words[0] << " " << (c.debug ? c.debug : "-");
+    }
+    freshFront();
+    fake::setEnvironment("VELANDOR_DEBUG", "1");
+    fake::setExaminationLimit(20);
+    EXPECT_EQ(runToExit([] { runFront({}); }), loopEnded);
+    EXPECT_TRUE(libraryChatterShown());
+    EXPECT_GE(fake::logIndexOf("soundInit"), 0);
+}
+
 TEST(VideoOutput, TheChoiceReachesThePlayerBeforeTheLoads) {
     for (const char* name : {"gpu", "cpu"}) {
         freshFront();

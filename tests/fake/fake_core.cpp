@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "platform/chatter.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "tests/fake/fake.h"
@@ -14,6 +15,7 @@ int timeOfDaySeconds = 0;
 constexpr const char* defaultUtcText = "2000-01-01 00:00:00 UTC";
 std::string utcText = defaultUtcText;
 std::map<std::string, std::string> environment;
+bool chatterShown = false; // libraryChatterShow
 int autoAdvanceMs = 0;
 fake::Failures failureSwitches;
 bool started = false;
@@ -35,6 +37,7 @@ void reset() {
     timeOfDaySeconds = 0;
     utcText = defaultUtcText;
     environment.clear();
+    chatterShown = false;
     autoAdvanceMs = 0;
     failureSwitches = Failures{};
     started = false;
@@ -144,6 +147,14 @@ int clockTimeOfDay() {
 
 std::string clockUtcText() {
     return utcText;
+}
+
+void libraryChatterShow(bool shown) {
+    chatterShown = shown;
+}
+
+bool libraryChatterShown() {
+    return chatterShown;
 }
 
 bool processEnvironment(const std::string& name, std::string& value) {

@@ -191,6 +191,11 @@ class Program:
         self.out.seek(0)
         return self.out.read().decode("utf-8", "replace")
 
+    def errors(self):
+        """What the program has written to standard error so far."""
+        self.err.seek(0)
+        return self.err.read().decode("utf-8", "replace")
+
     def _collect(self):
         for f, attr in ((self.out, "stdout"), (self.err, "stderr")):
             f.seek(0)
