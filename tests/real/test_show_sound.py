@@ -1,8 +1,12 @@
 """The music heard during a show, captured by SDL's disk writer:
 "background01.ogg" (220 Hz) starts in the gap between intro and main movie,
-"GFX\\background_2.ogg" (440 Hz) takes over after frame 495."""
+"GFX\\background_2.ogg" (440 Hz) takes over after frame 495; in a paced loop
+a cue that cuts a running fade short leaves only its own track playing."""
+import os
 import time
 import unittest
+
+import numpy
 
 import harness
 from show_facts import INTRO_CODES
@@ -71,6 +75,63 @@ class MusicTest(unittest.TestCase):
         peak = levels[int(second / WINDOW):, 0].max()
         last = levels[-3:-1].mean(axis=0)
         self.assertLess(last[0], peak, "track 1 not faded out")
+
+
+# Two cues 25 frames apart in a talk of the demo's media: the second comes
+# while the first track still fades in.
+CROSSFADE = 4.0
+FADES_TALK = f"""title = "3D Velandor"
+intro = "intro.mpg"
+movie = "Cinematics.avi"
+end_frame = 3394
+finale_from_frame = 2610
+crossfade = {CROSSFADE}
+
+[[music]]
+frame = 0
+file = "background01.ogg"
+volume = 30
+
+[[music]]
+frame = 25
+file = "GFX/background_2.ogg"
+volume = 35
+"""
+
+
+class PacedFadeTest(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.demo_copy()
+        self.addCleanup(harness.remove_dir, self.work)
+        with open(os.path.join(self.work, "talk.toml"), "w") as f:
+            f.write(FADES_TALK)
+
+    def test_a_cue_during_a_fade_leaves_only_its_track_at_1000_hz(self):
+        env, wave = harness.wave_capture_config(self.work)
+        with harness.Xvfb() as xvfb, harness.Program(
+                xvfb, "presenter", self.work, env, ["--unattended", "--tick-rate", "1000"]) as show:
+            def levels():
+                samples, rate = harness.read_wave(wave)
+                return harness.tone_levels(samples, rate, [TRACK1_HZ, TRACK2_HZ], WINDOW)
+            harness.wait_until(lambda: os.path.exists(wave), 30, what="the capture")
+            harness.wait_until(lambda: harness.onset(levels(), 1, AUDIBLE_DB, WINDOW) is not None,
+                               60, interval=0.5, what="the second track")
+            second = harness.onset(levels(), 1, AUDIBLE_DB, WINDOW)
+            # Heard well past the bound, to see the first track stay gone.
+            until = second + CROSSFADE + 3
+            harness.wait_until(lambda: len(levels()) * WINDOW > until, 30, interval=0.5,
+                               what="the capture past the fade")
+            self.assertTrue(show.running(), show.errors())
+        heard = levels()
+        first = harness.onset(heard, 0, AUDIBLE_DB, WINDOW)
+        self.assertIsNotNone(first, "background01.ogg never heard")
+        track1 = numpy.nonzero(heard[:, 0] > AUDIBLE_DB)[0]
+        gone = (track1[-1] + 1) * WINDOW  # the end of its last audible window
+        print(f"\ntrack 1 heard from {first:.2f} s to {gone:.2f} s, track 2 from {second:.2f} s")
+        self.assertLess(first, second)
+        self.assertGreater(gone, second, "track 1 stopped before track 2 came in")
+        self.assertLessEqual(gone, second + CROSSFADE + 1.0)
+        self.assertGreater(heard[-2:, 1].min(), AUDIBLE_DB, "track 2 not playing on")
 
 
 if __name__ == "__main__":
