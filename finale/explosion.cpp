@@ -21,12 +21,15 @@ constexpr float levelAtEntry = 100.0f;
 constexpr float levelStep = -0.5f;
 constexpr int volumeLeadMs = 100;
 
-// Tiles leave by their top-left corner, at the display's edges (finaleArea);
-// the negated tests also drop a position that is not a number.
+// Tiles leave by their top-left corner, at the area's edges (finaleShape);
+// the negated tests also drop a position that is not a number. Left and top
+// in design pixels, scaled with the area.
+constexpr float designLeftBound = -20.0f;
+constexpr float designTopBound = -10.0f;
 float rightBound = float(designWidth);
-constexpr float leftBound = -20.0f;
+float leftBound = designLeftBound;
 float bottomBound = float(designHeight);
-constexpr float topBound = -10.0f;
+float topBound = designTopBound;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 int roundHalfEven(float value) {
@@ -81,7 +84,7 @@ void walkTiles() {
 
 void drawPass() {
     if (!sprite3dBeginPass()) return;
-    sprite3dDraw(backgroundSprite, 0, 0, backgroundAlpha);
+    sprite3dDraw(backgroundSprite, finaleShape.x, finaleShape.y, backgroundAlpha);
     walkTiles();
     sprite3dEndPass();
 }
@@ -102,9 +105,10 @@ bool explosionPass() {
 } // namespace
 
 int runExplosion(int durationMs) {
-    const FinaleArea area = finaleArea();
-    rightBound = float(area.width);
-    bottomBound = float(area.height);
+    rightBound = float(finaleShape.x + finaleShape.width);
+    bottomBound = float(finaleShape.y + finaleShape.height);
+    leftBound = float(finaleShape.x) + designLeftBound * finaleShape.scale;
+    topBound = float(finaleShape.y) + designTopBound * finaleShape.scale;
     finale.endAt = clockDeadline(durationMs);
     finale.level = levelAtEntry;
     soundPlay(explosionSound, false);

@@ -33,14 +33,24 @@ extern FinaleState finale;
 
 float pointDistance(float x1, float y1, float x2, float y2); // Euclidean
 
-// The display and the movie's picture on it at the design scale, in display
-// pixels, from ShowState's screen and picture fields. The desktop covers the
-// whole display; the tiles start over the picture and leave at the display's edges.
+// Where the finale draws, in the display's pixels once the finale has set it
+// to the monitor's own size (so that its picture reaches the monitor unscaled):
+// the display at the design scale (the picture design-height rows high) times
+// scale, where the display lies on the monitor, the monitor's pixels per display pixel. The desktop
+// covers the whole area; the tiles, tileSize pixels and moving scale pixels a pass, start over the
+// picture and leave at the area's edges. A 4:3 movie on a monitor of the design size: 1024 x 768,
+// all picture, scale 1, tiles of 24.
 struct FinaleArea {
+    int x, y; // its top-left corner on the display: the display's place on the monitor
     int width, height;
     int pictureX, pictureY, pictureWidth, pictureHeight;
+    float scale;
+    int tileSize;
 };
+// From ShowState's screen and picture fields and the monitor's size.
 FinaleArea finaleArea();
+// The area setUpTileExplosion chose (finaleArea then), which runExplosion keeps to.
+extern FinaleArea finaleShape;
 
 void setUpTileExplosion();        // builds the tiles, starts the closing sound, pauses 2000 ms
 int runExplosion(int durationMs); // animates until the fade-out ends or Escape; returns 0

@@ -103,7 +103,9 @@ class WideFinale : public ::testing::Test {
         imageCaptureDesktop(0);
         fake::setExaminationLimit(5000);
     }
+    // The display and its picture; the monitor of the display's size (a scale of 1).
     void shape(int screenWidth, int screenHeight, int x, int y, int width, int height) {
+        fake::setScreenSize(screenWidth, screenHeight);
         show.screenWidth = screenWidth;
         show.screenHeight = screenHeight;
         show.pictureX = x;
@@ -127,13 +129,14 @@ TEST_F(WideFinale, GridCoversThePictureAndTheDesktopTheDisplay) {
         int screenWidth, screenHeight, x, y, width, height;
         size_t tiles;
         float left, right, top, bottom; // the outermost tiles' top-left corners
-        int side;                       // the background's square
+        int backWidth, backHeight;      // the background
     };
     const Case cases[] = {
-        {"4:3 pillarboxed", 1365, 768, 170, 0, 1024, 768, 1419, 178, 1186, 0, 768, 1365},
-        {"16:9 filling", 1365, 768, 0, 0, 1365, 768, 59 * 33, -14, 1378, 0, 768, 1365},
-        {"16:9 letterboxed", 1365, 1024, 0, 128, 1365, 768, 59 * 33, -14, 1378, 128, 896, 1365},
-        {"low quality 16:9", 1067, 600, 0, 0, 1067, 600, 59 * 33, -13, 1379, 0, 768, 1366},
+        {"4:3 pillarboxed", 1365, 768, 170, 0, 1024, 768, 1419, 178, 1186, 0, 768, 1365, 768},
+        {"16:9 filling", 1365, 768, 0, 0, 1365, 768, 59 * 33, -14, 1378, 0, 768, 1365, 768},
+        {"16:9 letterboxed", 1365, 1024, 0, 128, 1365, 768, 59 * 33, -14, 1378, 128, 896, 1365,
+         1024},
+        {"low quality 16:9", 1067, 600, 0, 0, 1067, 600, 59 * 33, -13, 1379, 0, 768, 1366, 768},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -148,9 +151,35 @@ TEST_F(WideFinale, GridCoversThePictureAndTheDesktopTheDisplay) {
         std::string whole =
             "imageDraw 0 0 0 " + std::to_string(area.width) + " " + std::to_string(area.height);
         EXPECT_EQ(fake::sprite(0).drawn, std::vector<std::string>{whole}) << c.name;
-        EXPECT_EQ(fake::sprite(0).width3d, c.side) << c.name;
-        EXPECT_EQ(fake::sprite(0).height3d, c.side) << c.name;
+        EXPECT_EQ(fake::sprite(0).width3d, c.backWidth) << c.name;
+        EXPECT_EQ(fake::sprite(0).height3d, c.backHeight) << c.name;
     }
+}
+
+// On a monitor larger than the display the finale draws at the monitor's own
+// pixels: the display takes its size, the tiles are as large and as fast, in
+// its pixels, as the design's are in the display's.
+TEST_F(WideFinale, OnALargerMonitorTheFinaleDrawsAtTheMonitorsPixels) {
+    shape(1365, 768, 170, 0, 1024, 768);
+    fake::setScreenSize(1920, 1080);
+    setUpTileExplosion();
+    EXPECT_EQ(fake::logStartingWith("displaySetSize"),
+              std::vector<std::string>{"displaySetSize 1920 1080"});
+    EXPECT_EQ(fake::display().width, 1920);
+    EXPECT_EQ(tileList.size(), 1419u);
+    EXPECT_EQ(extreme(true, true), 245.0f); // about the picture's centre (959, 540), 34 apart
+    EXPECT_EQ(extreme(true, false), 1673.0f);
+    EXPECT_EQ(extreme(false, true), -4.0f);
+    EXPECT_EQ(extreme(false, false), 1084.0f);
+    EXPECT_EQ(fake::sprite(1).width, 34);
+    EXPECT_EQ(fake::sprite(1).drawn, std::vector<std::string>{"imageDraw 1 0 0 34 34"});
+    EXPECT_EQ(fake::sprite(0).drawn, std::vector<std::string>{"imageDraw 0 0 0 1920 1080"});
+    const TileParticle* right = nullptr; // (j, k) = (-1, 0): one tile right of the centre
+    for (const TileParticle& t : tileList)
+        if (t.x == 993.0f && t.y == 540.0f) right = &t;
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->vx, 1.40625f);
+    EXPECT_EQ(right->vy, 0.0f);
 }
 
 // A tile beyond the picture but on the display flies on until it leaves the display.

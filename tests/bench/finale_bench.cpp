@@ -1,11 +1,12 @@
 // Times the finale on the real display, once with SDL's software renderer and
-// once with its OpenGL renderer: one pass of 3D sprites (the background and
-// 1419 tiles, blended), one present, and the sustained passes per second of
-// the explosion itself. A present's time is split into the pace's wait for the
-// next refresh (where the renderer does not wait itself) and its own work;
-// "frame" is a pass and a present's own work, what one picture costs. Prints
-// figures only. Needs an X display, e.g.
+// once with its OpenGL renderer, on a 4:3 talk shown on the X screen as it is
+// (pillarboxed on a wide one, the finale then at the screen's own size): one
+// pass of 3D sprites (the background and the tiles, blended), one present, and the sustained passes
+// per second of the explosion itself. A present's time is split into the pace's wait for the next
+// refresh (where the renderer does not wait itself) and its own work; "frame" is a pass and a
+// present's own work, what one picture costs. Prints figures only. Needs an X display, e.g.
 //   xvfb-run -s "-screen 0 1024x768x24" build/tests/bench/finale_bench
+// (or 1920x1080x24, 3840x2160x24).
 #include "finale/finale.h"
 #include "platform/display.h"
 #include "platform/images.h"
@@ -13,6 +14,8 @@
 #include "platform/sdl2/present_pace.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sprites.h"
+#include "show/picture_shape.h"
+#include "show/show_state.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,10 +56,10 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// One pass as the explosion draws it, all 1419 tiles at their start.
+// One pass as the explosion draws it, all the tiles at their start.
 void drawAllSprites() {
     sprite3dBeginPass();
-    sprite3dDraw(0, 0, 0, 8);
+    sprite3dDraw(0, finaleShape.x, finaleShape.y, 8);
     for (const TileParticle& t : tileList)
         sprite3dDraw(t.sprite, int(std::nearbyint(t.x)), int(std::nearbyint(t.y)), 255);
     sprite3dEndPass();
@@ -70,8 +73,19 @@ void benchRenderer(const char* driver) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlDisplayRenderer(), &info);
+    int monitorWidth = 0, monitorHeight = 0;
+    displayAreaSize(monitorWidth, monitorHeight);
+    PictureShape shape = fitPicture(1024, 768, 1024, 768, monitorWidth, monitorHeight);
+    show.screenWidth = shape.screenWidth;
+    show.screenHeight = shape.screenHeight;
+    show.pictureX = shape.x;
+    show.pictureY = shape.y;
+    show.pictureWidth = shape.width;
+    show.pictureHeight = shape.height;
+    displaySetSize(shape.screenWidth, shape.screenHeight);
     tileList.clear();
     setUpTileExplosion();
+    size_t sprites = tileList.size() + 1;
     std::vector<double> pass, passCpu, present, presentWork, frame;
     for (int i = 0; i < timedPasses; ++i) {
         auto start = Clock::now();
@@ -90,12 +104,12 @@ void benchRenderer(const char* driver) {
     auto start = Clock::now();
     runExplosion(0);
     double explosionMs = msSince(start);
-    std::printf("%-8s (%s): frame median %.2f ms = pass of 1420 sprites median %.2f ms (process "
+    std::printf("%-8s (%s): frame median %.2f ms = pass of %zu sprites median %.2f ms (process "
                 "CPU %.2f ms) + present's own work median %.2f ms; present with the pace's wait "
-                "median %.2f ms; explosion %d passes in %.0f ms = %.1f passes/s\n",
-                driver, info.name, median(frame), median(pass), median(passCpu),
+                "median %.2f ms; explosion %d passes in %.0f ms = %.1f passes/s; at %d x %d\n",
+                driver, info.name, median(frame), sprites, median(pass), median(passCpu),
                 median(presentWork), median(present), explosionPasses, explosionMs,
-                explosionPasses * 1000.0 / explosionMs);
+                explosionPasses * 1000.0 / explosionMs, monitorWidth, monitorHeight);
     displayClose();
 }
 } // namespace
