@@ -60,12 +60,7 @@ void placeMainMovie() {
     moviePlace(mainMovie, show.pictureX, show.pictureY, show.pictureWidth, show.pictureHeight);
 }
 
-void placeShowPicture() {
-    int movieWidth = 0, movieHeight = 0, monitorWidth = 0, monitorHeight = 0;
-    movieDisplaySize(mainMovie, movieWidth, movieHeight);
-    displayAreaSize(monitorWidth, monitorHeight);
-    PictureShape s = fitPicture(show.screenWidth, show.screenHeight, movieWidth, movieHeight,
-                                monitorWidth, monitorHeight);
+void takePictureShape(const PictureShape& s) {
     if (s.screenWidth != show.screenWidth || s.screenHeight != show.screenHeight)
         displaySetSize(s.screenWidth, s.screenHeight);
     show.screenWidth = s.screenWidth;
@@ -74,6 +69,14 @@ void placeShowPicture() {
     show.pictureY = s.y;
     show.pictureWidth = s.width;
     show.pictureHeight = s.height;
+}
+
+void placeShowPicture() {
+    int movieWidth = 0, movieHeight = 0, monitorWidth = 0, monitorHeight = 0;
+    movieDisplaySize(mainMovie, movieWidth, movieHeight);
+    displayAreaSize(monitorWidth, monitorHeight);
+    takePictureShape(fitPicture(show.screenWidth, show.screenHeight, movieWidth, movieHeight,
+                                monitorWidth, monitorHeight));
     placeMainMovie();
     int introWidth = 0, introHeight = 0;
     movieDisplaySize(introMovie, introWidth, introHeight);

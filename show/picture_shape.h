@@ -20,6 +20,9 @@ PictureShape fitPicture(int baseWidth, int baseHeight, int movieWidth, int movie
 // at (x, y) of width x height, centred; sizes <= 0: the whole rectangle.
 PictureShape fitWithin(int x, int y, int width, int height, int movieWidth, int movieHeight);
 
+// ShowState's screen and picture fields from the shape, the display set to its size.
+void takePictureShape(const PictureShape& shape);
+
 // The show's display and picture from the talk's loaded movie and the
 // monitor (ShowState's screen and picture fields), the display set to it and
 // both movies placed: the main movie on the picture, the intro at its own

@@ -75,14 +75,8 @@ void benchRenderer(const char* driver) {
     SDL_GetRendererInfo(sdlDisplayRenderer(), &info);
     int monitorWidth = 0, monitorHeight = 0;
     displayAreaSize(monitorWidth, monitorHeight);
-    PictureShape shape = fitPicture(1024, 768, 1024, 768, monitorWidth, monitorHeight);
-    show.screenWidth = shape.screenWidth;
-    show.screenHeight = shape.screenHeight;
-    show.pictureX = shape.x;
-    show.pictureY = shape.y;
-    show.pictureWidth = shape.width;
-    show.pictureHeight = shape.height;
-    displaySetSize(shape.screenWidth, shape.screenHeight);
+    show = ShowState{};
+    takePictureShape(fitPicture(1024, 768, 1024, 768, monitorWidth, monitorHeight));
     tileList.clear();
     setUpTileExplosion();
     size_t sprites = tileList.size() + 1;
