@@ -1,11 +1,13 @@
 #include "console/console.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "console/console_draw.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
+#include "platform/input.h"
 #include "platform/monitors.h"
 #include "platform/stills.h"
 #include "show/hold_table.h"
@@ -35,7 +37,21 @@ ConsoleView viewNow() {
     view.elapsedSeconds = secondsSinceMainStart();
     view.timeOfDay = clockTimeOfDay();
     view.stillReady = stillsReady(show.activeHold + 1) ? 1 : 0;
+    view.currentReady = stillsReady(show.activeHold) ? 1 : 0;
+    view.notesSize = presenterConsole.notesSize;
+    int32_t hold = holdSlot(show.activeHold).active == 1 ? show.activeHold : -1;
+    view.clock = talkClockView(talkClock, hold, clockNow());
     return view;
+}
+
+// + and - (main row, keypad, or where a German keyboard has them) size the notes.
+void notesSizeKeys() {
+    constexpr int largest = 2;
+    int& size = presenterConsole.notesSize;
+    for (int code : {key::equals, key::rightBracket, key::keypadPlus})
+        if (inputKeyReleased(code) && size < largest) ++size;
+    for (int code : {key::minus, key::slash, key::keypadMinus})
+        if (inputKeyReleased(code) && size > 0) --size;
 }
 
 } // namespace
@@ -71,6 +87,7 @@ void openConsoleWhenDue() {
 void consoleStep() {
     openConsoleWhenDue();
     if (!consoleActive()) return;
+    notesSizeKeys();
     makeHoldStills();
     ConsoleView view = viewNow();
     if (presenterConsole.drawn != 0 && view == presenterConsole.shown) return;

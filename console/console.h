@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "show/talk_clock.h"
+
 // The presenter console: the speaker's own window on another monitor, with the
 // current and the next hold, the next hold's still, a strip of all holds, the
 // time since the main movie started, the wall clock, the music level and the
@@ -20,6 +22,9 @@ struct ConsoleView {
     int32_t elapsedSeconds = 0; // since the main movie started; 0 before
     int32_t timeOfDay = 0;      // seconds since local midnight
     int32_t stillReady = 0;     // the next hold's still can be drawn
+    int32_t currentReady = 0;   // the current hold's still can be drawn
+    int32_t notesSize = 1;      // presenterConsole.notesSize
+    TalkClockView clock;        // the talk's clock at the current hold
     bool operator==(const ConsoleView&) const = default;
 };
 
@@ -31,6 +36,7 @@ struct PresenterConsole {
     int32_t stillsStarted = 0; // 1 once stillsMake was called
     int32_t drawn = 0;         // 1 once a drawing was made; `shown` is valid
     ConsoleView shown;         // what the last drawing showed
+    int32_t notesSize = 1;     // the notes' font: 0 small, 1 medium, 2 large; + and - change it
 };
 extern PresenterConsole presenterConsole;
 
@@ -61,3 +67,7 @@ constexpr const char* consoleNormalText = "Musik normal";
 constexpr const char* consoleBlackText = "Bildschirm schwarz";
 constexpr const char* consoleNoNextText = "Kein weiterer Halt";
 constexpr const char* consoleRemoteText = "Fernbedienung am Handy";
+constexpr const char* consolePausedText = "Pause";
+constexpr const char* consoleOnPlanText = "im Plan";
+constexpr const char* consoleBehindText = "hinter dem Plan"; // after the time
+constexpr const char* consoleAheadText = "vor dem Plan";     // after the time

@@ -10,6 +10,7 @@
 #include "show/hold_table.h"
 #include "show/remote_pairing.h"
 #include "show/rgb.h"
+#include "show/talk.h"
 
 namespace {
 constexpr const char* consoleFace = "Arial";
@@ -17,17 +18,35 @@ constexpr int largePoints = 44; // readable from a lectern at a 1280 x 720 canva
 constexpr int mediumPoints = 32;
 constexpr int smallPoints = 22;
 
+// The canvas read from two metres: the current hold's picture (what the room
+// sees) and the next one's side by side under their lines, the talk's clock
+// and the other figures in the column at the right, the notes below the
+// pictures, the strip of every hold at the bottom.
 constexpr int margin = 20;
-constexpr int currentY = 16;
-constexpr int motionY = 76;
-constexpr int nextY = 126;
-constexpr int stillX = margin, stillY = 180, stillWidth = 640, stillHeight = 480;
-constexpr int labelInStillY = stillY + 220;
-constexpr int columnX = 700, columnWidth = 560;
-constexpr int elapsedY = 190, clockY = 250, musicY = 310, blackY = 370;
-constexpr int blackBoxHeight = 48;
-constexpr int remoteY = 440, qrSide = 220, qrQuietModules = 4; // the phone's pairing
+constexpr int currentY = 12;
+constexpr int nextY = 62;
+constexpr int pictureY = 100, pictureWidth = 480, pictureHeight = 360;
+constexpr int currentX = margin, nextX = currentX + pictureWidth + margin;
+constexpr int stillX = nextX, stillY = pictureY; // the next hold's picture
+constexpr int stillWidth = pictureWidth, stillHeight = pictureHeight;
+constexpr int labelInStillY = stillY + 160;
+constexpr int motionInset = 8, motionBoxHeight = 44; // the movie's state over the current picture
+constexpr int columnX = nextX + pictureWidth + margin,
+              columnWidth = consoleWidth - margin - columnX;
+constexpr int countdownY = 96, planY = 152, pausedY = 182;
+constexpr int elapsedY = 215, clockY = 245, musicY = 275, blackY = 305;
+constexpr int blackBoxHeight = 30;
+constexpr int remoteY = 345, qrY = 375, qrSide = 180, qrQuietModules = 4; // the phone's pairing
+constexpr int pinY = 560, urlY = 602;
+constexpr int notesY = pictureY + pictureHeight + 12, notesBottom = 664;
+constexpr int notesWidth = columnX - margin - currentX;
 constexpr int stripY = 672, stripHeight = 40, stripGap = 2, stripTextInset = 4;
+constexpr int currentChars = 46, nextChars = 44; // lines shortened to these characters
+// The notes' three sizes: font, points, line height in pixels.
+constexpr int notesFonts[3] = {consoleSmallFont, consoleMediumFont, consoleLargeFont};
+constexpr int notesPoints[3] = {smallPoints, mediumPoints, largePoints};
+constexpr int smallAdvance = 11; // a small character's mean width in pixels, for shortening
+constexpr int minStripChars = 4; // a strip label shorter than this is left out
 
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb black{0, 0, 0};
@@ -38,6 +57,10 @@ constexpr Rgb stillBackColour{40, 40, 40};
 constexpr Rgb blackBoxColour{170, 0, 0};
 constexpr Rgb markColour{240, 200, 0}; // the current hold in the strip
 constexpr Rgb stripColour{60, 60, 60};
+constexpr Rgb plentyColour{80, 220, 80};  // the countdown: more than five minutes left
+constexpr Rgb closingColour{240, 200, 0}; // the last five minutes
+constexpr Rgb lastOneColour{240, 60, 60}; // the last minute and over time
+constexpr Rgb motionBoxColour{0, 0, 0};
 
 void text(int x, int y, int font, Rgb c, const std::string& t) {
     consoleDrawText(x, y, font, c.r, c.g, c.b, t);
@@ -47,19 +70,47 @@ void fill(int x, int y, int w, int h, Rgb c) {
     consoleFillRect(x, y, w, h, c.r, c.g, c.b);
 }
 
-void drawMotion(ConsoleMotion motion) {
-    switch (motion) {
+// The characters (code points) of UTF-8 text, and the byte at which character n starts.
+size_t characters(const std::string& t) {
+    size_t n = 0;
+    for (char c : t)
+        n += (uint8_t(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+size_t byteAt(const std::string& t, int n) {
+    int seen = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        if ((uint8_t(t[i]) & 0xC0) != 0x80 && seen++ == n) return i;
+    return t.size();
+}
+
+// UTF-8 text cut to `chars` characters, an ellipsis marking the cut.
+std::string shortened(const std::string& t, int chars) {
+    size_t at = byteAt(t, chars);
+    return at < t.size() ? t.substr(0, at) + "…" : t;
+}
+
+// The current hold's picture, what the room sees, with the movie's state over
+// its corner: "läuft" while the movie runs towards the hold.
+void drawCurrent(const ConsoleView& view) {
+    fill(currentX, pictureY, pictureWidth, pictureHeight, stillBackColour);
+    if (view.currentReady != 0 && view.motion != ConsoleMotion::waiting)
+        consoleDrawStill(view.hold, currentX, pictureY, pictureWidth, pictureHeight);
+    int x = currentX + motionInset, y = pictureY + motionInset;
+    fill(currentX, pictureY, pictureWidth, motionBoxHeight, motionBoxColour);
+    switch (view.motion) {
     case ConsoleMotion::held:
-        text(margin, motionY, consoleMediumFont, heldColour, consoleHeldText);
+        text(x, y, consoleMediumFont, heldColour, consoleHeldText);
         return;
     case ConsoleMotion::moving:
-        text(margin, motionY, consoleMediumFont, movingColour, consoleMovingText);
+        text(x, y, consoleMediumFont, movingColour, consoleMovingText);
         return;
     case ConsoleMotion::idle:
-        text(margin, motionY, consoleMediumFont, dimColour, consoleIdleText);
+        text(x, y, consoleMediumFont, dimColour, consoleIdleText);
         return;
     default:
-        text(margin, motionY, consoleMediumFont, dimColour, consoleWaitingText);
+        text(x, y, consoleMediumFont, dimColour, consoleWaitingText);
     }
 }
 
@@ -67,26 +118,28 @@ void drawMotion(ConsoleMotion motion) {
 void drawNext(const ConsoleView& view) {
     int next = view.hold + 1;
     if (holdSlot(next).active != 1) {
-        text(margin, nextY, consoleMediumFont, dimColour, consoleNoNextText);
+        text(nextX, nextY, consoleMediumFont, dimColour, consoleNoNextText);
         return;
     }
-    text(margin, nextY, consoleMediumFont, white, holdLine("Nächster Halt", next));
+    text(nextX, nextY, consoleSmallFont, white,
+         shortened(holdLine("Nächster Halt", next), nextChars));
     fill(stillX, stillY, stillWidth, stillHeight, stillBackColour);
     if (view.stillReady != 0)
         consoleDrawStill(next, stillX, stillY, stillWidth, stillHeight);
     else
-        text(stillX + margin, labelInStillY, consoleMediumFont, white, holdSlot(next).label);
+        text(stillX + margin, labelInStillY, consoleMediumFont, white,
+             shortened(holdSlot(next).label, nextChars));
 }
 
 void drawColumn(const ConsoleView& view) {
-    text(columnX, elapsedY, consoleMediumFont, white,
+    text(columnX, elapsedY, consoleSmallFont, white,
          "Seit Filmstart " + elapsedText(view.elapsedSeconds));
-    text(columnX, clockY, consoleMediumFont, white, "Uhrzeit " + timeOfDayText(view.timeOfDay));
-    text(columnX, musicY, consoleMediumFont, view.quiet ? movingColour : white,
+    text(columnX, clockY, consoleSmallFont, white, "Uhrzeit " + timeOfDayText(view.timeOfDay));
+    text(columnX, musicY, consoleSmallFont, view.quiet ? movingColour : white,
          view.quiet ? consoleQuietText : consoleNormalText);
     if (view.black == 0) return;
     fill(columnX, blackY - stripTextInset, columnWidth, blackBoxHeight, blackBoxColour);
-    text(columnX + stripTextInset, blackY, consoleMediumFont, white, consoleBlackText);
+    text(columnX + stripTextInset, blackY, consoleSmallFont, white, consoleBlackText);
 }
 
 // The page's address as a QR code, made once: the address never changes in a run.
@@ -124,11 +177,10 @@ void drawQrCode(int x, int y) {
 // Shown here and on the terminal only: the PIN pairs a phone for the whole run.
 void drawRemotePairing() {
     if (remotePairingShown.pin.empty()) return;
-    drawQrCode(columnX, remoteY);
-    int textX = columnX + qrSide + margin;
-    text(textX, remoteY, consoleSmallFont, dimColour, consoleRemoteText);
-    text(textX, remoteY + 34, consoleLargeFont, white, "PIN " + remotePairingShown.pin);
-    text(textX, remoteY + 100, consoleSmallFont, dimColour, remotePairingShown.url);
+    text(columnX, remoteY, consoleSmallFont, dimColour, consoleRemoteText);
+    drawQrCode(columnX, qrY);
+    text(columnX, pinY, consoleMediumFont, white, "PIN " + remotePairingShown.pin);
+    text(columnX, urlY, consoleSmallFont, dimColour, remotePairingShown.url);
 }
 
 // Every registered hold as a numbered box; the current one marked.
@@ -142,8 +194,41 @@ void drawStrip(int current) {
         int x = margin + i * boxWidth;
         bool marked = i == current;
         fill(x, stripY, boxWidth - stripGap, stripHeight, marked ? markColour : stripColour);
+        int chars = (boxWidth - 2 * stripTextInset) / smallAdvance;
+        std::string number = std::to_string(i), label = holdSlot(i).label;
+        int room = chars - int(number.size()) - 1;
         text(x + stripTextInset, stripY + stripTextInset, consoleSmallFont, marked ? black : white,
-             std::to_string(i));
+             room >= minStripChars && !label.empty() ? number + " " + shortened(label, room)
+                                                     : number);
+    }
+}
+
+// The countdown in big digits, coloured by what is left; the plan below it.
+void drawTalkClock(const TalkClockView& clock) {
+    if (clock.hasRemaining != 0) {
+        Rgb colour = clock.phase == TalkClockPhase::plenty    ? plentyColour
+                     : clock.phase == TalkClockPhase::closing ? closingColour
+                                                              : lastOneColour;
+        text(columnX, countdownY, consoleLargeFont, colour,
+             talkSecondsText(clock.remainingSeconds));
+    }
+    if (clock.hasBehind != 0)
+        text(columnX, planY, consoleSmallFont, white, planText(clock.behindSeconds));
+    if (clock.paused != 0 && (clock.hasRemaining != 0 || clock.hasBehind != 0))
+        text(columnX, pausedY, consoleSmallFont, closingColour, consolePausedText);
+}
+
+// The notes wrapped at spaces to the width of the two pictures, line by line as
+// written, in the size chosen; what does not fit ends in an ellipsis.
+void drawNotes(const std::string& notes, int size) {
+    if (notes.empty()) return;
+    int points = notesPoints[size], lineHeight = points * 5 / 4;
+    std::vector<std::string> lines = wrappedLines(notes, notesWidth * 2 / points);
+    int room = (notesBottom - notesY) / lineHeight;
+    for (int i = 0; i < int(lines.size()) && i < room; ++i) {
+        bool cut = i == room - 1 && int(lines.size()) > room;
+        text(currentX, notesY + i * lineHeight, notesFonts[size], white,
+             cut ? lines[size_t(i)] + " …" : lines[size_t(i)]);
     }
 }
 
@@ -172,6 +257,32 @@ std::string elapsedText(int seconds) {
     return hours > 0 ? std::to_string(hours) + ":" + rest : rest;
 }
 
+std::string planText(int behindSeconds) {
+    if (behindSeconds == 0) return consoleOnPlanText;
+    int seconds = behindSeconds < 0 ? -behindSeconds : behindSeconds;
+    return talkSecondsText(seconds) + " " +
+           (behindSeconds > 0 ? consoleBehindText : consoleAheadText);
+}
+
+std::vector<std::string> wrappedLines(const std::string& text, int chars) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string rest = text.substr(from, end - from);
+        while (int(characters(rest)) > chars) {
+            size_t cut = byteAt(rest, chars), space = rest.rfind(' ', cut);
+            size_t at = space != std::string::npos && space > 0 ? space : cut;
+            lines.push_back(rest.substr(0, at));
+            rest = rest.substr(at == space ? at + 1 : at);
+        }
+        lines.push_back(rest);
+        from = end + 1;
+    }
+    return lines;
+}
+
 std::string timeOfDayText(int seconds) {
     return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" +
            twoDigits(seconds % 60);
@@ -179,11 +290,14 @@ std::string timeOfDayText(int seconds) {
 
 void drawConsole(const ConsoleView& view) {
     if (!consoleBeginDraw()) return;
-    text(margin, currentY, consoleLargeFont, white, holdLine("Halt", view.hold));
-    drawMotion(view.motion);
+    text(margin, currentY, consoleLargeFont, white,
+         shortened(holdLine("Halt", view.hold), currentChars));
+    drawCurrent(view);
     drawNext(view);
     drawColumn(view);
     drawRemotePairing();
     drawStrip(view.hold);
+    drawTalkClock(view.clock);
+    drawNotes(talkHoldNotes(view.hold), view.notesSize);
     consoleEndDraw();
 }

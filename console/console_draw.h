@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "show/objects.h"
@@ -13,5 +14,9 @@ void drawConsole(const ConsoleView& view);
 // Lines of the drawing, for the tests too: "Halt 4: 4 Elemente ...",
 // "Nächster Halt 5: ...", "Seit Filmstart 02:15", "Uhrzeit 16:42:07".
 std::string holdLine(const char* lead, int hold);
-std::string elapsedText(int seconds);   // "mm:ss", from an hour on "h:mm:ss"
-std::string timeOfDayText(int seconds); // "hh:mm:ss"
+std::string elapsedText(int seconds);    // "mm:ss", from an hour on "h:mm:ss"
+std::string timeOfDayText(int seconds);  // "hh:mm:ss"
+std::string planText(int behindSeconds); // "1:30 hinter dem Plan", "0:45 vor dem Plan", "im Plan"
+// Text split into lines at '\n', each wrapped at spaces to at most `chars`
+// characters (a word longer than that is cut).
+std::vector<std::string> wrappedLines(const std::string& text, int chars);

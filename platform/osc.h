@@ -5,8 +5,9 @@
 
 // A control desk speaking OSC over UDP. Main thread only, apart from the
 // receiver's own thread. /velandor/next, back, black, quiet, normal and
-// /velandor/hold i become commands; every published change is answered to the
-// last sender, or to the feedback address when one was given.
+// /velandor/hold i become commands, /velandor/pause pauses or resumes the
+// talk's clock; every published change is answered to the last sender, or to
+// the feedback address when one was given (/velandor/remaining s with a slot).
 struct OscListen {
     int port = 0;
     std::string bind;     // one address; "": 127.0.0.1

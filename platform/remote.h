@@ -8,7 +8,15 @@
 // queued as commands the main thread takes, and the main thread publishes the
 // show's state as a snapshot. Neither thread touches a show record.
 
-enum class RemoteKind : int32_t { next, back, hold, black, quiet, normal };
+enum class RemoteKind : int32_t {
+    next,
+    back,
+    hold,
+    black,
+    quiet,
+    normal,
+    pause
+}; // pause: the talk clock
 
 struct RemoteCommand {
     RemoteKind kind = RemoteKind::next;
@@ -21,9 +29,17 @@ struct RemoteStatus {
     std::string label;
     int32_t nextHold = -1;
     std::string nextLabel;
-    int32_t elapsedSeconds = 0; // since the talk's movie started; 0 before
-    int32_t black = 0;          // 1: the display shows black
-    int32_t picture = -1;       // the hold whose still the page shows as the next; -1: none
+    int32_t elapsedSeconds = 0;       // since the talk's movie started; 0 before
+    int32_t black = 0;                // 1: the display shows black
+    int32_t picture = -1;             // the hold whose still the page shows as the next; -1: none
+    std::string notes{};              // the current hold's notes, UTF-8
+    int32_t hasRemaining = 0;         // 1: the talk has a slot, remainingSeconds counts it down
+    int32_t remainingSeconds = 0;     // to the slot's end, rounded up; negative over time
+    int32_t hasBehind = 0;            // 1: the talk has a plan, behindSeconds is set
+    int32_t behindSeconds = 0;        // behind the plan at the current hold; negative ahead
+    int32_t clockPaused = 0;          // 1: the talk's clock is paused
+    int32_t keysSwapped = 0;          // 1: the show's key profile swaps Page Up and Page Down
+    std::vector<std::string> holds{}; // every hold's label, by index: the page's list
     bool operator==(const RemoteStatus&) const = default;
 };
 

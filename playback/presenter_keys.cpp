@@ -71,10 +71,17 @@ void digitKeys() {
     if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
 }
 
-// A remote's jump to a hold counts as a digit would: only where the talk has that hold.
+// A jump to a hold (a remote's, G NUMBER Return, the console's overview) goes
+// only where the talk has that hold. One back lands before it as Back does, so
+// that the movie plays into it: the controller never moves the movie backward.
 void holdJump() {
     int hold = inputHoldJump();
-    if (hold >= 0 && holdSlot(hold).active == 1) show.targetHold = hold;
+    if (hold < 0 || holdSlot(hold).active != 1) return;
+    show.targetHold = hold;
+    int frame = holdSlot(hold).frame;
+    if (frame >= show.currentFrame) return;
+    show.currentFrame = frame > backLeadFrames ? frame - backLeadFrames : 0;
+    movieMoveTo(mainMovie, show.currentFrame);
 }
 constexpr int keypadDigits[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73}; // 0 to 9
 constexpr int maxEntryDigits = 3; // holds are numbered below holdSlotCount

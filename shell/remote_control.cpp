@@ -11,6 +11,7 @@
 #include "show/options.h"
 #include "show/remote_pairing.h"
 #include "show/show_state.h"
+#include "show/talk.h"
 
 RemoteControls remoteControls;
 RemotePairingShown remotePairingShown;
@@ -41,6 +42,9 @@ void enterAsKey(const RemoteCommand& command) {
     case RemoteKind::hold:
         inputInjectHoldJump(command.hold);
         return;
+    case RemoteKind::pause:
+        inputInjectKey(key::p);
+        return;
     }
 }
 
@@ -64,14 +68,28 @@ int32_t pictureNow(int32_t next) {
     return next >= 0 && stillsReady(next) ? next : -1;
 }
 
+// The notes, the clock and the list of holds the page offers.
+void addTalkFacts(RemoteStatus& status, int32_t hold, const TalkClockView& clock) {
+    status.notes = talkHoldNotes(hold);
+    status.hasRemaining = clock.hasRemaining;
+    status.remainingSeconds = clock.remainingSeconds;
+    status.hasBehind = clock.hasBehind;
+    status.behindSeconds = clock.behindSeconds;
+    status.clockPaused = clock.paused;
+    status.keysSwapped = options.keys == KeyProfile::remote ? 1 : 0;
+    for (int i = 0; i < holdSlotCount && holdSlot(i).active == 1; ++i)
+        status.holds.push_back(holdSlot(i).label);
+}
+
 // The labels are read only when a number changed: a tick without news allocates nothing.
 void tellState() {
     int32_t hold = holdSlot(show.activeHold).active == 1 ? show.activeHold : -1;
     int32_t next = nextHoldOf(show.activeHold), elapsed = secondsSinceMainStart();
     int32_t black = show.screenBlack != 0 ? 1 : 0, picture = pictureNow(next);
+    TalkClockView clock = talkClockView(talkClock, hold, clockNow());
     RemoteControls& r = remoteControls;
     if (hold == r.toldHold && next == r.toldNext && elapsed == r.toldElapsed &&
-        black == r.toldBlack && picture == r.toldPicture)
+        black == r.toldBlack && picture == r.toldPicture && clock == r.toldClock)
         return;
     if (picture != r.toldPicture) remotePublishPicture(picture);
     r.toldHold = hold;
@@ -79,8 +97,10 @@ void tellState() {
     r.toldElapsed = elapsed;
     r.toldBlack = black;
     r.toldPicture = picture;
+    r.toldClock = clock;
     RemoteStatus status{hold,   holdSlot(hold).label, next, holdSlot(next).label, elapsed, black,
                         picture};
+    addTalkFacts(status, hold, clock);
     if (r.pageStarted != 0) remotePublish(status);
     if (r.oscStarted != 0) oscPublish(status);
 }

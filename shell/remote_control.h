@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/remote.h"
+#include "show/talk_clock.h"
 
 // The room's remote controls: a phone's page (--remote) and a control desk's
 // OSC (--osc), both off unless asked for. Their commands enter the show as the
@@ -20,6 +21,7 @@ struct RemoteControls {
     // What the remotes were last told, by numbers; the labels follow from them.
     int32_t toldHold = -1, toldNext = -1, toldElapsed = -1, toldBlack = -1;
     int32_t toldPicture = -1; // the hold whose still the page was given; -1: none
+    TalkClockView toldClock;  // the talk's clock as last told
 };
 extern RemoteControls remoteControls;
 

@@ -14,6 +14,11 @@ constexpr int32_t secondsPerDay = 24 * 3600;
 constexpr int32_t maxSlotSeconds = secondsPerDay; // a talk's slot is at most a day
 constexpr int32_t msPerSecond = 1000;
 
+// ceil(ms / 1000) in whole numbers, for either sign.
+int32_t roundedUp(int32_t ms) {
+    return ms > 0 ? (ms + msPerSecond - 1) / msPerSecond : -(-ms / msPerSecond);
+}
+
 // The pause under way counts as paused up to now.
 int32_t pausedUpTo(const TalkClock& c, int32_t now) {
     return c.paused != 0 ? c.pausedMs + clockSince(now, c.pausedAt) : c.pausedMs;
@@ -150,8 +155,10 @@ bool talkPlanBehindMs(const std::vector<double>& minutes, int hold, int32_t runM
 }
 
 std::string talkClockText(int32_t ms) {
-    // ceil(ms / 1000) in whole numbers, for either sign
-    int32_t seconds = ms > 0 ? (ms + msPerSecond - 1) / msPerSecond : -(-ms / msPerSecond);
+    return talkSecondsText(roundedUp(ms));
+}
+
+std::string talkSecondsText(int32_t seconds) {
     bool over = seconds < 0;
     int32_t s = over ? -seconds : seconds;
     char buffer[32];
@@ -166,4 +173,22 @@ std::string talkClockText(int32_t ms) {
 void startTalkClock(int32_t now, int32_t timeOfDaySeconds) {
     int32_t duration = options.durationSeconds > 0 ? options.durationSeconds : talk.durationSeconds;
     talkClockStart(talkClock, now, talkSlotMs(duration, talk.endsAtSeconds, timeOfDaySeconds));
+    talkClock.plan = talkPlanMinutes();
+}
+
+TalkClockView talkClockView(const TalkClock& c, int hold, int32_t now) {
+    TalkClockView view;
+    view.paused = c.paused;
+    view.phase = talkClockPhase(c, now);
+    if (c.slotMs >= 0) {
+        int32_t ms = talkClockRemainingMs(c, now);
+        view.hasRemaining = 1;
+        view.remainingSeconds = roundedUp(ms);
+    }
+    int32_t behind = 0;
+    if (c.started != 0 && talkPlanBehindMs(c.plan, hold, talkClockRunMs(c, now), behind)) {
+        view.hasBehind = 1;
+        view.behindSeconds = behind / msPerSecond;
+    }
+    return view;
 }

@@ -19,12 +19,13 @@ constexpr int32_t lastOneMs = 60 * 1000;
 
 // Started when the talk's movie starts; P pauses and resumes it.
 struct TalkClock {
-    int32_t started = 0;  // 1 once the talk began
-    int32_t startAt = 0;  // ShowClock ms at which it began
-    int32_t paused = 0;   // 1: stopped for questions
-    int32_t pausedAt = 0; // ShowClock ms at which the current pause began
-    int32_t pausedMs = 0; // the ended pauses, summed
-    int32_t slotMs = -1;  // the talk's slot; -1: none given, no countdown
+    int32_t started = 0;      // 1 once the talk began
+    int32_t startAt = 0;      // ShowClock ms at which it began
+    int32_t paused = 0;       // 1: stopped for questions
+    int32_t pausedAt = 0;     // ShowClock ms at which the current pause began
+    int32_t pausedMs = 0;     // the ended pauses, summed
+    int32_t slotMs = -1;      // the talk's slot; -1: none given, no countdown
+    std::vector<double> plan; // the holds' minutes (talkPlanMinutes), taken at the start
 };
 extern TalkClock talkClock; // reset at start-up; started by the main loop, paused by the keys
 
@@ -38,6 +39,20 @@ TalkClockPhase talkClockPhase(const TalkClock& c, int32_t now);
 // The talk began at `now`, at that time of day (seconds since midnight): its
 // slot from --duration, else the talk file's duration, and its ends_at.
 void startTalkClock(int32_t now, int32_t timeOfDaySeconds);
+
+// What the console and the remotes show of the clock at hold `hold`, in whole
+// seconds: the remaining time as talkClockText rounds it, the plan's behind
+// truncated. Allocates nothing.
+struct TalkClockView {
+    int32_t hasRemaining = 0; // 1: there is a slot
+    int32_t remainingSeconds = 0;
+    int32_t hasBehind = 0; // 1: there is a plan and the talk has begun
+    int32_t behindSeconds = 0;
+    int32_t paused = 0;
+    TalkClockPhase phase = TalkClockPhase::none;
+    bool operator==(const TalkClockView&) const = default;
+};
+TalkClockView talkClockView(const TalkClock& c, int hold, int32_t now);
 
 // The slot in ms from a duration (seconds; <= 0: none) and a time of day it
 // ends at (seconds since midnight; < 0: none), at the time of day `now`
@@ -62,3 +77,4 @@ bool talkPlanBehindMs(const std::vector<double>& minutes, int hold, int32_t runM
 // "12:34", "-0:42" past zero, "1:02:03" from an hour on: whole seconds, the
 // remaining time rounded up so that "0:00" is shown only at the end.
 std::string talkClockText(int32_t ms);
+std::string talkSecondsText(int32_t seconds); // the same of whole seconds

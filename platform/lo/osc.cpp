@@ -167,6 +167,12 @@ void oscPublish(const RemoteStatus& status) {
         lo_message_add_int32(message, status.elapsedSeconds);
         sendMessage(message, "/velandor/elapsed");
     }
+    if (status.hasRemaining != 0 &&
+        (holdsChanged || status.remainingSeconds != told.remainingSeconds)) {
+        lo_message message = lo_message_new();
+        lo_message_add_int32(message, status.remainingSeconds);
+        sendMessage(message, "/velandor/remaining");
+    }
     told = status;
     toldAnything = true;
 }

@@ -17,6 +17,7 @@ constexpr OscPath oscPaths[] = {
     {"/velandor/next", RemoteKind::next},   {"/velandor/back", RemoteKind::back},
     {"/velandor/hold", RemoteKind::hold},   {"/velandor/black", RemoteKind::black},
     {"/velandor/quiet", RemoteKind::quiet}, {"/velandor/normal", RemoteKind::normal},
+    {"/velandor/pause", RemoteKind::pause},
 };
 
 // The first argument as a whole number; false for another type or a fraction.

@@ -1,6 +1,8 @@
 #include "platform/lws/remote_page.h"
 
-// Big buttons for a thumb; keys for a laptop (arrows, Page Up/Down, B).
+// Big buttons for a thumb; the show's own keys for a laptop (its Next and
+// Back keys with the key profile the state names, B, P); the talk's clock,
+// the current hold's notes and every hold to tap.
 // The state arrives over the WebSocket; a refused request shows the PIN form.
 const char remotePage[] = R"page(<!DOCTYPE html>
 <html lang="de"><head><meta charset="utf-8">
@@ -20,6 +22,12 @@ input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 #picture{display:block;max-width:100%;max-height:30vh;margin:.4rem auto;border-radius:.3rem}
 #times{display:flex;justify-content:space-between;font-size:1.3rem;color:#ccc}
 #blackNote{color:#f66}[hidden]{display:none!important}
+#countdown{font-size:2.6rem;font-weight:bold;margin:.3rem 0}
+.plenty{color:#4d4}.closing{color:#fc0}.lastOne{color:#f44}
+#plan{color:#ccc}#notes{white-space:pre-wrap;text-align:left;font-size:1.3rem;margin:.6rem 0}
+#pause{background:#555}#holds{list-style:none;padding:0;text-align:left}
+#holds button{font-size:1.1rem;padding:.6rem;text-align:left;background:#333}
+#holds button.current{background:#a80}
 </style></head><body><main>
 <section id="pair"><h1>Fernbedienung</h1>
 <form id="pinForm"><p><label for="pin">PIN vom Bildschirm des Vortragenden</label></p>
@@ -34,18 +42,61 @@ input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 <div class="row"><button id="back" type="button">Zurück</button>
 <button id="black" type="button">Schwarz</button></div>
 <div id="times"><span id="elapsed">00:00</span><span id="clock"></span></div>
+<div id="countdown" hidden></div><div id="plan"></div>
+<button id="pause" type="button" hidden>Pause</button>
+<div id="notes"></div>
+<ol id="holds" aria-label="Alle Halte"></ol>
 </section></main>
 <script>
 "use strict";
 const $ = id => document.getElementById(id);
-let live = null, picture = -1;
+let live = null, picture = -1, holdList = "", left = null, swapped = false;
 function post(path, body) {
   const headers = body ? {"Content-Type": "application/x-www-form-urlencoded"} : {};
   return fetch(path, {method: "POST", body: body, headers: headers, credentials: "same-origin"});
 }
 function two(n) { return String(n).padStart(2, "0"); }
 function line(n, label) { return n < 0 ? "" : "Halt " + n + (label ? ": " + label : ""); }
+function clockText(t) {
+  const a = Math.abs(t), h = Math.floor(a / 3600), m = Math.floor(a / 60) % 60;
+  return (t < 0 ? "-" : "") + (h > 0 ? h + ":" + two(m) : m) + ":" + two(a % 60);
+}
+// A buzz at five minutes and one minute left and at the end, where the browser can.
+function buzz(was, now) {
+  if (was === null || !navigator.vibrate) return;
+  for (const mark of [300, 60, 0])
+    if (was > mark && now <= mark) navigator.vibrate(mark === 0 ? [400, 200, 400] : 300);
+}
+function showClock(s) {
+  const has = typeof s.remaining === "number";
+  $("countdown").hidden = !has; $("pause").hidden = !has && typeof s.behind !== "number";
+  if (has) {
+    $("countdown").textContent = (s.clockPaused ? "Pause " : "") + clockText(s.remaining);
+    $("countdown").className = s.remaining <= 60 ? "lastOne" : s.remaining <= 300 ? "closing" : "plenty";
+    buzz(left, s.remaining); left = s.remaining;
+  }
+  $("pause").textContent = s.clockPaused ? "Weiter nach Pause" : "Pause";
+  $("plan").textContent = typeof s.behind !== "number" ? "" : s.behind === 0 ? "im Plan" :
+    clockText(Math.abs(s.behind)) + (s.behind > 0 ? " hinter dem Plan" : " vor dem Plan");
+}
+function showHolds(s) {
+  const list = JSON.stringify(s.holds || []);
+  if (list !== holdList) {
+    holdList = list; $("holds").textContent = "";
+    (s.holds || []).forEach((label, i) => {
+      const item = document.createElement("li"), b = document.createElement("button");
+      b.type = "button"; b.textContent = line(i, label); b.dataset.hold = i;
+      b.addEventListener("click", () => send("hold/" + i));
+      item.appendChild(b); $("holds").appendChild(item);
+    });
+  }
+  for (const b of $("holds").querySelectorAll("button"))
+    b.classList.toggle("current", Number(b.dataset.hold) === s.hold);
+}
 function show(s) {
+  swapped = !!s.keysSwapped;
+  showClock(s); showHolds(s);
+  $("notes").textContent = s.notes || "";
   $("hold").textContent = line(s.hold, s.label);
   $("coming").textContent = s.next < 0 ? "Kein weiterer Halt" : "Nächster: " + line(s.next, s.nextLabel);
   const h = Math.floor(s.elapsed / 3600), m = Math.floor(s.elapsed / 60) % 60;
@@ -92,11 +143,16 @@ $("picture").addEventListener("error", () => { $("picture").hidden = true; });
 $("next").addEventListener("click", () => send("next"));
 $("back").addEventListener("click", () => send("back"));
 $("black").addEventListener("click", () => send("black"));
+$("pause").addEventListener("click", () => send("clock/pause"));
+// The show's keys: Page Up, Right, Up, Return and Left are Next, Page Down and
+// Backspace Back; the remote profile swaps Page Up and Page Down.
 document.addEventListener("keydown", e => {
   if ($("remote").hidden || e.repeat) return;
-  const keys = {ArrowRight: "next", PageDown: "next",
-                ArrowLeft: "back", PageUp: "back", Backspace: "back", b: "black", ".": "black"};
-  if (!keys[e.key]) return;
+  const keys = {ArrowRight: "next", ArrowUp: "next", Enter: "next", ArrowLeft: "next",
+                PageUp: swapped ? "back" : "next", PageDown: swapped ? "next" : "back",
+                Backspace: "back", b: "black", B: "black", ".": "black", p: "clock/pause",
+                P: "clock/pause", " ": "quiet", Control: "normal"};
+  if (!keys[e.key] || (e.key === "Enter" && e.target.tagName === "BUTTON")) return;
   e.preventDefault();
   send(keys[e.key]);
 });

@@ -15,7 +15,7 @@ struct NamedCommand {
 constexpr NamedCommand namedCommands[] = {
     {"/api/next", RemoteKind::next},     {"/api/back", RemoteKind::back},
     {"/api/black", RemoteKind::black},   {"/api/quiet", RemoteKind::quiet},
-    {"/api/normal", RemoteKind::normal},
+    {"/api/normal", RemoteKind::normal}, {"/api/clock/pause", RemoteKind::pause},
 };
 constexpr const char* holdPrefix = "/api/hold/";
 
@@ -126,6 +126,16 @@ std::string remoteStatusJson(const RemoteStatus& status) {
     appendJsonText(json, status.nextLabel);
     json += ",\"elapsed\":" + std::to_string(status.elapsedSeconds) +
             ",\"black\":" + std::to_string(status.black) +
-            ",\"picture\":" + std::to_string(status.picture) + "}";
-    return json;
+            ",\"picture\":" + std::to_string(status.picture) + ",\"notes\":";
+    appendJsonText(json, status.notes);
+    if (status.hasRemaining != 0)
+        json += ",\"remaining\":" + std::to_string(status.remainingSeconds);
+    if (status.hasBehind != 0) json += ",\"behind\":" + std::to_string(status.behindSeconds);
+    json += std::string(",\"clockPaused\":") + (status.clockPaused != 0 ? "true" : "false") +
+            ",\"keysSwapped\":" + (status.keysSwapped != 0 ? "true" : "false") + ",\"holds\":[";
+    for (size_t i = 0; i < status.holds.size(); ++i) {
+        if (i > 0) json += ',';
+        appendJsonText(json, status.holds[i]);
+    }
+    return json + "]}";
 }

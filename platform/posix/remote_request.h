@@ -9,7 +9,7 @@
 constexpr const char* remoteCookieName = "velandor";
 
 // "/api/next", "/api/back", "/api/black", "/api/quiet", "/api/normal",
-// "/api/hold/N" (N 0 to 100, digits only); false for anything else.
+// "/api/hold/N" (N 0 to 100, digits only), "/api/clock/pause"; false for anything else.
 bool remoteCommandPath(const std::string& path, RemoteCommand& command);
 // "/api/picture/next": the next hold's picture (a query after it is not part
 // of the path); false for anything else.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_draw.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "shell/show_records.h"
 #include "shell/startup.h"
@@ -13,6 +15,8 @@
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
+#include "show/talk.h"
+#include "show/talk_clock.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -141,7 +145,7 @@ TEST_F(ConsoleTest, TheNextStillOnceReadyInsteadOfItsLabel) {
     EXPECT_TRUE(consoleShows("Welt ohne Götter?"));
     fake::setStillReady(3, true);
     consoleStep(); // the still that became ready is drawn at once
-    EXPECT_EQ(fake::console().lastStills, std::vector<std::string>{"3 20 180 640 480"});
+    EXPECT_EQ(fake::console().lastStills, std::vector<std::string>{"3 520 100 480 360"});
     EXPECT_FALSE(consoleShows("Welt ohne Götter?"));
     EXPECT_TRUE(consoleShows("Nächster Halt 3: Welt ohne Götter?"));
 }
@@ -259,7 +263,7 @@ const KeyCase keyCases[] = {
      {},
      key::digit1 + 6,
      {"Halt 7: Kernfusion simulaton", "Nächster Halt 8: "
-                                      "Massendeffekt simmulation knapp vorher"},
+                                      "Massendeffekt simmulation k…"},
      {}},
     {"DigitToALowerHold", {}, key::digit1, {"Halt 1: Gliederung2", "steht"}, {"läuft"}},
     {"Blank", {}, key::b, {"Bildschirm schwarz", "Halt 3: Welt ohne Götter?"}, {}},
@@ -419,5 +423,84 @@ TEST(ConsoleCommandLine, OptionAndShowConfKey) {
     ASSERT_TRUE(applySettings(given, o, error));
     EXPECT_EQ(o.console, "LEFT");
     EXPECT_NE(usageText("kiosk").find("--console NAME|INDEX"), std::string::npos);
+}
+} // namespace
+
+namespace {
+// The texts of the last drawing with their font and colour: "FONT R G B text".
+bool consoleDrewIn(const std::string& styled) {
+    for (const std::string& entry : fake::console().lastStyled)
+        if (entry == styled) return true;
+    return false;
+}
+
+// The talk's clock in big digits, green, yellow the last five minutes, red the
+// last one and over time; the pause and the plan beside it.
+TEST_F(ConsoleTest, TheTalksClockInItsColours) {
+    talk.durationSeconds = 400;
+    talk.holds[0].minutes = 2;
+    show.activeHold = 1;
+    show.mainStarted = 1;
+    startTalkClock(clockNow(), 0);
+    struct Case {
+        int after; // ms
+        bool pause;
+        std::vector<std::string> shown;
+    };
+    for (const Case& c :
+         {Case{0, false, {"1 80 220 80 6:40", "3 255 255 255 2:00 vor dem Plan"}},
+          Case{100500, false, {"1 240 200 0 5:00", "3 255 255 255 0:19 vor dem Plan"}},
+          Case{60000,
+               true,
+               {"1 240 200 0 4:00", "3 240 200 0 Pause", "3 255 255 255 0:40 hinter dem Plan"}},
+          Case{90000, false, {"1 240 200 0 4:00"}}, Case{180000, false, {"1 240 60 60 1:00"}},
+          Case{62000, false, {"1 240 60 60 -0:02"}}}) {
+        fake::advanceClock(c.after);
+        if (c.pause) talkClockTogglePause(talkClock, clockNow());
+        if (c.after == 90000) talkClockTogglePause(talkClock, clockNow()); // resumed
+        consoleStep();
+        for (const std::string& text : c.shown)
+            EXPECT_TRUE(consoleDrewIn(text)) << text;
+    }
+}
+
+// The current hold's notes wrapped below the pictures, line by line as written;
+// + and - change their size; the current hold's still beside the next one's.
+TEST_F(ConsoleTest, NotesWrappedInTheirSizeAndTheCurrentStill) {
+    std::string longLine;
+    for (int i = 0; i < 15; ++i)
+        longLine += "Wort" + std::to_string(i) + " ";
+    talk.holds[2].notes = "Erste Zeile\n" + longLine;
+    show.activeHold = 2;
+    show.currentFrame = 941;
+    show.mainStarted = 1;
+    fake::setStillReady(2, true);
+    fake::setStillReady(3, true);
+    consoleStep();
+    EXPECT_EQ(fake::console().lastStills,
+              (std::vector<std::string>{"2 20 100 480 360", "3 520 100 480 360"}));
+    std::vector<std::string> medium = wrappedLines(talk.holds[2].notes, 61);
+    ASSERT_GE(medium.size(), 3u);
+    EXPECT_EQ(medium[0], "Erste Zeile");
+    for (const std::string& line : medium) {
+        EXPECT_LE(line.size(), 61u);
+        EXPECT_TRUE(consoleDrewIn("2 255 255 255 " + line)) << line;
+    }
+    fake::tapUnseen(key::equals);
+    inputKeyboardRefresh(); // as the show's keys do earlier in the tick
+    consoleStep();
+    EXPECT_TRUE(consoleDrewIn("1 255 255 255 Erste Zeile"));
+    fake::tapUnseen(key::keypadPlus); // the largest already
+    inputKeyboardRefresh();
+    consoleStep();
+    EXPECT_EQ(presenterConsole.notesSize, 2);
+    for (int code : {key::minus, key::slash}) {
+        fake::tapUnseen(code);
+        inputKeyboardRefresh();
+        consoleStep();
+    }
+    EXPECT_TRUE(consoleDrewIn("3 255 255 255 Erste Zeile"));
+    EXPECT_EQ(wrappedLines("ab cd\n\nVerständlichkeit", 5),
+              (std::vector<std::string>{"ab cd", "", "Verst", "ändli", "chkei", "t"}));
 }
 } // namespace

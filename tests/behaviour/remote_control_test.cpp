@@ -13,6 +13,8 @@
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/show_state.h"
+#include "show/talk.h"
+#include "show/talk_clock.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {
@@ -143,7 +145,10 @@ TEST_F(RemoteTest, TheStateIsToldWhenItChanges) {
     remoteControlStep();
     ASSERT_EQ(fake::remotePublished().size(), 2u);
     RemoteStatus told = fake::remotePublished().back();
-    EXPECT_EQ(told, (RemoteStatus{4, holdSlot(4).label, 5, holdSlot(5).label, 0, 0}));
+    RemoteStatus expected{4, holdSlot(4).label, 5, holdSlot(5).label, 0, 0};
+    for (int i = 0; i < 26; ++i)
+        expected.holds.push_back(holdSlot(i).label);
+    EXPECT_EQ(told, expected);
     EXPECT_EQ(fake::oscPublished(), fake::remotePublished());
     remoteControlStep();
     EXPECT_EQ(fake::remotePublished().size(), 2u); // nothing new
@@ -310,3 +315,37 @@ TEST_F(RemoteTest, TheConsoleShowsThePinAndTheAddress) {
     EXPECT_GT(darkModules, 20); // the fake code's diagonal, one rectangle per module
 }
 } // namespace
+
+// The current hold's notes, the remaining time that falls with the clock, the
+// plan's behind, and a pause from the page that stops the countdown.
+TEST_F(RemoteTest, NotesAndTheTalksClockAreTold) {
+    talk.holds[4].notes = "Langsam sprechen";
+    talk.holds[0].minutes = 1;
+    talk.durationSeconds = 600;
+    show.activeHold = 4;
+    show.mainStarted = 1;
+    show.mainStartAt = clockNow();
+    startTalkClock(clockNow(), 0);
+    remoteControlStep();
+    RemoteStatus told = fake::remotePublished().back();
+    EXPECT_EQ(told.notes, "Langsam sprechen");
+    EXPECT_EQ(told.hasRemaining, 1);
+    EXPECT_EQ(told.remainingSeconds, 600);
+    EXPECT_EQ(told.hasBehind, 1);
+    EXPECT_EQ(told.behindSeconds, -60); // hold 4 is planned at 1:00
+    EXPECT_EQ(told.clockPaused, 0);
+    fake::advanceClock(61500);
+    remoteControlStep();
+    told = fake::remotePublished().back();
+    EXPECT_EQ(told.remainingSeconds, 539);
+    EXPECT_EQ(told.behindSeconds, 1);
+    EXPECT_EQ(fake::oscPublished().back(), told);
+    fake::remoteSend(RemoteCommand{RemoteKind::pause, 0});
+    remoteControlStep();
+    presenterKeysStep();
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePublished().back().clockPaused, 1);
+    fake::advanceClock(30000);
+    remoteControlStep();
+    EXPECT_EQ(fake::remotePublished().back().remainingSeconds, 539);
+}

@@ -291,3 +291,25 @@ TEST_F(TalkClockKeys, GNumberReturnGoesToThatHold) {
     }
 }
 } // namespace
+
+namespace {
+// A jump back, from a remote or G, moves the movie before the hold as Back
+// does; a jump forward leaves the movie to play on.
+TEST_F(TalkClockKeys, AJumpBackMovesTheMovieBeforeTheHold) {
+    struct Case {
+        int from, frame, to;
+        std::vector<std::string> moves;
+    };
+    for (const Case& c :
+         {Case{4, 1100, 2, {"movieMoveTo 0 938"}}, Case{4, 1100, 0, {"movieMoveTo 0 746"}},
+          Case{2, 941, 9, {}}, Case{4, 1100, 4, {}}}) {
+        show.targetHold = c.from;
+        show.currentFrame = c.frame;
+        fake::clearLog();
+        inputInjectHoldJump(c.to);
+        presenterKeysStep();
+        EXPECT_EQ(show.targetHold, c.to);
+        EXPECT_EQ(fake::logStartingWith("movieMoveTo"), c.moves) << c.from << " to " << c.to;
+    }
+}
+} // namespace

@@ -223,6 +223,7 @@ struct ConsoleRecord {
     int x = 0, y = 0, width = 0, height = 0;
     int drawings = 0;                    // finished drawings since it opened
     std::vector<std::string> lastTexts;  // "x y font text" of the last drawing, in order
+    std::vector<std::string> lastStyled; // the same as "font r g b text"
     std::vector<std::string> lastStills; // "still x y width height", ready stills only
     std::vector<std::string> lastFills;  // "x y width height r g b"
 };

@@ -87,6 +87,7 @@ void consoleEndDraw() {
     if (!drawingNow || !window.active) return;
     drawingNow = false;
     window.lastTexts = drawing.lastTexts;
+    window.lastStyled = drawing.lastStyled;
     window.lastStills = drawing.lastStills;
     window.lastFills = drawing.lastFills;
     window.drawings++;
@@ -97,8 +98,9 @@ void consoleFillRect(int x, int y, int width, int height, int r, int g, int b) {
 }
 
 void consoleDrawText(int x, int y, int font, int r, int g, int b, const std::string& text) {
-    (void)r, (void)g, (void)b;
-    if (drawingNow) drawing.lastTexts.push_back(numbers({x, y, font}) + " " + text);
+    if (!drawingNow) return;
+    drawing.lastTexts.push_back(numbers({x, y, font}) + " " + text);
+    drawing.lastStyled.push_back(numbers({font, r, g, b}) + " " + text);
 }
 
 void consoleDrawStill(int still, int x, int y, int width, int height) {

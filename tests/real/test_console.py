@@ -15,7 +15,7 @@ LEFT = ("LEFT", 0, 0, 1024, 768)
 PULT = ("PULT", 1024, 0, 1280, 720)
 SCREEN = (2304, 768)
 # The next hold's still on the console's 1280 x 720 canvas, which PULT shows 1:1.
-STILL = ("still", PULT[1] + 20, PULT[2] + 180, 640, 480)
+STILL = ("still", PULT[1] + 520, PULT[2] + 100, 480, 360)
 
 
 class ConsoleTest(unittest.TestCase):

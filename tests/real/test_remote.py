@@ -159,6 +159,15 @@ CONTROL_PATHS = [("POST", "/api/next"), ("POST", "/api/back"), ("POST", "/api/ho
                  ("POST", "/api/black"), ("POST", "/api/quiet"), ("POST", "/api/normal"),
                  ("GET", "/api/status"), ("GET", "/api/picture/next")]
 PICTURE_WIDTH = 480  # pixels at most
+NOTES = "Erst fragen:\n„Wer war schon dort?“"  # hold 1's notes in the talk file
+
+
+def talk_with_notes():
+    """The built-in talk as its talk.toml, with notes on hold 1."""
+    printed = subprocess.run([os.path.join(harness.BUILD_DIR, "apps", "presenter"), "--print-talk"],
+                             check=True, capture_output=True, text=True, timeout=30).stdout
+    notes = NOTES.replace("\n", "\\n")
+    return printed.replace("frame = 855\n", f'frame = 855\nnotes = "{notes}"\n', 1).encode()
 LONG_LABEL = "Ü" * 800  # 1,600 bytes: labels have no limit, nor has the state
 
 
@@ -188,7 +197,8 @@ class RemoteControls(unittest.TestCase):
     def setUp(self):
         self.work = harness.demo_copy()
         self.addCleanup(harness.remove_dir, self.work)
-        self.env = {**harness.SILENT_SOUND, "XDG_CONFIG_HOME": self.work}
+        self.env = {**harness.SILENT_SOUND, "XDG_CONFIG_HOME": self.work,
+                    "XDG_STATE_HOME": self.work}
 
     def pin_of(self, show):
         def printed():
@@ -208,8 +218,10 @@ class RemoteControls(unittest.TestCase):
         self.addCleanup(harness.end_process, dump)
         self.heard = []  # oscdump's lines without their time stamps
         threading.Thread(target=self.listen, args=(dump,), daemon=True).start()
+        with open(os.path.join(self.work, "talk.toml"), "wb") as f:
+            f.write(talk_with_notes())
         args = ["--unattended", "--remote", str(port), "--osc", str(osc),
-                "--osc-feedback", f"127.0.0.1:{heard}"]
+                "--osc-feedback", f"127.0.0.1:{heard}", "--duration", "20m"]
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work, self.env, args) as show:
             pin = self.pin_of(show)
@@ -347,9 +359,31 @@ class RemoteControls(unittest.TestCase):
         time.sleep(max(0.0, blacked + 2 * REPEAT_SECONDS - time.monotonic()))
         browser.find_element(By.ID, "black").click()
         self.assertEqual(self.frame(xvfb, 1), HOLDS[1][0])
+        self.assertEqual(browser.find_element(By.ID, "notes").text, NOTES)
         browser.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_RIGHT)  # a laptop's key
         self.page_shows(browser, 2, time.monotonic())
         self.assertEqual(self.frame(xvfb, 2), HOLDS[2][0])
+        self.assertEqual(browser.find_element(By.ID, "notes").text, "")
+        self.check_countdown_and_list(xvfb, browser)
+
+    def check_countdown_and_list(self, xvfb, browser):
+        """The countdown of --duration 20m falls with the show; a hold tapped in
+        the list is where the show goes, and back again."""
+        from selenium.webdriver.common.by import By
+        countdown = browser.find_element(By.ID, "countdown")
+        self.assertTrue(countdown.is_displayed())
+        self.assertEqual(countdown.get_attribute("class"), "plenty")
+        first = countdown.text
+        self.assertRegex(first, r"^1\d:\d\d$")
+        harness.wait_until(lambda: countdown.text != first, 3, what="the countdown falling")
+        minutes, seconds = (int(x) for x in countdown.text.split(":"))
+        self.assertLess(minutes * 60 + seconds, int(first[:2]) * 60 + int(first[3:]))
+        for hold in (4, 2):
+            browser.find_element(By.CSS_SELECTOR, f'#holds button[data-hold="{hold}"]').click()
+            self.page_shows(browser, hold, time.monotonic())
+            self.assertEqual(self.frame(xvfb, hold), HOLDS[hold][0])
+            marked = browser.find_element(By.CSS_SELECTOR, "#holds button.current")
+            self.assertEqual(marked.text, hold_line(hold))
 
     def listen(self, dump):
         for line in dump.stdout:

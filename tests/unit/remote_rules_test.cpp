@@ -95,6 +95,9 @@ TEST(RemoteRequest, CommandPaths) {
         {"/api/black", true, RemoteKind::black, 0},
         {"/api/quiet", true, RemoteKind::quiet, 0},
         {"/api/normal", true, RemoteKind::normal, 0},
+        {"/api/clock/pause", true, RemoteKind::pause, 0},
+        {"/api/clock/pause/", false, {}, 0},
+        {"/api/clock", false, {}, 0},
         {"/api/hold/0", true, RemoteKind::hold, 0},
         {"/api/hold/17", true, RemoteKind::hold, 17},
         {"/api/hold/100", true, RemoteKind::hold, 100},
@@ -161,7 +164,31 @@ TEST(RemoteRequest, StateAsJson) {
     RemoteStatus status{3, "Zitat \"A\\B\"\n", 4, "Ende", 75, 1, 4};
     EXPECT_EQ(remoteStatusJson(status),
               "{\"hold\":3,\"label\":\"Zitat \\\"A\\\\B\\\"\\u000a\",\"next\":4,"
-              "\"nextLabel\":\"Ende\",\"elapsed\":75,\"black\":1,\"picture\":4}");
+              "\"nextLabel\":\"Ende\",\"elapsed\":75,\"black\":1,\"picture\":4,"
+              "\"notes\":\"\",\"clockPaused\":false,\"keysSwapped\":false,\"holds\":[]}");
+}
+
+// The talk's clock: remaining and behind only where the talk has a slot and a plan.
+TEST(RemoteRequest, StateAsJsonWithNotesClockAndHolds) {
+    RemoteStatus status{1, "A", 2, "B", 75, 0, -1};
+    status.notes = "Erst \"fragen\"\nDann zeigen";
+    status.hasRemaining = 1;
+    status.remainingSeconds = -12;
+    status.hasBehind = 1;
+    status.behindSeconds = 30;
+    status.clockPaused = 1;
+    status.keysSwapped = 1;
+    status.holds = {"A", "B", "Größe"};
+    EXPECT_EQ(remoteStatusJson(status),
+              "{\"hold\":1,\"label\":\"A\",\"next\":2,\"nextLabel\":\"B\",\"elapsed\":75,"
+              "\"black\":0,\"picture\":-1,\"notes\":\"Erst \\\"fragen\\\"\\u000aDann zeigen\","
+              "\"remaining\":-12,\"behind\":30,\"clockPaused\":true,\"keysSwapped\":true,"
+              "\"holds\":[\"A\",\"B\",\"Größe\"]}");
+    status.hasBehind = 0;
+    status.hasRemaining = 0;
+    std::string json = remoteStatusJson(status);
+    EXPECT_EQ(json.find("remaining"), std::string::npos);
+    EXPECT_EQ(json.find("behind"), std::string::npos);
 }
 
 TEST(RemoteRequest, PicturePath) {
@@ -215,6 +242,7 @@ TEST(OscCommand, PathsAndHoldArguments) {
         {"/velandor/black", "", 0, true, RemoteKind::black, 0},
         {"/velandor/quiet", "", 0, true, RemoteKind::quiet, 0},
         {"/velandor/normal", "", 0, true, RemoteKind::normal, 0},
+        {"/velandor/pause", "", 0, true, RemoteKind::pause, 0},
         {"/velandor/hold", "i", 7, true, RemoteKind::hold, 7},
         {"/velandor/hold", "f", 12, true, RemoteKind::hold, 12},
         {"/velandor/hold", "d", 100, true, RemoteKind::hold, 100},
