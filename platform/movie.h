@@ -44,3 +44,7 @@ void movieMoveTo(int movie, int frame); // playing goes on from there; paused st
 // (which stops and rewinds it); otherwise the frame shown.
 int movieQuery(int movie);
 void movieRelease(int movie); // stops it; the number then names nothing
+// movieRelease without waiting for the player: a stalled player's threads may
+// never return. It is destroyed on a thread of its own (its window goes once
+// that returns); the number names nothing at once and can be loaded again.
+void movieAbandon(int movie);

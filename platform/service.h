@@ -9,3 +9,6 @@ void serviceStatus(const std::string& text); // STATUS=text: one line the manage
 // WATCHDOG=1: the show makes progress. Call it in every tick that shows
 // progress; at most one message a second goes out, calls in between do nothing.
 void serviceAlive();
+// True when the manager watches the program's progress (it set a watchdog
+// time-out for this process): one that stops calling serviceAlive is restarted.
+bool serviceWatchdogOn();

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/movie.h"
+#include "platform/service.h"
 #include "platform/sound.h"
 #include "playback/shutdown.h"
 #include "show/build_variant.h"
@@ -15,6 +16,7 @@
 #include "soundtrack/soundtrack.h"
 
 namespace {
+constexpr const char* finaleStatus = "Finale";
 
 // The main movie is loaded from the working directory, never from the copy,
 // so the copy can go while movie 0 is still loaded.
@@ -24,6 +26,7 @@ void deleteTempCopy() {
 
 // The console goes first: the finale and the feedback window belong to the audience's monitor.
 [[noreturn]] void finaleWithMovieReleased() {
+    serviceStatus(finaleStatus);
     closeConsole();
     setUpTileExplosion();
     movieStop(mainMovie);
@@ -35,6 +38,7 @@ void deleteTempCopy() {
 
 // Movie 0 stays loaded, and plays on if it was playing, until endShow frees it.
 [[noreturn]] void finaleWithMovieKept() {
+    serviceStatus(finaleStatus);
     closeConsole();
     setUpTileExplosion();
     deleteTempCopy();

@@ -7,21 +7,29 @@
 #include "platform/clock.h"
 #include "platform/movie.h"
 #include "platform/service.h"
+#include "playback/shutdown.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/picture_shape.h"
 #include "show/show_state.h"
+#include "show/talk.h"
 
 namespace {
 constexpr const char* introStatus = "Vorspann";
+constexpr const char* gapStatus = "wartet auf den Filmbeginn";
+constexpr const char* creditsStatus = "Abspann";
+constexpr const char* restartLead = "Neustart: ";
+
+// What the show is doing, as far as its status line tells it.
+enum class Phase { none, gap, towardsHold, atHold, credits };
 
 // The watch's own record, from start-up to exit.
 struct ServiceWatch {
     bool readyTold = false;
     bool introTold = false;
-    int32_t toldHold = -1; // the hold of the last status told; -1: none told
-    bool toldHolding = false;
+    Phase toldPhase = Phase::none;
+    int32_t toldHold = -1;  // the hold of the last status told; -1: none told
     bool watching = false;  // the last tick should play: frameSince counts
     int32_t lastFrame = 0;  // currentFrame in that tick
     int32_t frameSince = 0; // ShowClock ms since currentFrame became lastFrame
@@ -47,25 +55,68 @@ void tellReadyOnce() {
     serviceReady();
 }
 
-// Told only when it changed: a text is made a few times a minute, not per tick.
-void tellStatusWhenChanged() {
-    if (show.mainStarted == 0) return;
-    const HoldPoint& hold = holdSlot(show.activeHold);
-    bool holding = hold.active == 1 && show.currentFrame >= hold.frame;
-    if (show.activeHold == watch.toldHold && holding == watch.toldHolding) return;
-    watch.toldHold = show.activeHold;
-    watch.toldHolding = holding;
-    serviceStatus(holding ? holdLine("Halt", show.activeHold)
-                          : "läuft zu Halt " + std::to_string(show.activeHold));
+// The hold approached lies past the end frame: the end comes first.
+bool inCredits(const HoldPoint& hold) {
+    return hold.active != 1 || hold.frame > talk.endFrame;
 }
 
-// The player is made anew and goes on from where it stood.
+Phase phaseNow() {
+    if (show.mainStarted == 0) return Phase::gap;
+    const HoldPoint& hold = holdSlot(show.activeHold);
+    if (inCredits(hold)) return Phase::credits;
+    return show.currentFrame >= hold.frame ? Phase::atHold : Phase::towardsHold;
+}
+
+// The kiosk's restart after the credits begins again at hold 0: the first
+// leg says so.
+std::string statusText(Phase phase, bool restarted) {
+    switch (phase) {
+    case Phase::gap:
+        return gapStatus;
+    case Phase::credits:
+        return creditsStatus;
+    case Phase::atHold:
+        return holdLine("Halt", show.activeHold);
+    default:
+        break;
+    }
+    return std::string(restarted ? restartLead : "") + "läuft zu Halt " +
+           std::to_string(show.activeHold);
+}
+
+// Told only when it changed: a text is made a few times a minute, not per tick.
+void tellStatusWhenChanged() {
+    Phase phase = phaseNow();
+    if (phase == watch.toldPhase && show.activeHold == watch.toldHold) return;
+    bool restarted = watch.toldPhase == Phase::credits && phase == Phase::towardsHold;
+    watch.toldPhase = phase;
+    watch.toldHold = show.activeHold;
+    serviceStatus(statusText(phase, restarted));
+}
+
+// The player is made anew and goes on from where it stood. The stalled one is
+// let go without waiting for it: its threads may never return.
 void reloadMainMovie(int frame) {
-    movieRelease(mainMovie);
+    movieAbandon(mainMovie);
     if (!movieLoad(mainMovie, mainMoviePath())) movieFailure(mainMoviePath());
     placeMainMovie();
     moviePlay(mainMovie);
     movieMoveTo(mainMovie, frame);
+}
+
+// Under a manager's watchdog the progress reports end and the manager
+// restarts the show; with none watching, the show ends here with exit code 1.
+void giveUp() {
+    if (!serviceWatchdogOn()) {
+        std::fprintf(stderr, "show: the movie stalled again at frame %d; the show ends\n",
+                     int(show.currentFrame));
+        movieAbandon(mainMovie);
+        endShowFailed();
+    }
+    watch.givenUp = true;
+    std::fprintf(stderr,
+                 "show: the movie stalled again at frame %d; progress is no longer reported\n",
+                 int(show.currentFrame));
 }
 
 void movieStalled() {
@@ -73,10 +124,7 @@ void movieStalled() {
     watch.frameSince = now;
     if (watch.givenUp) return;
     if (watch.stalledOnce && clockSince(now, watch.stalledAt) < stallRepeatMs) {
-        watch.givenUp = true;
-        std::fprintf(stderr,
-                     "show: the movie stalled again at frame %d; progress is no longer reported\n",
-                     int(show.currentFrame));
+        giveUp();
         return;
     }
     std::fprintf(stderr,

@@ -15,7 +15,8 @@ void serviceWatchIntroStep();
 // Each main-loop tick, after the end check: ready once the main movie plays,
 // the status when the hold or its state changed, progress while the movie's
 // frame advances as it should play or it stands on a hold. A movie that
-// should play and shows no new frame for stallMs is loaded again and goes on
-// from the frame it reached, once; a second stall within stallRepeatMs ends
-// the progress reports for good.
+// should play and shows no new frame for stallMs is loaded again (the stalled
+// player abandoned, not waited for) and goes on from the frame it reached,
+// once; a second stall within stallRepeatMs ends the progress reports for good
+// under a manager's watchdog, and the show (exit code 1) with none.
 void serviceWatchStep();

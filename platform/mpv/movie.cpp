@@ -20,7 +20,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 // One libmpv player per movie number. Each plays in a child X window of the
 // display's window, which is mapped while the movie plays or is paused; the
@@ -437,9 +441,42 @@ void placeAllAgain() {
         placeWindow(m);
 }
 
+// An abandoned player's window, destroyed by the main thread once the player's
+// destruction has returned. A window of an earlier display (generation) went
+// with that display and is never touched again: its number may name another.
+struct AbandonedWindow {
+    unsigned long window = 0;
+    int generation = 0;
+};
+std::mutex abandonedLock; // guards finishedWindows
+std::vector<AbandonedWindow> finishedWindows;
+int displayGeneration = 0; // main thread; counts the displays closed
+
+// On a thread of its own: may never return when the player's threads hang.
+void destroyAbandoned(mpv_handle* mpv, AbandonedWindow window) {
+    mpv_terminate_destroy(mpv);
+    std::lock_guard<std::mutex> lock(abandonedLock);
+    finishedWindows.push_back(window);
+}
+
+void destroyFinishedWindows() {
+    std::vector<AbandonedWindow> finished;
+    {
+        std::lock_guard<std::mutex> lock(abandonedLock);
+        finished.swap(finishedWindows);
+    }
+    _XDisplay* x11 = nativeDisplayX11();
+    if (finished.empty() || !x11) return;
+    x11ErrorsNonFatal(); // a closed video output may have left Xlib's fatal default
+    for (const AbandonedWindow& w : finished)
+        if (w.generation == displayGeneration && w.window) XDestroyWindow(x11, w.window);
+    XFlush(x11);
+}
+
 void releaseAll() {
     for (int i = 0; i < maxMovies; ++i)
         movieRelease(i);
+    ++displayGeneration;
 }
 } // namespace
 
@@ -658,11 +695,29 @@ int movieQuery(int movie) {
 // Also ends a load that was started and not waited for.
 void movieRelease(int movie) {
     if (movie < 0 || movie >= maxMovies) return;
+    destroyFinishedWindows();
     Movie& m = movies[movie];
     if (m.mpv) {
         mpv_terminate_destroy(m.mpv);
         x11ErrorsNonFatal(); // the closed video output may have left Xlib's fatal default
     }
     destroyWindow(m);
+    m = Movie{};
+}
+
+void movieAbandon(int movie) {
+    if (movie < 0 || movie >= maxMovies) return;
+    Movie& m = movies[movie];
+    _XDisplay* x11 = nativeDisplayX11();
+    if (!m.mpv) return movieRelease(movie);
+    if (x11 && m.window) { // out of sight at once; the player may still draw into it
+        XUnmapWindow(x11, m.window);
+        XFlush(x11);
+    }
+    try {
+        std::thread(destroyAbandoned, m.mpv, AbandonedWindow{m.window, displayGeneration}).detach();
+    } catch (const std::system_error&) {
+        // No thread to wait on it: the player and its window are left as they are.
+    }
     m = Movie{};
 }

@@ -32,6 +32,10 @@ void serviceStatus(const std::string& text) {
     sd_notify(0, message.c_str());
 }
 
+bool serviceWatchdogOn() {
+    return managerListens() && sd_watchdog_enabled(0, nullptr) > 0;
+}
+
 void serviceAlive() {
     if (!managerListens()) return;
     auto now = std::chrono::steady_clock::now();

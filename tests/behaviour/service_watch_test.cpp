@@ -102,7 +102,27 @@ TEST_F(ServiceWatch, AStalledMovieIsLoadedAgainOnceAtTheFrameItReached) {
     EXPECT_EQ(fake::logIndexOf("movieLoad 0 Cinematics.avi"), -1);
 }
 
+TEST_F(ServiceWatch, AStalledPlayerWhoseReleaseNeverReturnsIsReplacedAtOnce) {
+    runFor(1000);
+    fake::stallMovie(mainMovie);
+    fake::hangMovieRelease(mainMovie);
+    runFor(tickMs);
+    int stalledAt = show.currentFrame;
+    fake::clearLog();
+    runFor(stallMs); // would throw fake::MainThreadHung had it waited for the old player
+    EXPECT_EQ(countOf("movieRelease 0 never returns"), 0);
+    int load = fake::logIndexOf("movieLoad 0 Cinematics.avi");
+    ASSERT_GE(load, 0);
+    EXPECT_LT(fake::logIndexOf("movieAbandon 0"), load);
+    EXPECT_GT(fake::logIndexOf("movieMoveTo 0 " + std::to_string(stalledAt)), load);
+    runFor(2000); // the new player plays on from the frame reached
+    EXPECT_GT(show.currentFrame, stalledAt + 25);
+    EXPECT_GT(countOf("serviceAlive"), 0);
+}
+
+// Under a manager's watchdog the progress reports end and the manager restarts.
 TEST_F(ServiceWatch, ASecondStallWithinAMinuteEndsTheProgressReports) {
+    fake::setServiceWatchdog(true);
     runFor(1000);
     fake::stallMovie(mainMovie);
     runFor(stallMs + 1000); // first stall: loaded again
@@ -137,6 +157,26 @@ TEST_F(ServiceWatchOnHolds, AStallMoreThanAMinuteAfterTheFirstIsLoadedAgainToo) 
     EXPECT_GT(countOf("serviceAlive"), 0);
 }
 
+// With no watchdog nobody would restart it: the show ends, exit code 1, without
+// waiting for the stalled player.
+TEST_F(ServiceWatch, ASecondStallWithinAMinuteWithNoWatchdogEndsTheShowWithExitCode1) {
+    runFor(1000);
+    fake::stallMovie(mainMovie);
+    runFor(stallMs + 1000); // first stall: loaded again
+    runFor(2000);
+    fake::stallMovie(mainMovie);
+    fake::hangMovieRelease(mainMovie);
+    int code = -1;
+    try {
+        runFor(stallMs + 1000);
+    } catch (const fake::ProcessExit& exit) {
+        code = exit.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(countOf("movieRelease 0 never returns"), 0);
+    EXPECT_EQ(countOf("movieAbandon 0"), 2);
+}
+
 // Standing on a hold, no new frame is what should happen.
 TEST_F(ServiceWatchOnHolds, AStillPictureOnAHoldIsNoStall) {
     runFor(30000);
@@ -154,7 +194,34 @@ TEST_F(ServiceWatch, TheStartGapIsProgressAndNotYetReady) {
     show.mainStartAt = fake::clock() + 100000;
     runFor(stallMs * 2);
     EXPECT_EQ(countOf("serviceReady"), 0);
-    EXPECT_EQ(fake::logStartingWith("serviceStatus").size(), 0u);
+    EXPECT_EQ(fake::logStartingWith("serviceStatus"),
+              std::vector<std::string>{"serviceStatus wartet auf den Filmbeginn"});
     EXPECT_EQ(countOf("serviceAlive"), stallMs * 2 / tickMs);
+}
+
+// Past the last hold before the end frame the movie plays the credits, not
+// towards the hold beyond it; the kiosk then starts again and says so once.
+class ServiceWatchKiosk : public ServiceWatch {
+  protected:
+    void SetUp() override {
+        if (kBuild != Build::kiosk) GTEST_SKIP() << "kiosk build: the restart";
+        ServiceWatch::SetUp();
+    }
+};
+
+TEST_F(ServiceWatchKiosk, TheCreditsAndTheRestartAreTold) {
+    constexpr int lastHold = 23, lastHoldFrame = 2511, creditsAfter = 3394;
+    fake::setMoviePlaying(mainMovie, lastHoldFrame - 50);
+    show.targetHold = lastHold;
+    runFor(4000); // stands on the last hold (for 2 s); the kiosk moves on 3.5 s later
+    fake::clearLog();
+    runFor((creditsAfter - lastHoldFrame) * 40 + 2000);
+    EXPECT_EQ(fake::logStartingWith("serviceStatus"),
+              (std::vector<std::string>{"serviceStatus Abspann",
+                                        "serviceStatus Neustart: läuft zu Halt 0"}));
+    fake::clearLog();
+    runFor(40000); // hold 0 and on: as in the first round
+    EXPECT_EQ(fake::logStartingWith("serviceStatus").at(0), "serviceStatus Halt 0: Gliederung");
+    EXPECT_EQ(fake::logStartingWith("serviceStatus").at(1), "serviceStatus läuft zu Halt 1");
 }
 } // namespace

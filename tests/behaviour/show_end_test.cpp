@@ -1,5 +1,6 @@
 // End of show: the kiosk build's advance and restart, the presenter build's
 // finale after the credits, and both builds' Escape paths.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ TEST_F(EndTest, PresenterEndsWithTheFinaleAfterFrame3394) {
                                      {"movieRelease 0", "displayClose", "processExit 0"}}));
     EXPECT_FALSE(fake::fileExistsNow(tempCopy));
     EXPECT_FALSE(fake::display().active);
+    auto told = fake::logStartingWith("serviceStatus");
+    EXPECT_EQ(told.back(), "serviceStatus Finale") << "the credits, then the finale";
+    EXPECT_NE(std::find(told.begin(), told.end(), "serviceStatus Abspann"), told.end());
 }
 
 TEST_F(EndTest, EndCheckFiresFrom3395On) {

@@ -90,7 +90,8 @@ struct MovieRecord {
     int x = 0, y = 0, width = 0, height = 0;
     int volume = 100, balance = 0;
     int playCount = 0;
-    bool stalled = false; // stallMovie: the picture stands although the movie plays
+    bool stalled = false;      // stallMovie: the picture stands although the movie plays
+    bool releaseHangs = false; // hangMovieRelease: movieRelease never returns
 };
 const MovieRecord& movie(int number); // a record with exists false when none
 int movieFrameNow(int number); // the frame shown now (position when not playing), 0 when none
@@ -103,6 +104,13 @@ void setMoviePaused(int number, int frame);
 // The player stops showing new frames while it still counts as playing (a hung
 // decoder): queries report the frame it stood on. Loading the number again ends it.
 void stallMovie(int number);
+// The player's threads hang for good: movieRelease of that number never
+// returns (it is logged as "movieRelease <n> never returns" and throws
+// MainThreadHung); movieAbandon lets it go at once. Loading the number again
+// makes a player that releases as usual.
+void hangMovieRelease(int number);
+// Thrown by a call that would never return; show code never sees it.
+struct MainThreadHung {};
 
 // ---- Movie scan ----------------------------------------------------------------
 // movieScanOpen finds only the movies of setScanMovie ("missing" for any other
@@ -132,8 +140,10 @@ int scanPicturesTaken(); // movieScanNext calls that gave a picture since reset
 
 // ---- Service manager and loop pace --------------------------------------------
 // serviceReady, serviceStatus and serviceAlive are logged ("serviceStatus Halt 1: x"),
-// every call; loopWait is logged with its argument and moves the clock on by it,
-// rounded up to whole milliseconds.
+// every call; serviceWatchdogOn answers setServiceWatchdog (false after reset); loopWait is logged
+// with its argument and moves the clock on by it, rounded up to whole milliseconds.
+
+void setServiceWatchdog(bool on);
 
 // ---- Sound mixer -------------------------------------------------------------
 // Handles chosen by the facility (load with number -1) count up from 100.

@@ -101,6 +101,11 @@ void setMoviePlaying(int number, int frame) {
     if (m) startPlaying(*m, frame);
 }
 
+void hangMovieRelease(int number) {
+    MovieRecord* m = findMovie(number);
+    if (m) m->releaseHangs = true;
+}
+
 void stallMovie(int number) {
     MovieRecord* m = findMovie(number);
     if (!m) return;
@@ -282,7 +287,18 @@ int movieQuery(int movie) {
 }
 
 void movieRelease(int movie) {
+    auto found = movies.find(movie);
+    if (found != movies.end() && found->second.releaseHangs) {
+        record("movieRelease" + args(movie) + " never returns");
+        throw fake::MainThreadHung{};
+    }
     record("movieRelease" + args(movie));
+    movies.erase(movie);
+    startedLoads.erase(movie);
+}
+
+void movieAbandon(int movie) {
+    record("movieAbandon" + args(movie));
     movies.erase(movie);
     startedLoads.erase(movie);
 }

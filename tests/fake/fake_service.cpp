@@ -7,10 +7,20 @@ using fake::internal::record;
 
 namespace {
 uint32_t ticksBegun = 0;
+bool watchdogOn = false;
 } // namespace
 
 void fake::internal::resetLoop() {
     ticksBegun = 0;
+    watchdogOn = false;
+}
+
+void fake::setServiceWatchdog(bool on) {
+    watchdogOn = on;
+}
+
+bool serviceWatchdogOn() {
+    return watchdogOn;
 }
 
 void serviceReady() {
