@@ -9,4 +9,14 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELANDOR_WERROR="${VELANDOR_WERROR:-OFF}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$root/build" -j"$(nproc)" "${targets[@]}"
+# One compile job per core, but no more than the free memory holds: a sanitized
+# test source takes about 0.6 GiB to compile, and a machine that runs out of
+# memory thrashes instead of building.
+jobs=$(nproc)
+avail_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+if [ "${avail_kib:-0}" -gt 0 ]; then
+  by_memory=$((avail_kib / 650000))
+  [ "$by_memory" -lt 1 ] && by_memory=1
+  [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
+fi
+cmake --build "$root/build" -j"$jobs" "${targets[@]}"
