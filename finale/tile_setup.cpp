@@ -162,15 +162,16 @@ float pointDistance(float x1, float y1, float x2, float y2) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// The display takes the monitor's own size first, so that its picture is
+// After the first present (which hides the movies, so none is seen moved by the
+// new size) the display takes the monitor's own size, so that the picture is
 // drawn and presented pixel for pixel.
 void setUpTileExplosion() {
     finaleShape = finaleArea();
+    makeTileImage();
+    displayPresent();
     int monitorWidth = 0, monitorHeight = 0;
     if (finaleShape.scale != 1.0f && displayAreaSize(monitorWidth, monitorHeight))
         displaySetSize(monitorWidth, monitorHeight);
-    makeTileImage();
-    displayPresent();
     spriteSetTransparentColor(255, 0, 255); // only pure magenta of the snapshot shows through
     makeBackground(finaleShape);
     soundPlay(closingSound, false);
