@@ -20,6 +20,9 @@ bool fileExists(const std::string& path); // anything at path: a file, a folder,
 // read it (or a folder on the way may not be entered).
 enum class FileKind { missing, plain, notPlain, unreadable };
 FileKind fileKind(const std::string& path);
+// Why a file that is there cannot be read, in a few words ("permission
+// denied"); "" when it can be.
+std::string fileUnreadableCause(const std::string& path);
 // The program's own data (its effect sounds): share/velandor beside the folder
 // of the running program, so /usr/bin -> /usr/share/velandor and the build
 // tree's apps/ -> its share/velandor. Without a trailing separator.

@@ -29,6 +29,9 @@ struct MovieScanPicture {
     // movieScanWidth x movieScanHeight gray levels, rows packed, 0 black to
     // 255 white; valid until the next call.
     const unsigned char* gray = nullptr;
+    // The decoder met damage since the picture before (data it could not
+    // decode, or a picture it had to patch up): the movie is damaged between them.
+    bool afterDamage = false;
 };
 
 // False with `why` in a few words: missing, unreadable, no picture.
@@ -36,4 +39,7 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
 // The next picture in the order shown; false at the end of the movie (a part
 // that cannot be read ends it as well) or with no scan open.
 bool movieScanNext(MovieScanPicture& picture);
+// After movieScanNext gave false: the pictures ended at a part of the file
+// that could not be read, not at the file's end.
+bool movieScanCutShort();
 void movieScanClose(); // no effect with no scan open

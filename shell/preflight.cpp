@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/movie_scan.h"
+#include "platform/process.h"
 #include "platform/sound.h"
+#include "shell/progress_bar.h"
 #include "shell/talk_file.h"
 #include "show/objects.h"
 #include "show/talk.h"
@@ -26,7 +29,7 @@ void report(const std::string& line) {
 
 // What stands in the way of reading a media file, in words; "" for a plain
 // readable file. A pipe is never opened: its reader would wait for a writer.
-const char* notReadable(const std::string& path) {
+std::string notReadable(const std::string& path) {
     switch (fileKind(path)) {
     case FileKind::plain:
         return "";
@@ -35,9 +38,12 @@ const char* notReadable(const std::string& path) {
     case FileKind::notPlain:
         return "not a regular file";
     case FileKind::unreadable:
-        return "unreadable";
+        break;
     }
-    return "unreadable";
+    std::string cause = fileUnreadableCause(path);
+    std::string why = "unreadable";
+    if (!cause.empty()) why.append(" (").append(cause).append(")");
+    return why;
 }
 
 bool checkPresent(Preflight& p, const std::string& path) {
@@ -88,16 +94,94 @@ void checkReach(Preflight& p, const std::string& path, const MovieFacts& facts) 
 // Frames count by time, as the player shows them: in a movie whose pictures
 // come at changing rates, frame n is the picture shown at n / rate seconds,
 // not the n-th picture.
-void noteVariableRate(const std::string& path) {
-    MovieScanFacts facts;
-    std::string why;
-    if (!movieScanOpen(path, facts, why)) return;
-    movieScanClose();
+void noteVariableRate(const std::string& path, const MovieScanFacts& facts) {
     if (!facts.variableRate) return;
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.3f", facts.framesPerSecond);
     report("note     " + path + ": variable frame rate: hold frames count as time x " + rate +
            " frames/s, as --mark shows them, not as pictures");
+}
+
+// "m:ss.s" of a time into the movie, tenths rounded down.
+std::string timeText(double seconds) {
+    int tenths = int(seconds * 10);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
+
+// A movie read through, picture by picture.
+struct MovieRead {
+    MovieScanFacts facts;
+    int pictures = 0;
+    double lastSeconds = 0;
+    std::vector<std::pair<double, double>> damaged; // from, to: seconds into the movie
+    bool cutShort = false;
+};
+
+// Damage told by a picture lies between it and the picture before; damage
+// told by pictures in a row is one stretch.
+void takePicture(MovieRead& r, const MovieScanPicture& picture) {
+    if (picture.afterDamage && !r.damaged.empty() && r.damaged.back().second >= r.lastSeconds)
+        r.damaged.back().second = picture.seconds;
+    else if (picture.afterDamage)
+        r.damaged.push_back({r.lastSeconds, picture.seconds});
+    ++r.pictures;
+    r.lastSeconds = picture.seconds;
+}
+
+// At one rate, pictures that end more than two frames before the container's
+// duration end where the file was cut (at a changing rate a last picture may
+// stand for long).
+bool endsEarly(const MovieRead& r) {
+    double frame = 1 / r.facts.framesPerSecond;
+    return !r.facts.variableRate && r.facts.seconds > 0 && r.pictures > 0 &&
+           r.lastSeconds + 2 * frame < r.facts.seconds;
+}
+
+// Every picture, decoded as --suggest-holds decodes them, with a bar on a terminal.
+bool readThrough(const std::string& path, MovieRead& r, std::string& why) {
+    if (!movieScanOpen(path, r.facts, why)) return false;
+    bool bar = processErrorIsTerminal();
+    int shownPercent = -1;
+    MovieScanPicture picture;
+    while (movieScanNext(picture)) {
+        takePicture(r, picture);
+        if (bar) drawProgressBar("reading " + path, picture.progress, shownPercent);
+    }
+    r.cutShort = movieScanCutShort() || endsEarly(r);
+    movieScanClose();
+    if (bar) std::fprintf(stderr, "\n");
+    return true;
+}
+
+void reportRead(Preflight& p, const std::string& path, const MovieRead& r) {
+    for (const auto& [from, to] : r.damaged) {
+        std::string span = "from " + timeText(from) + " to " + timeText(to);
+        report("damaged  " + path + ": pictures that cannot be decoded " + span);
+        p.problems.push_back(path + ": damaged " + span);
+    }
+    if (r.cutShort) {
+        std::string end = r.facts.seconds > 0 ? " of " + timeText(r.facts.seconds) : "";
+        report("short    " + path + ": the pictures end at " + timeText(r.lastSeconds) + end +
+               ": the file is cut short or cannot be read from there");
+        p.problems.push_back(path + ": cut short at " + timeText(r.lastSeconds));
+    }
+    if (!r.damaged.empty() || r.cutShort) return;
+    report("read     " + path + ": every picture decoded (" + std::to_string(r.pictures) +
+           " pictures, to " + timeText(r.lastSeconds) + ")");
+}
+
+void checkPictures(Preflight& p, const std::string& path, bool mainMovie) {
+    MovieRead r;
+    std::string why;
+    if (!readThrough(path, r, why)) {
+        report("damaged  " + path + ": cannot be read through: " + why);
+        p.problems.push_back(path + ": cannot be read through");
+        return;
+    }
+    if (mainMovie) noteVariableRate(path, r.facts);
+    reportRead(p, path, r);
 }
 
 void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
@@ -112,9 +196,8 @@ void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
     std::snprintf(line, sizeof line, ": movie, %.3f frames/s, %d frames, %dx%d",
                   facts.framesPerSecond, facts.frameCount, facts.width, facts.height);
     report("found    " + path + line);
-    if (!mainMovie) return;
-    noteVariableRate(path);
-    checkReach(p, path, facts);
+    checkPictures(p, path, mainMovie);
+    if (mainMovie) checkReach(p, path, facts);
 }
 
 // A talk file that cannot be read leaves no media to look for.
@@ -141,8 +224,10 @@ void checkMedia(Preflight& p) {
 }
 } // namespace
 
-int runPreflight(const std::string& talkFault) {
+int runPreflight(const std::string& talkFault, const std::string& folder) {
     Preflight p;
+    if (talkFault.empty() && talk.source.empty())
+        report("no talk.toml in " + folder + ": checking the built-in talk");
     checkTalkFile(p, talkFault);
     if (talkFault.empty()) checkMedia(p);
     for (const std::string& problem : p.problems)

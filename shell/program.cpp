@@ -119,12 +119,17 @@ bool enterTalkFolder(const std::string& program) {
     return false;
 }
 
-// The talk file as the user should find it: in the talk folder they named.
-std::string talkFileShown() {
+// The talk folder as the user named it; "." for the working directory.
+std::string talkFolderShown() {
     std::string dir = options.talkDir;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    return dir.empty() ? talkFileName : dir + "/" + talkFileName;
+    return dir.empty() ? "." : dir;
+}
+
+// The talk file as the user should find it: in the talk folder they named.
+std::string talkFileShown() {
+    return options.talkDir.empty() ? talkFileName : talkFolderShown() + "/" + talkFileName;
 }
 
 // talk.toml, when the folder has one, before any window opens: a bad file, or
@@ -201,7 +206,7 @@ int runProgram(int argc, char* argv[]) {
     if (options.check) {
         readTalkFile(talkFileShown(), talk, talkFault);
         talkUseOwnEffects(talk);
-        return runPreflight(talkFault);
+        return runPreflight(talkFault, talkFolderShown());
     }
     if (!readTalk(program, talkFault)) return exitUsage;
     talkUseOwnEffects(talk);

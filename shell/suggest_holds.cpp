@@ -7,23 +7,11 @@
 
 #include "platform/process.h"
 #include "playback/presenter_keys.h"
+#include "shell/progress_bar.h"
 #include "shell/talk_file.h"
 #include "show/hold_table.h"
 
 namespace {
-constexpr int progressBarWidth = 40; // characters between the brackets
-
-void drawProgressBar(double fraction, int& shownPercent) {
-    int percent = int(fraction * 100);
-    if (percent == shownPercent) return;
-    shownPercent = percent;
-    int filled = int(fraction * progressBarWidth);
-    std::string bar(size_t(filled), '#');
-    bar.resize(progressBarWidth, '.');
-    std::fprintf(stderr, "\rreading the movie [%s] %3d%%", bar.c_str(), percent);
-    std::fflush(stderr);
-}
-
 // "m:ss" of a frame's time into the movie, seconds rounded down.
 std::string timeText(int frame, double framesPerSecond) {
     int seconds = int(frame / framesPerSecond);
@@ -61,7 +49,7 @@ std::vector<SuggestedStill> suggestedStills(const std::string& path, MovieScanFa
     int shownPercent = -1;
     while (movieScanNext(picture)) {
         stillSearchTake(search, picture);
-        if (drawProgress) drawProgressBar(picture.progress, shownPercent);
+        if (drawProgress) drawProgressBar("reading the movie", picture.progress, shownPercent);
     }
     movieScanClose();
     if (drawProgress) std::fprintf(stderr, "\n");

@@ -332,7 +332,8 @@ bool checkMediaEntry(Reader& r, const MediaEntry& m) {
             return fail(r, m.line, named + " is a playlist: name the media file itself");
     FileKind kind = fileKind(path);
     if (kind == FileKind::notPlain) return fail(r, m.line, named + " is not a regular file");
-    if (kind == FileKind::unreadable) return fail(r, m.line, named + " is unreadable");
+    if (kind == FileKind::unreadable)
+        return fail(r, m.line, named + " is unreadable (" + fileUnreadableCause(path) + ")");
     return true;
 }
 
@@ -435,9 +436,33 @@ std::string talkMovieFault(const Talk& t, const std::string& moviePath) {
     return framesFault(t, moviePath, facts.frameCount - 1);
 }
 
+namespace {
+std::string whyUnplayable(const std::string& moviePath) {
+    switch (fileKind(moviePath)) {
+    case FileKind::missing:
+        return "is missing";
+    case FileKind::unreadable:
+        return "is unreadable (" + fileUnreadableCause(moviePath) + ")";
+    case FileKind::notPlain:
+        return "is not a regular file";
+    case FileKind::plain:
+        break;
+    }
+    return "cannot be played (not a movie)";
+}
+
+// A talk file's own main movie that is not there or does not play: the show
+// would run its holds over nothing.
+std::string unplayableFault(const Talk& t, const std::string& moviePath) {
+    return faultText(t.source, t.movieLine,
+                     "'movie' " + tomlDoubleQuoted(moviePath) + " " + whyUnplayable(moviePath));
+}
+} // namespace
+
 std::string talkFitToMovie(Talk& t, const std::string& moviePath) {
     MovieFacts facts;
     bool probed = movieProbe(moviePath, facts);
+    if (!probed && !t.source.empty()) return unplayableFault(t, moviePath);
     std::string fault = probed ? framesFault(t, moviePath, facts.frameCount - 1) : "";
     if (fault.empty()) talkAddEndHold(t, probed ? facts.frameCount - 1 : -1);
     return fault;

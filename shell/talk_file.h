@@ -23,7 +23,9 @@ std::string talkTextFault(const std::string& shownName, const std::string& text)
 std::string talkMovieFault(const Talk& t, const std::string& moviePath);
 
 // talkMovieFault for the main movie, probed once; with no fault, and no hold
-// past end_frame in the talk, the end hold is added (talkAddEndHold).
+// past end_frame in the talk, the end hold is added (talkAddEndHold). A talk
+// file's main movie that is missing, unreadable or no movie is a fault too
+// (the built-in talk's is left to the launcher and the load).
 std::string talkFitToMovie(Talk& t, const std::string& moviePath);
 
 // Next from the last hold plays to the end of the show as in the built-in

@@ -5,7 +5,10 @@ instead, on 1080p25 H.264 decks of 1 and 60 minutes made from a real PDF
 alternate the order of the programs; the medians are printed as a Markdown
 table for docs/benchmarks.md, with the machine's load.
 
-    tools/bench-suggest-holds.py [BUILD_DIR] [ROUNDS]
+    tools/bench-suggest-holds.py [BUILD_DIR] [ROUNDS] [WHAT]
+
+WHAT: the runs to time, comma-separated, of ours, freezedetect and check
+(all three by default).
 
 The movies are made once into /tmp/velandor-bench-holds (kept for reruns)."""
 import os
@@ -56,7 +59,8 @@ def check_folder(movie):
     if not os.path.exists(link):
         os.symlink(movie, link)
     with open(os.path.join(folder, "talk.toml"), "w") as f:
-        f.write(f"movie = '{os.path.basename(movie)}'\nend_frame = 100\n[[hold]]\nframe = 10\n")
+        f.write(f"title = 'Bench'\nmovie = '{os.path.basename(movie)}'\nend_frame = 100\n"
+                "finale_from_frame = 100\n[[hold]]\nframe = 10\n")
     return folder
 
 
@@ -72,12 +76,13 @@ def commands(presenter, movie):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    what = sys.argv[3].split(",") if len(sys.argv) > 3 else ["ours", "freezedetect", "check"]
     presenter = os.path.abspath(os.path.join(build, "apps", "presenter"))
     movies = make_movies()
     load_before = os.getloadavg()
     rows = []
     for name, movie in movies:
-        runs = commands(presenter, movie)
+        runs = {key: args for key, args in commands(presenter, movie).items() if key in what}
         times = {key: [] for key in runs}
         for round_index in range(rounds):
             order = list(runs) if round_index % 2 == 0 else list(reversed(runs))
@@ -93,8 +98,9 @@ def main():
           "freezedetect | `--check` s |")
     print("|---|---:|---:|---:|---:|")
     for name, median, _ in rows:
-        print(f"| {name} | {median['ours']:.1f} | {median['freezedetect']:.1f} | "
-              f"{median['ours'] / median['freezedetect']:.2f} | {median['check']:.1f} |")
+        ours, peer, check = (median.get(key, float("nan")) for key in ("ours", "freezedetect",
+                                                                        "check"))
+        print(f"| {name} | {ours:.1f} | {peer:.1f} | {ours / peer:.2f} | {check:.1f} |")
     print()
     for name, _, times in rows:
         print(f"{name}: " + "; ".join(f"{key} " + ", ".join(f"{t:.1f}" for t in values)

@@ -25,6 +25,7 @@ extern "C" {
 // first decoded picture, as the player's is its position after loading.
 namespace {
 constexpr double fallbackFramesPerSecond = 25; // as the player assumes with no rate
+constexpr int decodeFailuresMax = 10000;       // pictures in a row that fail to decode
 constexpr int decodeThreadsAuto = 0;           // libavcodec's choice: one a core
 constexpr int videoBlack = 16;                 // luma levels of video range, as 8 bits
 constexpr int videoWhite = 235;
@@ -43,7 +44,9 @@ struct Scan {
     double seconds = 0; // the container's duration; 0 unknown
     bool haveFirst = false;
     double firstSeconds = 0;
-    bool draining = false; // the file is read; the decoder gives out what it holds
+    bool draining = false;   // the file is read; the decoder gives out what it holds
+    bool damageSeen = false; // since the last picture given out
+    bool cutShort = false;   // the file's reading ended on an error, not at its end
     int64_t fileSize = 0;
     unsigned char gray[movieScanWidth * movieScanHeight];
     std::vector<uint32_t> columnSums; // one row of blocks' luma, per column of the picture
@@ -211,26 +214,43 @@ bool scaleToGray(const AVFrame* f) {
 // Feeds the decoder the next packet of the picture's stream; at the end of
 // the file (or a part that cannot be read) it is told to give out the rest.
 void feedDecoder() {
-    while (av_read_frame(scan.format, scan.packet) >= 0) {
+    int read = 0;
+    while ((read = av_read_frame(scan.format, scan.packet)) >= 0) {
         bool ours = scan.packet->stream_index == scan.stream;
-        if (ours) avcodec_send_packet(scan.decoder, scan.packet); // a bad packet is skipped
+        // A bad packet is skipped, and told as damage.
+        if (ours && avcodec_send_packet(scan.decoder, scan.packet) < 0) scan.damageSeen = true;
         av_packet_unref(scan.packet);
         if (ours) return;
     }
+    scan.cutShort = read != AVERROR_EOF;
     avcodec_send_packet(scan.decoder, nullptr);
     scan.draining = true;
 }
 
+bool patchedUp(const AVFrame* f) {
+    return f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) != 0;
+}
+
 // The next picture the decoder gives out that the container does not mark
-// as cut away; false when it has none left.
+// as cut away; false when it has none left. A picture it could not decode is
+// told as damage, and the reading goes on after it.
 bool nextDecoded() {
-    for (;;) {
+    for (int failed = 0; failed < decodeFailuresMax;) {
         int got = avcodec_receive_frame(scan.decoder, scan.decoded);
+        if (got == 0 && patchedUp(scan.decoded)) scan.damageSeen = true;
         if (got == 0 && !(scan.decoded->flags & AV_FRAME_FLAG_DISCARD)) return true;
         if (got == 0) continue;
-        if (got != AVERROR(EAGAIN) || scan.draining) return false;
-        feedDecoder();
+        if (got == AVERROR_EOF) return false;
+        if (got == AVERROR(EAGAIN) && scan.draining) return false;
+        if (got == AVERROR(EAGAIN)) {
+            feedDecoder();
+            continue;
+        }
+        scan.damageSeen = true;
+        ++failed;
     }
+    scan.cutShort = true; // a decoder that fails on and on reads nothing more
+    return false;
 }
 } // namespace
 
@@ -268,9 +288,15 @@ bool movieScanNext(MovieScanPicture& picture) {
         double seconds = secondsOf(scan.decoded);
         av_frame_unref(scan.decoded);
         if (!scaled) continue;
-        picture = MovieScanPicture{frameAt(seconds), seconds, progress(), scan.gray};
+        picture =
+            MovieScanPicture{frameAt(seconds), seconds, progress(), scan.gray, scan.damageSeen};
+        scan.damageSeen = false;
         return true;
     }
+}
+
+bool movieScanCutShort() {
+    return scan.cutShort;
 }
 
 void movieScanClose() {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +250,17 @@ FileKind fileKind(const std::string& path) {
     if (fd < 0) return FileKind::unreadable;
     close(fd);
     return FileKind::plain;
+}
+
+std::string fileUnreadableCause(const std::string& path) {
+    int fd = open(fileNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return "";
+    }
+    std::string cause = std::strerror(errno);
+    if (!cause.empty()) cause[0] = char(std::tolower(static_cast<unsigned char>(cause[0])));
+    return cause;
 }
 
 std::string fileProgramDataDir() {

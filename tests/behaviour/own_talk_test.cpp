@@ -75,7 +75,7 @@ TEST_F(SpeakerTalk, MediaEntriesNameLocalFilesOnly) {
         {otherMovie + "movie = \"pipe.avi\"\n",
          "talk.toml:4: 'movie' \"pipe.avi\" is not a regular file"},
         {head + "[[music]]\nframe = 0\nvolume = 5\nfile = \"locked.ogg\"\n",
-         "talk.toml:8: 'file' \"locked.ogg\" is unreadable"},
+         "talk.toml:8: 'file' \"locked.ogg\" is unreadable (permission denied)"},
         {head + "[[music]]\nframe = 0\nvolume = 5\nfile = \"ytdl://x\"\n",
          "talk.toml:8: 'file' \"ytdl://x\" is a URL or player protocol: name a file in the talk "
          "folder or an absolute path (write ./ytdl://x for a file of that name)"},
@@ -98,7 +98,7 @@ TEST_F(SpeakerTalk, FileNamesWithColonsAreFiles) {
 
 struct EndCase {
     std::string holds;
-    int movieFrames;         // 0: the movie cannot be probed
+    int movieFrames;         // 0: the movie is missing
     std::vector<int> frames; // the holds the show then has
     std::string fault;
 };
@@ -110,7 +110,7 @@ TEST_F(SpeakerTalk, TheEndNeedsNoExtraHold) {
         {twoHolds, 400, {60, 270, 399}, ""},
         {twoHolds + "[[hold]]\nframe = 345\n", 400, {60, 270, 345}, ""},
         {"", 400, {399}, ""},
-        {twoHolds, 0, {60, 270, 336}, ""},
+        {twoHolds, 0, {60, 270}, "talk.toml:2: 'movie' \"Kurz.avi\" is missing"},
         {twoHolds,
          336,
          {60, 270},
@@ -255,7 +255,8 @@ TEST_F(SpeakerTalk, CheckNamesWhatItFinds) {
     const CheckCase cases[] = {
         {"pipe", "bad      Cinematics.avi: not a regular file",
          "PROBLEM: Cinematics.avi: not a regular file"},
-        {"locked", "bad      Cinematics.avi: unreadable", "PROBLEM: Cinematics.avi: unreadable"},
+        {"locked", "bad      Cinematics.avi: unreadable (permission denied)",
+         "PROBLEM: Cinematics.avi: unreadable (permission denied)"},
         {"broken", "damaged  Cinematics.avi: not a movie", "PROBLEM: Cinematics.avi: not a movie"},
     };
     for (const CheckCase& c : cases) {

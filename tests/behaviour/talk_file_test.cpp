@@ -222,12 +222,13 @@ TEST_F(TalkFile, FramesPastTheMovieAreNamed) {
               "talk.toml:12: music frame 150 lies past the last frame of Kurz.avi (139)");
 }
 
-// The program front: a bad file, or one the movie is too short for, is named
+// The program front: a bad file, one the movie is too short for, or one whose
+// movie is missing or no movie, is named
 // on standard error and the program ends with 2 before any window opens.
 TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
     struct Case {
         std::string text;
-        int movieFrames;
+        int movieFrames; // 0: no such movie; -1: a file that is no movie
         std::string message;
     };
     const Case cases[] = {
@@ -236,12 +237,19 @@ TEST_F(TalkFile, TheProgramRefusesABadFileBeforeAnyWindow) {
         {shortTalk, 300,
          "presenter: /talks/kurz/talk.toml:28: hold frame 345 lies past the last frame of "
          "Kurz.avi (299)\n"},
+        {head + lastHold, 0,
+         "presenter: /talks/kurz/talk.toml:2: 'movie' \"Kurz.avi\" is missing\n"},
+        {head + lastHold, -1,
+         "presenter: /talks/kurz/talk.toml:2: 'movie' \"Kurz.avi\" cannot be played (not a "
+         "movie)\n"},
     };
     for (const Case& c : cases) {
         fake::reset();
         resetShowForTest();
         fake::addFile(talkFileName, c.text);
         fake::setMovieForm("Kurz.avi", 25, c.movieFrames);
+        if (c.movieFrames <= 0) fake::failures().loads.insert("Kurz.avi");
+        if (c.movieFrames < 0) fake::addFile("Kurz.avi");
         std::string args[] = {"presenter", "--talk", "/talks/kurz/"};
         char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
         testing::internal::CaptureStderr();

@@ -133,7 +133,13 @@ struct ScanStretch {
     // The bar stands, and moves one pixel on every this many pictures: a slow
     // pan. 0: no such bar.
     int panPictures = 0;
+    // Damaged: its pictures cannot be decoded; the next picture tells of the
+    // damage, and a damaged last stretch ends the reading short.
+    bool damaged = false;
 };
+// A file added without a scan movie of its own reads as one blank stretch
+// of its movie form (setMovieForm: 4000 frames at 25 by default); one whose
+// load fails (failures().loads) or that is missing cannot be opened.
 void setScanMovie(const std::string& path, double framesPerSecond,
                   const std::vector<ScanStretch>& stretches);
 int scanPicturesTaken(); // movieScanNext calls that gave a picture since reset

@@ -145,6 +145,10 @@ FileKind fileKind(const std::string& path) {
     return locked.count(native) ? FileKind::unreadable : FileKind::plain;
 }
 
+std::string fileUnreadableCause(const std::string& path) {
+    return fileKind(path) == FileKind::unreadable ? "permission denied" : "";
+}
+
 std::string fileProgramDataDir() {
     return fake::programDataDir;
 }

@@ -20,4 +20,6 @@ void resetConsole();
 void resetLoop();
 void resetMovieScan();
 void resetRemote();
+// The movie form set for a path (setMovieForm), or the default: 25 frames/s, 4000 frames.
+void movieForm(const std::string& path, double& framesPerSecond, int& frameCount);
 } // namespace fake::internal

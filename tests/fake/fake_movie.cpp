@@ -147,6 +147,15 @@ bool movieAudioDeviceKnown(const std::string& name) {
     return false;
 }
 
+void fake::internal::movieForm(const std::string& path, double& framesPerSecond, int& frameCount) {
+    framesPerSecond = 25;
+    frameCount = 4000;
+    auto form = forms.find(path);
+    if (form == forms.end()) return;
+    framesPerSecond = form->second.framesPerSecond;
+    frameCount = form->second.frameCount;
+}
+
 bool movieProbe(const std::string& path, MovieFacts& facts) {
     record("movieProbe " + path);
     if (fake::failures().loads.count(path)) return false;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/files.h"
 #include "platform/movie_scan.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_internal.h"
@@ -15,8 +16,10 @@ constexpr int lineLeft = 40, lineTop = 30, lineWidth = 32, lineHeight = 8; // th
 struct ScanMovie {
     double framesPerSecond = 25;
     std::vector<fake::ScanStretch> stretches;
+    bool blank = false; // its pictures are not drawn: only their count matters
 };
 std::map<std::string, ScanMovie> scanMovies;
+ScanMovie blankMovie; // of a file added without a scan movie
 
 struct OpenScan {
     const ScanMovie* movie = nullptr; // null: no scan open
@@ -24,6 +27,8 @@ struct OpenScan {
     int inStretch = 0;                // its pictures given out so far
     int given = 0;                    // pictures given out so far
     int frame = 0;                    // the next picture's frame
+    bool afterDamage = false;         // a damaged stretch was passed since the last picture
+    bool cutShort = false;
 };
 OpenScan open;
 int picturesTaken = 0;
@@ -96,15 +101,48 @@ int scanPicturesTaken() {
 }
 } // namespace fake
 
+namespace {
+const ScanMovie* scanMovieOf(const std::string& path) {
+    auto found = scanMovies.find(path);
+    if (found != scanMovies.end()) return &found->second;
+    if (!fileExists(path) || fake::failures().loads.count(path)) return nullptr;
+    int frames = 0;
+    fake::internal::movieForm(path, blankMovie.framesPerSecond, frames);
+    fake::ScanStretch all;
+    all.pictures = frames;
+    blankMovie.stretches = {all};
+    blankMovie.blank = true;
+    return &blankMovie;
+}
+
+// Past damaged stretches: false at the end of the movie.
+bool skipDamage(const std::vector<fake::ScanStretch>& stretches) {
+    for (;;) {
+        while (open.stretch < int(stretches.size()) &&
+               open.inStretch >= stretches[size_t(open.stretch)].pictures) {
+            ++open.stretch;
+            open.inStretch = 0;
+        }
+        if (open.stretch >= int(stretches.size())) return false;
+        const fake::ScanStretch& s = stretches[size_t(open.stretch)];
+        if (!s.damaged) return true;
+        open.frame += s.pictures * s.frameStep;
+        open.inStretch = s.pictures;
+        open.afterDamage = true;
+        open.cutShort = open.stretch + 1 == int(stretches.size());
+    }
+}
+} // namespace
+
 bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& why) {
     fake::internal::record("movieScanOpen " + path);
     open = OpenScan{};
-    auto found = scanMovies.find(path);
-    if (found == scanMovies.end()) {
-        why = "missing";
+    const ScanMovie* movie = scanMovieOf(path);
+    if (!movie) {
+        why = fileExists(path) ? "cannot be read as a movie" : "missing";
         return false;
     }
-    open.movie = &found->second;
+    open.movie = movie;
     double fps = open.movie->framesPerSecond;
     bool variable = std::any_of(open.movie->stretches.begin(), open.movie->stretches.end(),
                                 [](const fake::ScanStretch& s) { return s.frameStep != 1; });
@@ -115,21 +153,22 @@ bool movieScanOpen(const std::string& path, MovieScanFacts& facts, std::string& 
 bool movieScanNext(MovieScanPicture& picture) {
     if (!open.movie) return false;
     const std::vector<fake::ScanStretch>& stretches = open.movie->stretches;
-    while (open.stretch < int(stretches.size()) &&
-           open.inStretch >= stretches[size_t(open.stretch)].pictures) {
-        ++open.stretch;
-        open.inStretch = 0;
-    }
-    if (open.stretch >= int(stretches.size())) return false;
+    if (!skipDamage(stretches)) return false;
     const fake::ScanStretch& s = stretches[size_t(open.stretch)];
-    draw(s, open.given, open.inStretch);
+    if (!open.movie->blank) draw(s, open.given, open.inStretch);
     ++open.given;
-    picture = MovieScanPicture{open.frame, open.frame / open.movie->framesPerSecond,
-                               double(open.given) / pictureCount(*open.movie), gray};
+    picture =
+        MovieScanPicture{open.frame, open.frame / open.movie->framesPerSecond,
+                         double(open.given) / pictureCount(*open.movie), gray, open.afterDamage};
+    open.afterDamage = false;
     open.frame += s.frameStep;
     ++open.inStretch;
     ++picturesTaken;
     return true;
+}
+
+bool movieScanCutShort() {
+    return open.cutShort;
 }
 
 void movieScanClose() {
