@@ -111,3 +111,7 @@ void closeConsole() {
     stillsRelease();
     if (consoleActive()) consoleClose();
 }
+
+int consoleDueIn() {
+    return options.console.empty() ? -1 : 0;
+}

@@ -71,3 +71,7 @@ constexpr const char* consolePausedText = "Pause";
 constexpr const char* consoleOnPlanText = "im Plan";
 constexpr const char* consoleBehindText = "hinter dem Plan"; // after the time
 constexpr const char* consoleAheadText = "vor dem Plan";     // after the time
+// Milliseconds until the console has a step to take: 0 while it is asked for
+// (its clocks run by the second and its stills come in the background), -1
+// without one.
+int consoleDueIn();

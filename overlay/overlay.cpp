@@ -68,3 +68,7 @@ void toggleOverlay() {
     show.overlayVisible = show.overlayVisible == 0 ? 1 : 0;
     if (show.overlayVisible == 0) displayClearText();
 }
+
+int overlayDueIn() {
+    return show.overlayVisible == 1 ? 0 : -1;
+}

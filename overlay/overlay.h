@@ -16,3 +16,6 @@ extern FrameRateCounter frameRateCounter;
 void drawOverlay();   // once per tick, right after the key step
 int countFrame();     // once per drawn overlay; returns lastRate
 void toggleOverlay(); // F1: 0 becomes 1, anything else 0 (and the shown lines are removed)
+// Milliseconds until the overlay has a step to take: 0 while shown (its rate
+// counts ticks), -1 while hidden.
+int overlayDueIn();

@@ -67,3 +67,10 @@ void holdStep() {
         holdAt(hold.frame);
     guardHoldBelow();
 }
+
+int holdStepDueIn() {
+    if (show.mainStarted == 0) return 0;
+    const HoldPoint& hold = holdSlot(show.activeHold);
+    if (hold.active != 1) return -1;
+    return show.currentFrame < hold.frame ? 0 : -1;
+}

@@ -5,3 +5,8 @@
 void holdStep();
 
 constexpr int advanceWaitMs = 3500; // kiosk: unattended wait after a hold is reached
+// Milliseconds until the hold step has a step to take: 0 while the movie
+// should run towards the active hold (or has not started), -1 while it stands
+// on the hold or no hold is active. Keys, remote commands and the kiosk
+// advance change the hold, and the loop's wait wakes for them.
+int holdStepDueIn();

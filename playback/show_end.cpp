@@ -84,3 +84,10 @@ void escapeWithFinale() {
     if (kBuild == Build::kiosk) finaleWithMovieReleased();
     finaleWithMovieKept();
 }
+
+int advanceDueIn() {
+    if (show.advanceStage == AdvanceStage::due) return 0;
+    if (show.advanceStage != AdvanceStage::waiting) return -1;
+    int32_t left = clockSince(show.advanceDeadline, clockNow()) + 1; // strictly past it
+    return left > 0 ? left : 0;
+}

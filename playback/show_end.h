@@ -10,6 +10,9 @@ constexpr int finaleDurationMs = 10100; // passed to runExplosion
 // Kiosk build, once per tick between the key step and the controller: moves
 // targetHold on when the wait after a hold has run out.
 void advanceTick();
+// Kiosk: milliseconds until advanceTick has a step to take: until the wait
+// after a hold has passed, 0 once due, -1 while no wait runs.
+int advanceDueIn();
 // Once per tick, after the soundtrack step: past the talk's endFrame the kiosk build stops every
 // sound and restarts; the presenter build runs the finale and ends.
 void endCheck();

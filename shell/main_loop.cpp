@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/console.h"
@@ -24,11 +25,34 @@
 
 namespace {
 constexpr int microsecondsPerSecond = 1000000;
+constexpr int microsecondsPerMs = 1000;
+// The longest a paced main loop waits with nothing due: a bound on how late
+// a step whose deadline went unsaid would be.
+constexpr int longestIdleWaitMs = 1000;
 
 // Unpaced (the default) the loops never wait; with a tick rate each pass ends
 // by waiting for input or the player's news, at most one tick's time.
 void paceLoop() {
     if (options.tickRate > 0) loopWait(microsecondsPerSecond / options.tickRate);
+}
+
+int mainStartDueIn() {
+    if (show.mainStarted != 0) return -1;
+    int32_t left = clockSince(show.mainStartAt, clockNow()) + 1; // strictly past it
+    return left > 0 ? left : 0;
+}
+
+// The soonest of the steps' own next deadlines, in ms: 0 when one has
+// something due in the next tick, -1 when none has any.
+int soonestDueIn() {
+    const int dues[] = {
+        mainStartDueIn(), overlayDueIn(),       kBuild == Build::kiosk ? advanceDueIn() : -1,
+        holdStepDueIn(),  soundtrackDueIn(),    serviceWatchDueIn(),
+        consoleDueIn(),   remoteControlDueIn(), showMonitorDueIn()};
+    int soonest = -1;
+    for (int due : dues)
+        if (due >= 0 && (soonest < 0 || due < soonest)) soonest = due;
+    return soonest;
 }
 
 void startMainMovieWhenDue() {
@@ -75,9 +99,18 @@ void mainLoopTick() {
     remoteControlStep();
 }
 
+int mainLoopWaitMicroseconds() {
+    if (options.tickRate <= 0) return 0;
+    int tick = microsecondsPerSecond / options.tickRate;
+    int due = soonestDueIn();
+    if (due < 0 || due > longestIdleWaitMs) due = longestIdleWaitMs;
+    return std::max(tick, due * microsecondsPerMs);
+}
+
 void runMainLoop() {
     for (;;) {
         mainLoopTick();
-        paceLoop();
+        int wait = mainLoopWaitMicroseconds();
+        if (wait > 0) loopWait(wait);
     }
 }

@@ -18,8 +18,14 @@ void runIntro();
 void mainLoopTick();
 
 // Ticks for ever: unpaced, no wait, no sleep, no present; with a tick rate
-// (options.tickRate) each tick ends waiting for input or the movie player's
-// news, at most 1/rate s. The intro's loop is paced alike.
+// (options.tickRate) each tick ends waiting for input, a remote command, a
+// stop request or the movie player's news, at most mainLoopWaitMicroseconds.
+// The intro's loop waits at most 1/rate s.
 [[noreturn]] void runMainLoop();
+// The longest wait after this tick: 0 unpaced; paced, 1/rate s while any step
+// has something due in the next tick, else until the soonest step's deadline
+// (the main movie's start, the kiosk's advance, the next look at the
+// monitors, the service manager's keep-alive), at most 1 s.
+int mainLoopWaitMicroseconds();
 
 constexpr int mainStartGapMs = 2300; // from the end of the intro to the main movie

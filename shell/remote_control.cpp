@@ -151,3 +151,7 @@ void remoteControlStep() {
     takeCommands();
     tellState();
 }
+
+int remoteControlDueIn() {
+    return remoteControls.pageStarted == 0 && remoteControls.oscStarted == 0 ? -1 : 0;
+}

@@ -34,3 +34,6 @@ void startRemoteControls();
 void remoteControlStep();
 // A command as it enters the show, after the repeat filter; false: it did not count.
 bool remoteCommandCounts(const RemoteCommand& command, int32_t now);
+// Milliseconds until the remotes have a step to take: 0 while one listens
+// (the page's running time is told as it changes), -1 without.
+int remoteControlDueIn();

@@ -23,6 +23,7 @@ constexpr const char* restartLead = "Neustart: ";
 
 // What the show is doing, as far as its status line tells it.
 enum class Phase { none, gap, towardsHold, atHold, credits };
+constexpr int aliveEveryMs = 1000; // the keep-alive's own limit (platform/systemd)
 
 // The watch's own record, from start-up to exit.
 struct ServiceWatch {
@@ -169,4 +170,8 @@ void serviceWatchStep() {
     tellReadyOnce();
     tellStatusWhenChanged();
     watchProgress();
+}
+
+int serviceWatchDueIn() {
+    return shouldPlay() || show.mainStarted == 0 ? 0 : aliveEveryMs;
 }

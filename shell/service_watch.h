@@ -20,3 +20,7 @@ void serviceWatchIntroStep();
 // once; a second stall within stallRepeatMs ends the progress reports for good
 // under a manager's watchdog, and the show (exit code 1) with none.
 void serviceWatchStep();
+// Milliseconds until the watch has a step to take: 0 while the movie should
+// play (each tick looks for a stall), else the period of the manager's
+// keep-alive while the show stands.
+int serviceWatchDueIn();

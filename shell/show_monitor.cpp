@@ -67,3 +67,9 @@ void followShowMonitor() {
     coverArea(m);
     displayMoveArea(m.x, m.y, m.width, m.height);
 }
+
+int showMonitorDueIn() {
+    if (showMonitor.following == 0) return -1;
+    int32_t left = clockSince(showMonitor.checkAt, clockNow());
+    return left > 0 ? left : 0;
+}

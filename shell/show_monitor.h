@@ -28,3 +28,6 @@ void chooseShowMonitor();
 void followShowMonitor();
 
 constexpr int monitorCheckMs = 250;
+// Milliseconds until followShowMonitor looks at the monitors again; -1 when
+// it follows none.
+int showMonitorDueIn();
