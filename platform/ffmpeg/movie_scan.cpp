@@ -175,16 +175,25 @@ unsigned char grayLevel(uint64_t sum, uint64_t count, bool videoRange) {
     return uint8_t(std::clamp(stretched, 0, 255));
 }
 
+// The sums and the row never overlap, and the pixels go in runs of a fixed
+// length: told both, the compiler adds a run at once.
+constexpr int addRun = 16;
+void addRow(uint32_t* __restrict sums, const uint8_t* __restrict row, int width) {
+    int runs = width / addRun;
+    for (int r = 0; r < runs; ++r)
+        for (int k = 0; k < addRun; ++k)
+            sums[r * addRun + k] += row[r * addRun + k];
+    for (int x = runs * addRun; x < width; ++x)
+        sums[x] += row[x];
+}
+
 // Rows [top, bottom) of the luma summed column by column, then by block.
 void averageBlockRow(const AVFrame* f, int blockRow, bool videoRange) {
     int top = blockRow * f->height / movieScanHeight;
     int bottom = (blockRow + 1) * f->height / movieScanHeight;
     std::fill(scan.columnSums.begin(), scan.columnSums.end(), 0u);
-    for (int y = top; y < bottom; ++y) {
-        const uint8_t* row = f->data[0] + ptrdiff_t(y) * f->linesize[0];
-        for (int x = 0; x < f->width; ++x)
-            scan.columnSums[size_t(x)] += row[x];
-    }
+    for (int y = top; y < bottom; ++y)
+        addRow(scan.columnSums.data(), f->data[0] + ptrdiff_t(y) * f->linesize[0], f->width);
     for (int column = 0; column < movieScanWidth; ++column) {
         int left = column * f->width / movieScanWidth;
         int right = (column + 1) * f->width / movieScanWidth;
