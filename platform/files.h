@@ -48,4 +48,8 @@ std::string fileLastProblem(); // why this thread's last failed append or replac
 // Without a trailing separator.
 std::string fileUserConfigDir();
 std::string fileUserDataDir();
+std::string fileUserStateDir(); // $XDG_STATE_HOME, else ~/.local/state
+// Makes the missing folders on the way to the file at path, owner-only; true
+// when they are there. The file itself is not made.
+bool fileMakeFoldersFor(const std::string& path);
 bool fileReadableByOthers(const std::string& path); // group or others may read it; false: none

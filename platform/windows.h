@@ -31,5 +31,10 @@ struct WindowEvent {
 };
 WindowEvent windowWaitEvent(int timeoutMs); // kind none when the time ran out
 
+// A modal folder chooser under `title`, opened at `start` ("": the working
+// folder). The folder chosen, without a trailing separator; "" when cancelled
+// or when there is no desktop.
+std::string windowChooseFolder(const std::string& title, const std::string& start);
+
 enum class MessageIcon { none, information };
 void windowMessageBox(const std::string& title, const std::string& text, MessageIcon icon); // modal

@@ -14,6 +14,7 @@
 #include "shell/preflight.h"
 #include "shell/startup.h"
 #include "shell/suggest_holds.h"
+#include "shell/talk_chooser.h"
 #include "shell/talk_file.h"
 #include "shell/version.h"
 #include "show/options.h"
@@ -198,6 +199,8 @@ int runProgram(int argc, char* argv[]) {
     // Before the talk folder is entered: the movie is named as the user sees it.
     if (!options.suggestHolds.empty()) return runSuggestHolds(program, options.suggestHolds);
     if (options.mark && !options.markMovie.empty()) return runMarkMode(program, options.markMovie);
+    // Nobody at the screen could choose: unattended, the talk of the settings plays.
+    if (options.chooseTalk && !options.unattended && !chooseTalkFolder(program)) return exitDone;
     if (!enterTalkFolder(program)) return exitUsage;
     if (options.mark) return runMarkMode(program, "");
     if (options.listScreens) return listScreens();

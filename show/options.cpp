@@ -79,6 +79,8 @@ constexpr OptionRow optionTable[] = {
     {OptionId::mark, "mark", nullptr, "MOVIE",
      "mark holds while watching the talk's movie, or MOVIE (its talk.toml beside it)",
      TomlKind::text, true},
+    {OptionId::chooseTalk, "choose-talk", nullptr, nullptr,
+     "choose the talk's folder in a folder chooser first, opened at the last one chosen"},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 
@@ -210,6 +212,7 @@ bool applyFlag(OptionId id, const std::string& value, ShowOptions& o) {
     if (id == OptionId::listAudioDevices) o.listAudioDevices = on;
     if (id == OptionId::check) o.check = on;
     if (id == OptionId::printTalk) o.printTalk = on;
+    if (id == OptionId::chooseTalk) o.chooseTalk = on;
     if (id == OptionId::unattended) o.unattended = on;
     if (id == OptionId::lowQuality) o.lowQuality = on;
     if (id == OptionId::verbose) o.verbose = on;

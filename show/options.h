@@ -25,6 +25,7 @@ struct ShowOptions {
     std::string suggestHolds; // a movie: a talk.toml holding on its stills; "": none
     bool mark = false;        // mark holds while watching the talk's movie, or markMovie
     std::string markMovie;    // --mark MOVIE: a movie, its talk.toml beside it; "": the talk's
+    bool chooseTalk = false;  // the talk folder chosen in a folder chooser first
     // Nobody at the screen: no launcher, no message box, no feedback window;
     // every reason is one line on standard error.
     bool unattended = false;
@@ -64,6 +65,7 @@ enum class OptionId {
     printTalk,
     suggestHolds,
     mark,
+    chooseTalk,
     unattended,
     lowQuality,
     tickRate,

@@ -368,6 +368,14 @@ std::string fileUserDataDir() {
     return userFolder("XDG_DATA_HOME", "/.local/share");
 }
 
+std::string fileUserStateDir() {
+    return userFolder("XDG_STATE_HOME", "/.local/state");
+}
+
+bool fileMakeFoldersFor(const std::string& path) {
+    return makeFolders(fileNativePath(path));
+}
+
 bool fileReadableByOthers(const std::string& path) {
     struct stat info {};
     if (stat(fileNativePath(path).c_str(), &info) != 0) return false;

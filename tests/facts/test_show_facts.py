@@ -91,6 +91,8 @@ class ShowFacts(unittest.TestCase):
                          show_facts.FEEDBACK_SUBJECT)
         self.assertEqual(one(r'consoleTitle = "([^"]*)";', "platform/sdl2/console.cpp"),
                          show_facts.CONSOLE_TITLE)
+        self.assertEqual(one(r'chooserTitle = "([^"]*)";', "shell/talk_chooser.cpp"),
+                         show_facts.CHOOSER_TITLE)
 
 
 if __name__ == "__main__":

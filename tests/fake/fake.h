@@ -311,6 +311,9 @@ void onWindowWait(std::function<void(int)> hook);
 int windowWaits(); // windowWaitEvent calls since reset
 // Called after a message box was recorded, with the number of boxes so far.
 void onMessageBox(std::function<void(int)> hook);
+// What windowChooseFolder gives ("" at reset: cancelled); logged as
+// "windowChooseFolder <title> / <start>".
+void setChosenFolder(const std::string& folder);
 // What the user did to a control: typed into an editor, ticked a check box.
 // Not logged.
 void setControlText(int control, const std::string& text);

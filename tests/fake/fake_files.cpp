@@ -16,6 +16,7 @@ std::map<int, std::string> openFiles;
 std::string tempDir = defaultTempDir;
 constexpr const char* defaultConfigDir = "/home/fake/.config";
 constexpr const char* defaultDataDir = "/home/fake/.local/share";
+constexpr const char* stateDir = "/home/fake/.local/state";
 constexpr int defaultFileMode = 0600;
 std::string configDir = defaultConfigDir;
 std::string dataDir = defaultDataDir;
@@ -168,6 +169,15 @@ std::string fileUserConfigDir() {
 
 std::string fileUserDataDir() {
     return dataDir;
+}
+
+std::string fileUserStateDir() {
+    return stateDir;
+}
+
+bool fileMakeFoldersFor(const std::string& path) {
+    record("fileMakeFoldersFor " + path);
+    return true;
 }
 
 bool fileReadableByOthers(const std::string& path) {

@@ -20,6 +20,7 @@ std::deque<WindowEvent> events;
 std::vector<fake::MessageBoxRecord> boxes;
 std::function<void(int)> waitHook;
 std::function<void(int)> boxHook;
+std::string folderAnswer; // what windowChooseFolder gives; "": cancelled
 int waits = 0;
 
 using fake::internal::record;
@@ -50,6 +51,7 @@ void resetWindows() {
     boxes.clear();
     waitHook = nullptr;
     boxHook = nullptr;
+    folderAnswer.clear();
     waits = 0;
 }
 } // namespace internal
@@ -71,6 +73,10 @@ int windowWaits() {
 }
 void onMessageBox(std::function<void(int)> hook) {
     boxHook = std::move(hook);
+}
+
+void setChosenFolder(const std::string& folder) {
+    folderAnswer = folder;
 }
 
 void setControlText(int control, const std::string& text) {
@@ -161,6 +167,11 @@ WindowEvent windowWaitEvent(int timeoutMs) {
     WindowEvent event = events.front();
     events.pop_front();
     return event;
+}
+
+std::string windowChooseFolder(const std::string& title, const std::string& start) {
+    record("windowChooseFolder " + title + " / " + start);
+    return folderAnswer;
 }
 
 void windowMessageBox(const std::string& title, const std::string& text, MessageIcon icon) {
