@@ -31,14 +31,14 @@ std::string keepFeedbackLocally(const FeedbackMail& mail) {
     std::string at = clockUtcText();
     std::string entry = "----- " + mail.subject + " | " + at + " | an <" + mail.recipient +
                         "> -----\n" + mail.body + "\n\n";
-    return fileAppendPrivate(path, entry) ? at : "";
+    return fileAppendWhole(path, entry) ? at : "";
 }
 
 void markFeedbackSent(const FeedbackMail& mail, const std::string& keptAt) {
     std::string path = feedbackLocalPath();
     if (path.empty() || keptAt.empty()) return;
-    fileAppendPrivate(path, "----- verschickt: " + mail.subject + " | " + keptAt + " | an <" +
-                                mail.recipient + "> -----\n\n");
+    fileAppendWhole(path, "----- verschickt: " + mail.subject + " | " + keptAt + " | an <" +
+                              mail.recipient + "> -----\n\n");
 }
 
 bool feedbackMailStart(const FeedbackMail& mail, const FeedbackSettings& settings) {

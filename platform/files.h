@@ -34,8 +34,9 @@ bool fileSetWorkingDir(
     const std::string& path); // relative paths resolve from here on; false: cannot enter
 // Appends text to a file readable by the owner only, making it and its missing
 // folders (owner only) when needed; never through a link at `path`. The file,
-// and its own folder, found open to others are first closed to them.
-bool fileAppendPrivate(const std::string& path, const std::string& text);
+// and its own folder, found open to others are first closed to them. Whole or
+// not at all: a failed append (a full disk) leaves the file as it was.
+bool fileAppendWhole(const std::string& path, const std::string& text);
 // Replaces the plain file at path (or makes it) by one holding text, whole or
 // not at all: the text is written beside it under another name, then renamed
 // over it. An existing file's permissions stay. False with path untouched.

@@ -294,9 +294,30 @@ std::string fileLastProblem() {
     return lastProblem;
 }
 
+namespace {
+// The whole text after the file's end, or nothing: a write cut short (a full
+// disk, a size limit) is cut back to the old end, so the next append does not
+// follow a fragment. The room is asked first where the file system tells it.
+bool appendAll(int fd, const std::string& text) {
+    struct stat st {};
+    struct statvfs fs {};
+    if (fstat(fd, &st) != 0) return false;
+    bool told = fstatvfs(fd, &fs) == 0 && fs.f_blocks > 0; // some file systems tell nothing
+    if (told && fs.f_bavail * fs.f_frsize < text.size()) {
+        errno = ENOSPC;
+        return false;
+    }
+    if (writeAll(fd, text.data(), text.size())) return true;
+    int why = errno == 0 ? ENOSPC : errno; // a write of 0 bytes sets none
+    [[maybe_unused]] int cut = ftruncate(fd, st.st_size);
+    errno = why;
+    return false;
+}
+} // namespace
+
 // A file or folder of ours found open to others (made by hand, or by an older
 // version) is closed to them before anything more is written to it.
-bool fileAppendPrivate(const std::string& path, const std::string& text) {
+bool fileAppendWhole(const std::string& path, const std::string& text) {
     std::string native = fileNativePath(path);
     lastProblem.clear();
     if (!makeFolders(native)) return failedBecause(std::strerror(errno));
@@ -306,9 +327,9 @@ bool fileAppendPrivate(const std::string& path, const std::string& text) {
         return failedBecause("not a plain file");
     int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return failedBecause(std::strerror(errno));
+    errno = 0;
     bool written = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                   ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0) &&
-                   writeAll(fd, text.data(), text.size());
+                   ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0) && appendAll(fd, text);
     if (!written) failedBecause(std::strerror(errno));
     if (close(fd) != 0 && written) return failedBecause(std::strerror(errno));
     return written;

@@ -353,7 +353,7 @@ TEST_F(FeedbackTest, CommentIsKeptBeforeTheMailAndMarkedOnceAccepted) {
     writeFullSettings();
     script({typeAndSend("Gut gemacht")});
     showFeedbackWindow();
-    int kept = fake::logIndexOf("fileAppendPrivate " + localFile);
+    int kept = fake::logIndexOf("fileAppendWhole " + localFile);
     int mailed = fake::logIndexOf("mailSend mail.example.org:587");
     ASSERT_GE(kept, 0);
     ASSERT_GE(mailed, 0);

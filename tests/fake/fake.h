@@ -325,8 +325,8 @@ void setControlValue(int control, int value);
 const std::vector<MailMessage>& mailsSent();
 void setMailAccepts(bool accepts);
 constexpr const char* mailRefusal = "RCPT failed: 550";
-// fileAppendPrivate appends to an in-memory text per path, apart from the
-// files of addFile; logged as "fileAppendPrivate <path>". failAppend(true)
+// fileAppendWhole appends to an in-memory text per path, apart from the
+// files of addFile; logged as "fileAppendWhole <path>". failAppend(true)
 // makes every append fail, with fileLastProblem "Read-only file system".
 std::string appendedText(const std::string& path);
 std::vector<std::string> appendedPaths();

@@ -58,8 +58,8 @@ bool mailSend(const MailMessage& message, std::string& problem) {
     return accepts;
 }
 
-bool fileAppendPrivate(const std::string& path, const std::string& text) {
-    record("fileAppendPrivate " + path);
+bool fileAppendWhole(const std::string& path, const std::string& text) {
+    record("fileAppendWhole " + path);
     if (appendFails) return false;
     appended[fileNativePath(path)] += text;
     return true;

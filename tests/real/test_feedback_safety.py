@@ -2,7 +2,10 @@
 under Xvfb: it is in the local feedback file before the mail is tried (a kill
 during a delivery to a server that never answers loses nothing); a comment
 that can be neither mailed nor written brings a message and the window stays;
-a settings file whose password others can read is refused with the fix."""
+on a full disk the feedback file stays byte for byte as it was, no fragment of
+the entry in it; a settings file whose password others can read is refused
+with the fix."""
+import errno
 import os
 import signal
 import subprocess
@@ -66,6 +69,40 @@ class FeedbackSafetyTest(unittest.TestCase):
             harness.close_window(xvfb, wait_window(xvfb, FEEDBACK_TITLE))
             self.assertEqual(program.wait(WAIT), 0)
         self.assertEqual(self.kept(), "")
+
+    def fill_up(self, folder):
+        """Writes a file into folder until its file system is full."""
+        with open(os.path.join(folder, "filler"), "wb", buffering=0) as filler:
+            try:
+                while True:
+                    filler.write(b"\0" * 4096)
+            except OSError as error:
+                self.assertEqual(error.errno, errno.ENOSPC)
+
+    def test_a_full_disk_leaves_the_feedback_file_as_it_was(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small tmpfs needs root")
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0700", "tmpfs",
+                               self.scratch.data], capture_output=True, text=True, timeout=20)
+        if done.returncode != 0:
+            self.skipTest("mount is not available here: " + done.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", self.scratch.data], timeout=20)
+        os.makedirs(os.path.dirname(self.scratch.feedback_file()), mode=0o700)
+        # The old entries end a little short of a page: the new entry would
+        # fill that page's rest and then meet the full disk.
+        before = ("----- Feedback | 2026-01-01 | an <x@example.org> -----\n" + "alt " * 990 +
+                  "\n\n").encode()
+        with open(self.scratch.feedback_file(), "wb") as f:
+            f.write(before)
+        os.chmod(self.scratch.feedback_file(), 0o600)
+        self.fill_up(self.scratch.data)
+        with at_feedback_window(self.scratch, None) as (xvfb, program):
+            self.type_and_send(xvfb, "passt nicht mehr auf die Platte " * 6)
+            dismiss_message(xvfb, FEEDBACK_MESSAGE_TITLE)
+            harness.close_window(xvfb, wait_window(xvfb, FEEDBACK_TITLE))
+            self.assertEqual(program.wait(WAIT), 0)
+        with open(self.scratch.feedback_file(), "rb") as f:
+            self.assertEqual(f.read(), before)
 
     def test_settings_readable_by_others_are_refused(self):
         with feedback.MailServer(self.scratch.root) as server:
