@@ -57,7 +57,15 @@ void allocationFailed() {
     endShowFailed();
 }
 
+// The X server went away: nothing of the display is left to release or to
+// show the feedback window on; the copy goes, and the exit code is 1.
+[[noreturn]] void endShowWithoutDisplay() {
+    removeTempCopy();
+    processExit(exitFailure);
+}
+
 [[noreturn]] void endShowWith(int exitCode) {
+    if (processDisplayGone()) processEndDisplayLost(); // once, whichever thread comes first
     releaseDisplay();
     if (!processStopRequested() && !options.unattended) showFeedbackWindow();
     removeTempCopy();
@@ -90,4 +98,8 @@ void endShowIfStopped() {
 void endShowWhenMemoryRunsOut() {
     mainThread = std::this_thread::get_id();
     std::set_new_handler(allocationFailed);
+}
+
+void endShowWhenDisplayGoes() {
+    processOnDisplayLost(endShowWithoutDisplay);
 }

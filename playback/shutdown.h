@@ -25,3 +25,7 @@ void endShowIfStopped();
 // From here on a failed allocation on the main thread shows a message and ends
 // the program through endShow instead of aborting it.
 void endShowWhenMemoryRunsOut();
+
+// From here on a lost X server ends the show without the display: no feedback
+// window, the temporary copy removed, exit code 1.
+void endShowWhenDisplayGoes();

@@ -17,12 +17,14 @@
 #include "shell/talk_chooser.h"
 #include "shell/talk_file.h"
 #include "shell/version.h"
+#include "show/build_variant.h"
 #include "show/options.h"
 #include "show/screens.h"
 #include "show/talk.h"
 
 namespace {
 constexpr int exitDone = 0;
+constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 // show.conf is a few lines; a larger file is no settings file and is not read.
 constexpr size_t showConfMaxBytes = 1 << 20;
@@ -110,6 +112,16 @@ bool consoleKnown(const std::string& program) {
                  options.console.c_str());
     for (int i = 0; i < int(monitors.size()); ++i)
         std::fprintf(stderr, "  %s\n", monitorLine(i, monitors[i]).c_str());
+    return false;
+}
+
+// Without DISPLAY every window would fail with a message about the graphics
+// driver; a service started before the session gave it DISPLAY is told so.
+bool xDisplayGiven() {
+    std::string display;
+    if (processEnvironment("DISPLAY", display) && !display.empty()) return true;
+    std::fprintf(stderr, "no X display: set DISPLAY, see %s(1)\n",
+                 kBuild == Build::kiosk ? "velandor-kiosk" : "velandor-presenter");
     return false;
 }
 
@@ -213,6 +225,7 @@ int runProgram(int argc, char* argv[]) {
     }
     if (!readTalk(program, talkFault)) return exitUsage;
     talkUseOwnEffects(talk);
+    if (!xDisplayGiven()) return exitFailure;
     if (!screenKnown(program) || !consoleKnown(program) || !audioDeviceKnown(program))
         return exitUsage;
     runShow();

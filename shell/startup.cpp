@@ -124,6 +124,7 @@ const std::string& mainMoviePath() {
 void runShow() {
     processStart();
     endShowWhenMemoryRunsOut();
+    endShowWhenDisplayGoes();
     createShowRecords();
     chooseShowMonitor();
     chooseConsoleMonitor();

@@ -6,14 +6,17 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 constexpr int maxReleases = 32;
@@ -36,8 +39,35 @@ constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t stopSignal = 0; // written by the handler only
 int wakePipe[2] = {-1, -1};
 
+constexpr int exitDisplayLost = 1;
+constexpr int mainThreadGraceMs = 1000; // for the main thread to end the show after a loss
+constexpr char displayLostLine[] = "display: the X server went away; the show ends\n";
+std::atomic<bool> displayGone{false};
+std::atomic<bool> lostEndTaken{false};
+void (*displayLostEnd)() = nullptr;
+pthread_t mainThread;
+bool mainThreadKnown = false;
+
 int exitCodeFor(int signal) {
+    if (signal == 0 && displayGone.load()) return exitDisplayLost;
     return signal == SIGTERM || signal == 0 ? 0 : 128 + signal;
+}
+
+bool onMainThread() {
+    return !mainThreadKnown || pthread_equal(pthread_self(), mainThread) != 0;
+}
+
+void wakeTheWaits() {
+    int saved = errno;
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = write(wakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Not a busy wait: pause sleeps until a signal, and the process ends meanwhile.
+[[noreturn]] void parkForever() {
+    for (;;)
+        pause();
 }
 
 // Only async-signal-safe work: a flag, one byte into the pipe, and on a
@@ -45,10 +75,7 @@ int exitCodeFor(int signal) {
 void onStopSignal(int signal) {
     if (stopSignal != 0) _exit(exitCodeFor(stopSignal));
     stopSignal = signal;
-    int saved = errno;
-    char byte = 1;
-    [[maybe_unused]] ssize_t written = write(wakePipe[1], &byte, 1);
-    errno = saved;
+    wakeTheWaits();
 }
 
 void takeOverStopSignals() {
@@ -77,6 +104,8 @@ void processSetUpMemory() {
 }
 
 void processStart() {
+    mainThread = pthread_self();
+    mainThreadKnown = true;
     // A reader that went away (a closed pipe on standard output) must not end the show.
     std::signal(SIGPIPE, SIG_IGN);
     takeOverStopSignals();
@@ -86,7 +115,35 @@ void processStart() {
 }
 
 bool processStopRequested() {
-    return stopSignal != 0;
+    return stopSignal != 0 || displayGone.load(std::memory_order_relaxed);
+}
+
+void processOnDisplayLost(void (*end)()) {
+    displayLostEnd = end;
+}
+
+bool processDisplayGone() {
+    return displayGone.load();
+}
+
+void processEndDisplayLost() {
+    if (lostEndTaken.exchange(true)) parkForever();
+    if (displayLostEnd) displayLostEnd();
+    processExit(exitDisplayLost);
+}
+
+void processDisplayLost() {
+    if (!displayGone.exchange(true)) {
+        [[maybe_unused]] ssize_t told =
+            write(STDERR_FILENO, displayLostLine, sizeof displayLostLine - 1);
+        wakeTheWaits();
+    }
+    if (!onMainThread()) {
+        timespec grace{mainThreadGraceMs / 1000, (mainThreadGraceMs % 1000) * 1000000L};
+        while (nanosleep(&grace, &grace) != 0 && errno == EINTR) {
+        }
+    }
+    processEndDisplayLost();
 }
 
 int processStopExitCode() {
@@ -110,8 +167,10 @@ bool processEnvironment(const std::string& name, std::string& value) {
 
 // Releases in reverse order, then ends at once: threads still running (the
 // preload copy) end with the process, and no static destructor races them.
+// After a display loss nothing is released: the releases talk to the server
+// or wait for a library's threads, one of which may stand parked in Xlib.
 void processExit(int code) {
-    while (releaseCount > 0) {
+    while (releaseCount > 0 && !displayGone.load()) {
         void (*release)() = releases[--releaseCount];
         release();
     }

@@ -7,6 +7,7 @@
 #include "platform/sdl2/sdl_fonts.h"
 #include "platform/sdl2/sdl_shm.h"
 #include "platform/x11/x11_direct.h"
+#include "platform/x11/x11_errors.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -213,6 +214,7 @@ bool displayInit() {
     }
     videoReady = true;
     processOnExit(releaseVideo);
+    x11ErrorsNonFatal(); // SDL's video start may have put handlers of its own in place
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_errors.h"
 
+#include "platform/posix/stop_wake.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -14,8 +16,14 @@ int reportXError(Display* display, XErrorEvent* error) {
     std::fprintf(stderr, "X error ignored: %s (request %d)\n", text, int(error->request_code));
     return 0;
 }
+
+// Xlib ends the process when this returns, so it never does.
+int connectionLost(Display*) {
+    processDisplayLost();
+}
 } // namespace
 
 void x11ErrorsNonFatal() {
     XSetErrorHandler(reportXError);
+    XSetIOErrorHandler(connectionLost);
 }

@@ -108,6 +108,37 @@ TEST_P(StopRequest, EveryPhaseEndsInOrderAtOnceWithTheRequestsExitCode) {
     }
 }
 
+// The X server gone in each phase: the show ends at once with exit code 1,
+// without touching the display (nothing of it is left) or offering the
+// feedback window, the preload waited for and its copy removed; the end runs
+// once.
+TEST_F(ShowTest, ALostDisplayEndsEveryPhaseWithExit1AndTheCopyRemoved) {
+    for (const StopCase& phase : phases(0)) {
+        SCOPED_TRACE(phase.name);
+        prepareShow();
+        fake::addFile(tempCopy, "a copy");
+        phase.arrange();
+        // In place of the phase's own request, at the same moment.
+        fake::onExamination([](int examination) {
+            if (examination == stopAtExamination) fake::loseDisplay();
+        });
+        fake::onWindowWait([](int wait) {
+            if (wait == 2) fake::loseDisplay();
+        });
+        if (std::string(phase.name) == "finale") fake::loseDisplay();
+        endShowWhenDisplayGoes();
+        EXPECT_EQ(runToExit(phase.run), 1);
+        EXPECT_EQ(fake::logStartingWith("processEndDisplayLost").size(), 1u);
+        EXPECT_EQ(fake::logIndexOf("displayClose"), -1);
+        // The kiosk's finale lets the talk's movie go as it begins, before it looks for a stop.
+        if (std::string(phase.name) != "finale") {
+            EXPECT_EQ(fake::logIndexOf("movieRelease 0"), -1);
+        }
+        EXPECT_EQ(fake::logIndexOf("windowOpen 1 452 280 587 446 Feedback"), -1);
+        EXPECT_FALSE(fake::fileExistsNow(tempCopy));
+    }
+}
+
 char* volatile allocated = nullptr;               // keeps the allocation from being left out
 volatile size_t impossibleSize = size_t(1) << 62; // bytes; read at run time
 

@@ -298,9 +298,12 @@ bool processStarted();
 // A stop request from outside, as a signal makes it: from now on
 // processStopRequested is true and processStopExitCode answers exitCode.
 void requestStop(int exitCode);
+// The X server goes away: processDisplayGone is true from now on, and a stop is
+// requested with exit code 1 (unless one was already).
+void loseDisplay();
 bool secretKept();                    // processKeepSecret was called
 void setErrorTerminal(bool terminal); // what processErrorIsTerminal answers; false at first
-// What processEnvironment answers for name; no variable is set at first.
+// What processEnvironment answers for name; only DISPLAY (":0") is set at first.
 void setEnvironment(const std::string& name, const std::string& value);
 
 // ---- Window scripts (launcher, feedback window) -------------------------------

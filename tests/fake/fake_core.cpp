@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "platform/chatter.h"
@@ -23,6 +24,9 @@ bool stopRequested = false;
 int stopExitCode = 0;
 bool secret = false;
 bool errorTerminal = false;
+bool displayGone = false;
+bool lostEndTaken = false;
+void (*displayLostEnd)() = nullptr;
 } // namespace
 
 namespace fake {
@@ -36,7 +40,7 @@ void reset() {
     clockMs = 0;
     timeOfDaySeconds = 0;
     utcText = defaultUtcText;
-    environment.clear();
+    environment = {{"DISPLAY", ":0"}}; // as on a desktop
     chatterShown = false;
     autoAdvanceMs = 0;
     failureSwitches = Failures{};
@@ -45,6 +49,9 @@ void reset() {
     stopExitCode = 0;
     secret = false;
     errorTerminal = false;
+    displayGone = false;
+    lostEndTaken = false;
+    displayLostEnd = nullptr;
     internal::resetMovies();
     internal::resetSounds();
     internal::resetInput();
@@ -134,6 +141,10 @@ bool secretKept() {
 void setErrorTerminal(bool terminal) {
     errorTerminal = terminal;
 }
+void loseDisplay() {
+    displayGone = true;
+    if (!stopRequested) requestStop(1);
+}
 
 } // namespace fake
 
@@ -189,6 +200,23 @@ bool processStopRequested() {
 
 int processStopExitCode() {
     return stopExitCode;
+}
+
+void processOnDisplayLost(void (*end)()) {
+    displayLostEnd = end;
+}
+
+bool processDisplayGone() {
+    return displayGone;
+}
+
+// The fake has one thread: a second run would be another thread's, which parks.
+void processEndDisplayLost() {
+    if (lostEndTaken) throw std::logic_error("the display loss's end ran twice");
+    lostEndTaken = true;
+    fake::internal::record("processEndDisplayLost");
+    if (displayLostEnd) displayLostEnd();
+    processExit(1);
 }
 
 void processKeepSecret() {
