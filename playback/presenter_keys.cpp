@@ -9,6 +9,7 @@
 #include "platform/movie.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
+#include "show/build_variant.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
@@ -71,15 +72,29 @@ void digitKeys() {
     if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
 }
 
+// Where the show stands on hold `hold` now: the controller holds it there.
+bool standingOn(int hold) {
+    return show.targetHold == hold && show.currentFrame == holdSlot(hold).frame;
+}
+
 // A jump to a hold (a remote's, G NUMBER Return, the console's overview) goes
-// only where the talk has that hold. One back lands before it as Back does, so
-// that the movie plays into it: the controller never moves the movie backward.
+// only where the talk has that hold, and ends on that hold's picture: a black
+// screen comes back, and a hold at or behind the show is reached as Back
+// reaches one, from backLeadFrames before it, so that the movie plays into it
+// (the controller never moves the movie backward). Kiosk: the hold gets a
+// wait of its own once reached, not the rest of one still running.
 void holdJump() {
     int hold = inputHoldJump();
     if (hold < 0 || holdSlot(hold).active != 1) return;
-    show.targetHold = hold;
+    if (show.screenBlack) setBlack(0);
+    if (kBuild == Build::kiosk) {
+        show.holdReached = 0;
+        show.advanceStage = AdvanceStage::idle;
+    }
     int frame = holdSlot(hold).frame;
-    if (frame >= show.currentFrame) return;
+    bool behind = frame <= show.currentFrame && !standingOn(hold);
+    show.targetHold = hold;
+    if (!behind) return;
     show.currentFrame = frame > backLeadFrames ? frame - backLeadFrames : 0;
     movieMoveTo(mainMovie, show.currentFrame);
 }
