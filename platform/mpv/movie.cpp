@@ -289,17 +289,6 @@ bool hasVideo(Movie& m) {
     return mpv_get_property(m.mpv, "width", MPV_FORMAT_INT64, &width) >= 0 && width > 0;
 }
 
-void exactSeek(Movie& m, int frame) {
-    std::string seconds = std::to_string(mpvExactSeekSeconds(m.firstPts, m.fps, frame));
-    const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
-    if (mpv_command(m.mpv, command) < 0) return;
-    m.seeking = true;
-    m.positionMoved = true;
-    m.seekTarget = frame;
-    m.endReached = false;
-    m.atStart = frame == 0;
-}
-
 void takeEvent(Movie& m, const mpv_event& event) {
     if (event.event_id == MPV_EVENT_HOOK) chooseDecoderThreads(m, event); // never left waiting
     if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
@@ -319,6 +308,23 @@ void drainEvents(Movie& m) {
         if (event->event_id == MPV_EVENT_NONE) return;
         takeEvent(m, *event);
     }
+}
+
+// A restart still queued when the seek was asked for belongs to an earlier
+// seek (the player tells one restart for the last of several seeks): taken
+// now, it cannot count as this seek's landing, after which the position read
+// would still be the earlier seek's (a Back would be taken as at its hold
+// already, and the picture left where Back starts).
+void exactSeek(Movie& m, int frame) {
+    std::string seconds = std::to_string(mpvExactSeekSeconds(m.firstPts, m.fps, frame));
+    const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
+    if (mpv_command(m.mpv, command) < 0) return;
+    drainEvents(m);
+    m.seeking = true;
+    m.positionMoved = true;
+    m.seekTarget = frame;
+    m.endReached = false;
+    m.atStart = frame == 0;
 }
 
 // A movie that stands loaded and stopped while another one plays (the talk's,
