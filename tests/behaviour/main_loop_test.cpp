@@ -110,7 +110,7 @@ const WaitCase waitCases[] = {
          show.mainStartAt = clockDeadline(300);
      },
      oneTick},
-    {"AConsoleAskedFor", [] { options.console = "1"; }, oneTick},
+    {"AConsoleAskedFor", [] { options.console = std::string(1, '1'); }, oneTick},
     {"ARemoteListens", [] { remoteControls.pageStarted = 1; }, oneTick},
     {"TheNextLookAtTheMonitors",
      [] {

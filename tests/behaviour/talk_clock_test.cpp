@@ -127,10 +127,14 @@ TEST(TalkClockTexts, DurationsAndTimesOfDay) {
           Case{"25h", -1, -1},        Case{"123:00:00", -1, -1}}) {
         int32_t seconds = -1;
         EXPECT_EQ(talkDurationSeconds(c.text, seconds), c.duration >= 0) << c.text;
-        if (c.duration >= 0) EXPECT_EQ(seconds, c.duration) << c.text;
+        if (c.duration >= 0) {
+            EXPECT_EQ(seconds, c.duration) << c.text;
+        }
         seconds = -1;
         EXPECT_EQ(talkTimeOfDaySeconds(c.text, seconds), c.timeOfDay >= 0) << c.text;
-        if (c.timeOfDay >= 0) EXPECT_EQ(seconds, c.timeOfDay) << c.text;
+        if (c.timeOfDay >= 0) {
+            EXPECT_EQ(seconds, c.timeOfDay) << c.text;
+        }
     }
 }
 
