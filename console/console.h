@@ -75,3 +75,4 @@ constexpr const char* consoleAheadText = "vor dem Plan";     // after the time
 // (its clocks run by the second and its stills come in the background), -1
 // without one.
 int consoleDueIn();
+constexpr const char* consoleRemoteFullText = "Keine weiteren Handys: alle Plätze gekoppelt";

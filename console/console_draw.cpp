@@ -181,6 +181,8 @@ void drawRemotePairing() {
     drawQrCode(columnX, qrY);
     text(columnX, pinY, consoleMediumFont, white, "PIN " + remotePairingShown.pin);
     text(columnX, urlY, consoleSmallFont, dimColour, remotePairingShown.url);
+    if (remotePairingShown.full != 0) // below the address, where nothing else stands
+        text(columnX, urlY + 40, consoleSmallFont, white, consoleRemoteFullText);
 }
 
 // Every registered hold as a numbered box; the current one marked.

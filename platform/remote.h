@@ -43,19 +43,33 @@ struct RemoteStatus {
     bool operator==(const RemoteStatus&) const = default;
 };
 
+constexpr int remotePinDigits = 10; // a PIN's length: a guess has 1 chance in 10^10
+
 // The phone's page. Main thread only, apart from the listener's own thread.
 struct RemoteListen {
     int port = 0;         // TCP port
     std::string bind;     // addresses to listen on, comma-separated; "": every address
     std::string certFile; // with keyFile: HTTPS; both "": plain HTTP
     std::string keyFile;
+    std::string pin;        // the user's own PIN (ten digits); "": one is made for this run
+    bool pinToFile = false; // the PIN is kept in remotePinFileName under $XDG_RUNTIME_DIR
 };
+constexpr const char* remotePinFileName = "velandor-remote-pin"; // mode 0600, rewritten on a change
 struct RemoteAccess {
-    std::string pin; // six digits, made afresh for this run; show it to the speaker only
+    std::string pin; // ten digits, the user's or made afresh; show it to the speaker only
     std::vector<std::string> urls; // where a phone finds the page
+    std::string pinFile;           // where the PIN is kept; "": nowhere
 };
 // false: nothing listens (the reason is one line on standard error)
 bool remoteStart(const RemoteListen& listen, RemoteAccess& access);
+// Main thread, once a tick: a listener that has not served for some seconds
+// is stopped and started afresh (one line on standard error says so).
+void remoteWatch();
+// How often the pairing changed since the start: its PIN was replaced after
+// too many wrong ones, or the bound of paired devices was reached. Any thread.
+int32_t remotePairingChanges();
+// The pairing as it is now: the PIN, and full when no more devices are taken.
+void remotePairingNow(std::string& pin, bool& full);
 bool remoteTake(RemoteCommand& command);        // the oldest command not yet taken; false: none
 void remotePublish(const RemoteStatus& status); // sent to every paired page at once
 // The picture the page shows of the next hold: the still of that hold

@@ -40,12 +40,22 @@ int usageFailure(const std::string& program, const std::string& error) {
     return exitUsage;
 }
 
+// A PIN in show.conf is a secret: the file must be the user's alone.
+bool remotePinKept(const std::string& path, const std::vector<Setting>& given, std::string& error) {
+    bool pin = false;
+    for (const Setting& s : given)
+        pin |= s.id == OptionId::remotePin;
+    if (!pin || !fileReadableByOthers(path)) return true;
+    error = path + ": holds remotePin but others may read it (chmod 600 " + path + ")";
+    return false;
+}
+
 // show.conf, when there is one; false with `error` naming the file and line.
 bool readShowConf(std::vector<Setting>& given, std::string& error) {
     std::string path = showConfPath();
     std::string text;
     if (path.empty() || !fileReadText(path, text, showConfMaxBytes)) return true;
-    if (parseShowConf(text, given, error)) return true;
+    if (parseShowConf(text, given, error)) return remotePinKept(path, given, error);
     error = path + ": " + error;
     return false;
 }

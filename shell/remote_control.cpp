@@ -105,17 +105,46 @@ void tellState() {
     if (r.oscStarted != 0) oscPublish(status);
 }
 
+// Attended, the PIN is shown on the terminal and the console; unattended it
+// never goes to standard error (a journal others may read): it is the user's
+// own from show.conf, or kept in a file only the user can read.
 void startPage() {
-    RemoteListen listen{options.remotePort, options.remoteBind, options.remoteCert,
-                        options.remoteKey};
+    bool attended = !options.unattended;
+    RemoteListen listen{options.remotePort, options.remoteBind,
+                        options.remoteCert, options.remoteKey,
+                        options.remotePin,  !attended && options.remotePin.empty()};
     RemoteAccess access;
     if (!remoteStart(listen, access)) return;
     remoteControls.pageStarted = 1;
-    remotePairingShown.pin = access.pin;
+    remoteControls.toldPairing = remotePairingChanges();
+    remotePairingShown.pin = attended ? access.pin : "";
     remotePairingShown.url = access.urls.empty() ? "" : access.urls.front();
-    std::fprintf(stderr, "remote control: PIN %s; open on a phone:\n", access.pin.c_str());
+    if (attended)
+        std::fprintf(stderr, "remote control: PIN %s; open on a phone:\n", access.pin.c_str());
+    else if (!access.pinFile.empty())
+        std::fprintf(stderr, "remote control: the PIN is in %s; open on a phone:\n",
+                     access.pinFile.c_str());
+    else
+        std::fprintf(stderr, "remote control: the PIN is show.conf's; open on a phone:\n");
     for (const std::string& url : access.urls)
         std::fprintf(stderr, "  %s\n", url.c_str());
+}
+
+// A PIN replaced after too many wrong ones is shown where the old one was
+// (the file is the listener's); the bound of paired devices is told once.
+void tellPairing() {
+    int32_t changes = remotePairingChanges();
+    if (changes == remoteControls.toldPairing) return;
+    remoteControls.toldPairing = changes;
+    std::string pin;
+    bool full = false;
+    remotePairingNow(pin, full);
+    bool attended = !options.unattended;
+    if (attended && pin != remotePairingShown.pin)
+        std::fprintf(stderr, "remote control: too many wrong PINs; the new PIN is %s\n",
+                     pin.c_str());
+    if (attended) remotePairingShown.pin = pin;
+    remotePairingShown.full = full ? 1 : 0;
 }
 
 void startOsc() {
@@ -148,6 +177,10 @@ bool remoteCommandCounts(const RemoteCommand& command, int32_t now) {
 
 void remoteControlStep() {
     if (remoteControls.pageStarted == 0 && remoteControls.oscStarted == 0) return;
+    if (remoteControls.pageStarted != 0) {
+        remoteWatch();
+        tellPairing();
+    }
     takeCommands();
     tellState();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/command_line.h"
+#include "platform/remote.h"
 #include "show/settings_file.h"
 #include "show/talk_clock.h"
 #include "show/user_config.h"
@@ -81,6 +82,10 @@ constexpr OptionRow optionTable[] = {
      TomlKind::text, true},
     {OptionId::chooseTalk, "choose-talk", nullptr, nullptr,
      "choose the talk's folder in a folder chooser first, opened at the last one chosen"},
+    // Rows of show.conf only, last, so that the command line's table (which
+    // leaves them out) keeps every other row's index. A secret is never on a
+    // command line, which every user of the machine may read.
+    {OptionId::remotePin, nullptr, "remotePin", "DIGITS", "the remote control's own PIN"},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 
@@ -109,13 +114,14 @@ std::vector<SettingsKey> confKeys() {
 std::vector<CommandLineOption> commandLineTable() {
     std::vector<CommandLineOption> table;
     for (const OptionRow& row : optionTable)
-        table.push_back(CommandLineOption{row.longName,
-                                          row.valueOptional ? OptionValue::optional
-                                          : row.valueName   ? OptionValue::required
-                                                            : OptionValue::none,
-                                          row.id == OptionId::help      ? 'h'
-                                          : row.id == OptionId::version ? 'V'
-                                                                        : '\0'});
+        if (row.longName)
+            table.push_back(CommandLineOption{row.longName,
+                                              row.valueOptional ? OptionValue::optional
+                                              : row.valueName   ? OptionValue::required
+                                                                : OptionValue::none,
+                                              row.id == OptionId::help      ? 'h'
+                                              : row.id == OptionId::version ? 'V'
+                                                                            : '\0'});
     return table;
 }
 
@@ -187,6 +193,12 @@ bool applyValue(OptionId id, const std::string& value, ShowOptions& o) {
         return true;
     case OptionId::remoteKey:
         o.remoteKey = value;
+        return true;
+    case OptionId::remotePin:
+        if (value.size() != size_t(remotePinDigits) ||
+            value.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        o.remotePin = value;
         return true;
     case OptionId::osc:
         return portValue(value, o.oscPort);
@@ -277,8 +289,9 @@ bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::st
         const OptionRow* row = rowOf(s.id);
         if (!row) continue;
         if (!applyOne(*row, s.value, into)) {
-            error =
-                std::string("bad value for --") + row->longName + ": " + quoted(s.value.c_str());
+            error = row->longName ? std::string("bad value for --") + row->longName
+                                  : std::string("bad value for ") + row->confKey;
+            error += ": " + quoted(s.value.c_str());
             return false;
         }
     }
@@ -294,6 +307,7 @@ void applyDefaults(const std::vector<Setting>& given, ShowOptions& into) {
 std::string usageText(const std::string& program) {
     std::string text = "Usage: " + program + " [OPTION]...\nOptions:\n";
     for (const OptionRow& row : optionTable) {
+        if (!row.longName) continue;
         std::string name = std::string("  --") + row.longName;
         if (row.valueName)
             name += row.valueOptional ? std::string(" [") + row.valueName + "]"

@@ -39,6 +39,7 @@ struct ShowOptions {
     std::string remoteBind; // its addresses, comma-separated; "": every address
     std::string remoteCert; // with remoteKey: HTTPS; PEM files
     std::string remoteKey;
+    std::string remotePin;   // show.conf only: the user's own PIN; "": one made for each run
     int oscPort = 0;         // a control desk's OSC (UDP)
     std::string oscBind;     // "": 127.0.0.1
     std::string oscFeedback; // HOST:PORT for the answers; "": the last sender
@@ -75,6 +76,7 @@ enum class OptionId {
     remoteBind,
     remoteCert,
     remoteKey,
+    remotePin,
     osc,
     oscBind,
     oscFeedback,

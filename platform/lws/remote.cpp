@@ -1,10 +1,13 @@
 #include "platform/remote.h"
 
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <libwebsockets.h>
 #include <net/if.h>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/lws/remote_guard.h"
 #include "platform/lws/remote_page.h"
 #include "platform/posix/command_queue.h"
 #include "platform/posix/pairing.h"
@@ -29,7 +33,9 @@ namespace {
 constexpr size_t formLimit = 64;    // bytes of the PIN form read
 constexpr size_t headerLimit = 512; // bytes of a request header read
 constexpr int lockoutSeconds = pinLockoutMs / 1000;
-constexpr int pictureWidth = 480; // pixels at most: a phone's width, some tens of KB as PNG
+constexpr int pictureWidth = 480;   // pixels at most: a phone's width, some tens of KB as PNG
+constexpr int32_t beatMs = 1000;    // the listener's heartbeat
+constexpr int32_t stalledMs = 5000; // without a beat for this long it is started afresh
 
 struct Shared { // main thread and listener thread, under `lock`
     std::mutex lock;
@@ -42,16 +48,35 @@ struct Shared { // main thread and listener thread, under `lock`
     bool stillPending = false;
     std::string picture; // PNG bytes; "" with nothing pending: none
     uint64_t generation = 0;
+    std::string pin;   // the pairing's PIN now
+    bool full = false; // no more devices are paired
 };
 Shared shared;
 CommandQueue commands;
+std::atomic<int32_t> pairingChanges{0};
 
 // The listener thread's own, set before it starts.
 Pairing pairing;
 lws_context* context = nullptr;
+// Each context made is numbered (its user pointer); only the current one serves.
+std::atomic<uintptr_t> serving{0};
 std::thread* listener = nullptr;
 std::atomic<bool> stopping{false};
 bool tls = false;
+RemoteListen listening;               // as started, for a fresh start
+std::vector<std::string> servedHosts; // what a Host header may name
+bool everyAddress = false;            // served hosts are the machine's, which may change
+std::string pinFile;                  // where the PIN is kept; "": nowhere
+struct BeatTimer;
+BeatTimer* beatTimer = nullptr;
+
+// The main thread's watch over the listener.
+struct Watch {
+    uint64_t beats = 0;
+    int32_t since = 0; // ShowClock ms of the last beat seen
+    bool started = false;
+};
+Watch watch;
 
 // One HTTP request's answer, in the session memory lws gives each connection
 // (zeroed, so plain data only).
@@ -62,6 +87,8 @@ struct Session {
     char form[formLimit];
     size_t formLength;
     bool pinForm;       // the body that follows is the PIN form's
+    bool answered;      // the one answer of this connection is under way
+    bool sent;          // ... and written: the connection ends once lws has sent it
     std::string* owned; // a long body (a picture) copied for this answer; freed once sent
 };
 
@@ -86,6 +113,18 @@ bool isPost(lws* wsi) {
     return lws_hdr_total_length(wsi, WSI_TOKEN_POST_URI) > 0;
 }
 
+std::vector<std::string> machineAddresses();
+
+// A Host header of a name this listener serves. Served on every address, the
+// machine's addresses are read again when one is not known (a new lease).
+bool hostAllowed(lws* wsi) {
+    std::string host = header(wsi, WSI_TOKEN_HOST);
+    if (remoteHostAllowed(host, servedHosts, listening.port)) return true;
+    if (!everyAddress) return false;
+    servedHosts = machineAddresses();
+    return remoteHostAllowed(host, servedHosts, listening.port);
+}
+
 bool originAllowed(lws* wsi) {
     return remoteOriginAllowed(header(wsi, WSI_TOKEN_ORIGIN), header(wsi, WSI_TOKEN_HOST), tls);
 }
@@ -96,10 +135,19 @@ bool paired(lws* wsi) {
     return pairingKnows(pairing, token);
 }
 
-// Headers now, the body when lws says the connection can take it.
+// Headers now, the body when lws says the connection can take it. One
+// request per connection: the answer ends it, and the transaction is never
+// completed, which is what would let lws parse a request it buffered behind
+// this one. A request that lws 4.1 parses from that buffer (pipelining) and
+// that carries a body makes it read the request's own buffered header bytes
+// as its body, over and over, consuming nothing (lws_http_action's loop over
+// the buffer), so no second request may ever reach its parser. (Stopping the
+// reading with rx flow control is no way: lws then writes nothing either.)
 int answer(lws* wsi, unsigned status, const char* type, const char* body, size_t length,
            const std::string& extraName = "", const std::string& extraValue = "") {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    if (s->answered) return -1;
+    s->answered = true;
     unsigned char buffer[LWS_PRE + 1024];
     unsigned char *start = buffer + LWS_PRE, *p = start, *end = buffer + sizeof buffer - 1;
     static const std::string policy =
@@ -112,7 +160,7 @@ int answer(lws* wsi, unsigned status, const char* type, const char* body, size_t
     };
     if (lws_add_http_common_headers(wsi, status, type, length, &p, end) ||
         add("cache-control:", "no-store") || add("x-content-type-options:", "nosniff") ||
-        add("content-security-policy:", policy) ||
+        add("content-security-policy:", policy) || add("connection:", "close") ||
         (!extraName.empty() && add(extraName.c_str(), extraValue)) ||
         lws_finalize_write_http_header(wsi, start, &p, end))
         return 1;
@@ -177,15 +225,40 @@ int answerPicture(lws* wsi) {
     return answer(wsi, 200, "image/png", s->owned->data(), s->owned->size());
 }
 
+// The PIN replaced or the bound of devices reached: told to the main thread
+// and, for a run nobody attends, written to the PIN file.
+void pairingChanged(const std::string& pinBefore, bool fullBefore) {
+    bool full = pairing.tokens.size() >= tokensKept;
+    if (pairing.pin == pinBefore && full == fullBefore) return;
+    if (pairing.pin != pinBefore && !pinFile.empty()) guardWritePinFile(pinFile, pairing.pin);
+    if (full && !fullBefore)
+        guardTell(std::to_string(tokensKept) + " devices are paired: no more are taken");
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        shared.pin = pairing.pin;
+        shared.full = full;
+    }
+    pairingChanges.fetch_add(1);
+}
+
 int answerPin(lws* wsi) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
-    std::string token;
-    PinAnswer result =
-        pairingTry(pairing, peerAddress(wsi), remoteFormPin(std::string(s->form, s->formLength)),
-                   clockNow(), token);
+    std::string token, pinBefore = pairing.pin;
+    bool fullBefore = pairing.tokens.size() >= tokensKept;
+    int32_t now = clockNow();
+    PinAnswer result = pairingTry(pairing, peerAddress(wsi),
+                                  remoteFormPin(std::string(s->form, s->formLength)), now, token);
+    pairingChanged(pinBefore, fullBefore);
     if (result == PinAnswer::locked)
         return answerText(wsi, 429, "too many wrong PINs: wait a minute",
                           "retry-after:", std::to_string(lockoutSeconds));
+    if (result == PinAnswer::refused) {
+        int32_t wait = (pairingWaitMs(pairing, now) + 999) / 1000;
+        return answerText(wsi, 429, "too many wrong PINs from the network: wait a little",
+                          "retry-after:", std::to_string(wait < 1 ? 1 : wait));
+    }
+    if (result == PinAnswer::full)
+        return answerText(wsi, 503, "no more devices can be paired in this run");
     if (result == PinAnswer::wrong) return answerText(wsi, 401, "wrong PIN");
     std::string cookie = std::string(remoteCookieName) + "=" + token +
                          "; Path=/; HttpOnly; SameSite=Strict" + (tls ? "; Secure" : "");
@@ -195,6 +268,7 @@ int answerPin(lws* wsi) {
 // Everything but the page and the PIN form needs a paired device.
 int request(lws* wsi, const std::string& path) {
     bool post = isPost(wsi);
+    if (!hostAllowed(wsi)) return answerText(wsi, 403, "foreign host");
     if (!originAllowed(wsi)) return answerText(wsi, 403, "foreign origin");
     if (!post && path == "/")
         return answer(wsi, 200, "text/html; charset=utf-8", remotePage, std::strlen(remotePage));
@@ -217,16 +291,22 @@ int request(lws* wsi, const std::string& path) {
     return answerText(wsi, 200, "ok");
 }
 
+// The body in one write; lws keeps what the socket did not take and calls
+// again once it has sent it, and then the connection ends.
 int writeBody(lws* wsi) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
+    if (s->sent) return lws_partial_buffered(wsi) ? 0 : -1;
     if (!s->body) return 0;
     std::string out(LWS_PRE, '\0');
     out.append(s->body, s->length);
     s->body = nullptr;
+    s->sent = true;
     freeOwned(s);
     auto* data = reinterpret_cast<unsigned char*>(out.data()) + LWS_PRE;
     if (lws_write(wsi, data, s->length, LWS_WRITE_HTTP_FINAL) != int(s->length)) return -1;
-    return lws_http_transaction_completed(wsi) ? -1 : 0;
+    if (!lws_partial_buffered(wsi)) return -1;
+    lws_callback_on_writable(wsi);
+    return 0;
 }
 
 void takeForm(lws* wsi, const void* in, size_t len) {
@@ -240,20 +320,43 @@ void takeForm(lws* wsi, const void* in, size_t len) {
 // Only a paired page of the same origin may open the live state.
 bool liveAllowed(lws* wsi) {
     std::string origin = header(wsi, WSI_TOKEN_ORIGIN);
-    return !origin.empty() && originAllowed(wsi) && paired(wsi);
+    return !origin.empty() && hostAllowed(wsi) && originAllowed(wsi) && paired(wsi);
 }
 
 extern const lws_protocols protocols[];
 
+bool current(lws* wsi) {
+    return reinterpret_cast<uintptr_t>(lws_context_user(lws_get_context(wsi))) == serving.load();
+}
+
+// Connections counted from the accept on; the wsi's end is the count's end.
+int connectionCallback(lws* wsi, lws_callback_reasons reason, void* in) {
+    if (reason == LWS_CALLBACK_FILTER_NETWORK_CONNECTION)
+        return guardAdmit(int(reinterpret_cast<intptr_t>(in))) ? 0 : 1;
+    if (reason == LWS_CALLBACK_SERVER_NEW_CLIENT_INSTANTIATED)
+        guardOpened(wsi, lws_get_socket_fd(wsi));
+    if (reason == LWS_CALLBACK_WSI_DESTROY) guardClosed(wsi);
+    return 0;
+}
+
 int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+    // A listener given up for a fresh one serves nothing more.
+    if (!current(wsi)) return -1;
     switch (reason) {
+    case LWS_CALLBACK_FILTER_NETWORK_CONNECTION:
+    case LWS_CALLBACK_SERVER_NEW_CLIENT_INSTANTIATED:
+    case LWS_CALLBACK_WSI_DESTROY:
+        return connectionCallback(wsi, reason, in);
     case LWS_CALLBACK_HTTP:
+        guardRequested(wsi);
         return request(wsi, static_cast<const char*>(in));
     case LWS_CALLBACK_HTTP_BODY:
-        takeForm(wsi, in, len);
+        if (!static_cast<Session*>(user)->answered) takeForm(wsi, in, len);
         return 0;
-    case LWS_CALLBACK_HTTP_BODY_COMPLETION:
-        return static_cast<Session*>(user)->pinForm ? answerPin(wsi) : 0;
+    case LWS_CALLBACK_HTTP_BODY_COMPLETION: {
+        Session* s = static_cast<Session*>(user);
+        return s->pinForm && !s->answered ? answerPin(wsi) : 0;
+    }
     case LWS_CALLBACK_HTTP_WRITEABLE:
         return writeBody(wsi);
     case LWS_CALLBACK_CLOSED_HTTP:
@@ -281,8 +384,10 @@ int sendState(lws* wsi) {
 }
 
 int liveCallback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t) {
+    if (!current(wsi)) return -1;
     switch (reason) {
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        guardRequested(wsi);
         return liveAllowed(wsi) ? 0 : 1;
     case LWS_CALLBACK_ESTABLISHED:
         lws_callback_on_writable(wsi);
@@ -373,9 +478,84 @@ bool addListener(const RemoteListen& listen, const std::string& address, int num
     return false;
 }
 
-void serve() {
-    while (!stopping.load())
-        lws_service(context, 0);
+// One per context, so that a context given up keeps its own.
+struct BeatTimer {
+    lws_sorted_usec_list_t sul; // first: the timer's callback gets its address
+    lws_context* owner;
+    uintptr_t number; // the owner's
+};
+
+// Beats once a second on the listener's own thread, so that poll wakes for it.
+void beat(lws_sorted_usec_list_t* sul) {
+    BeatTimer* timer = reinterpret_cast<BeatTimer*>(sul);
+    if (serving.load() != timer->number) return;
+    guardBeat();
+    lws_sul_schedule(timer->owner, 0, &timer->sul, beat, beatMs * LWS_US_PER_MS);
+}
+
+void serve(lws_context* mine, BeatTimer* timer) {
+    pthread_setname_np(pthread_self(), "remote");
+    lws_sul_schedule(mine, 0, &timer->sul, beat, beatMs * LWS_US_PER_MS);
+    uintptr_t number = timer->number;
+    while (!stopping.load() && serving.load() == number)
+        lws_service(mine, 0);
+}
+
+// The listening sockets of the context just made: those on the port that
+// accept connections.
+std::vector<int> listeningSockets(int port) {
+    std::vector<int> out;
+    for (int fd = 3; fd < 4096; ++fd) {
+        int accepting = 0;
+        socklen_t size = sizeof accepting;
+        sockaddr_storage local{};
+        socklen_t localSize = sizeof local;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting)
+            continue;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
+        int own = local.ss_family == AF_INET6
+                      ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                      : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        if (own == port) out.push_back(fd);
+    }
+    return out;
+}
+std::vector<int> ownListeners;
+
+// The PIN file's place: $XDG_RUNTIME_DIR, the user's own folder for a
+// session's files (owner only, emptied at log-out); "" without one.
+std::string runtimePinFile() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || dir[0] != '/') return "";
+    return std::string(dir) + "/" + remotePinFileName;
+}
+
+// A context with a listener on each address asked for, served on a thread
+// of its own; false with the reason told.
+bool startListening() {
+    lws_context_creation_info info{};
+    info.options =
+        LWS_SERVER_OPTION_EXPLICIT_VHOSTS | (tls ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0);
+    uintptr_t number = serving.load() + 1;
+    info.user = reinterpret_cast<void*>(number);
+    serving = number;
+    context = lws_create_context(&info);
+    if (!context) {
+        std::fprintf(stderr, "remote control: libwebsockets cannot start\n");
+        return false;
+    }
+    std::vector<std::string> binds = bindAddresses(listening.bind);
+    for (size_t i = 0; i < binds.size(); ++i)
+        if (!addListener(listening, binds[i], int(i))) {
+            lws_context_destroy(context);
+            context = nullptr;
+            return false;
+        }
+    ownListeners = listeningSockets(listening.port);
+    guardForgetAll();
+    beatTimer = new BeatTimer{{}, context, number};
+    listener = new std::thread(serve, context, beatTimer);
+    return true;
 }
 
 void stopListener() {
@@ -387,6 +567,30 @@ void stopListener() {
     listener = nullptr;
     lws_context_destroy(context);
     context = nullptr;
+    delete beatTimer;
+    beatTimer = nullptr;
+    if (!pinFile.empty()) unlink(pinFile.c_str());
+}
+
+// A thread that no longer serves cannot be stopped from outside: it is left
+// as it is, its context given up (its callbacks refuse everything from now
+// on) and its listening sockets taken from under it, so that a fresh context
+// can listen on the same port. The pairing goes on as it was.
+void startAfresh() {
+    std::fprintf(stderr, "remote control: the listener stopped serving; it is started afresh\n");
+    serving = serving.load() + 1; // the old context's callbacks refuse from now on
+    int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (int fd : ownListeners) {
+        shutdown(fd, SHUT_RDWR);
+        if (nothing >= 0) dup2(nothing, fd); // the number stays taken, the socket goes
+    }
+    if (nothing >= 0) close(nothing);
+    listener->detach();
+    delete listener;
+    listener = nullptr;
+    context = nullptr;
+    beatTimer = nullptr; // the thread given up may still hold it
+    startListening();
 }
 } // namespace
 
@@ -397,33 +601,60 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
                      "remote control: a certificate needs its key, and a key its certificate\n");
         return false;
     }
-    pairing = Pairing{pairingRandomPin(), {}, {}};
+    pairing = pairingStart(listen.pin);
     if (pairing.pin.empty()) {
         std::fprintf(stderr, "remote control: the system's random source cannot be read\n");
         return false;
     }
-    tls = !listen.certFile.empty();
-    lws_set_log_level(LLL_ERR, nullptr);
-    lws_context_creation_info info{};
-    info.options =
-        LWS_SERVER_OPTION_EXPLICIT_VHOSTS | (tls ? LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT : 0);
-    context = lws_create_context(&info);
-    if (!context) {
-        std::fprintf(stderr, "remote control: libwebsockets cannot start\n");
+    listening = listen;
+    pinFile = listen.pinToFile ? runtimePinFile() : "";
+    if (listen.pinToFile && pinFile.empty()) {
+        std::fprintf(stderr, "remote control: no PIN: $XDG_RUNTIME_DIR is not set and "
+                             "show.conf names no remotePin\n");
         return false;
     }
+    if (!pinFile.empty() && !guardWritePinFile(pinFile, pairing.pin)) return false;
+    access.pinFile = pinFile;
+    shared.pin = pairing.pin;
+    tls = !listen.certFile.empty();
+    lws_set_log_level(LLL_ERR, guardLibraryLog);
+    if (!startListening()) return false;
     std::vector<std::string> binds = bindAddresses(listen.bind);
-    for (size_t i = 0; i < binds.size(); ++i)
-        if (!addListener(listen, binds[i], int(i))) {
-            lws_context_destroy(context);
-            context = nullptr;
-            return false;
-        }
     access.pin = pairing.pin;
     access.urls = pageUrls(binds, listen.port);
-    listener = new std::thread(serve);
+    everyAddress = false;
+    for (const std::string& b : binds)
+        everyAddress |= b.empty() || b == "0.0.0.0" || b == "::";
+    servedHosts = everyAddress ? machineAddresses() : std::vector<std::string>{};
+    for (const std::string& url : access.urls) {
+        size_t from = url.find("//") + 2, to = url.rfind(':');
+        if (!everyAddress) servedHosts.push_back(url.substr(from, to - from));
+    }
     std::atexit(stopListener);
     return true;
+}
+
+void remoteWatch() {
+    if (!listener) return;
+    int32_t now = clockNow();
+    uint64_t beats = guardBeats();
+    if (!watch.started || beats != watch.beats) {
+        watch = Watch{beats, now, true};
+        return;
+    }
+    if (clockSince(now, watch.since) < stalledMs) return;
+    startAfresh();
+    watch = Watch{};
+}
+
+int32_t remotePairingChanges() {
+    return pairingChanges.load();
+}
+
+void remotePairingNow(std::string& pin, bool& full) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    pin = shared.pin;
+    full = shared.full;
 }
 
 bool remoteTake(RemoteCommand& command) {

@@ -31,7 +31,7 @@ input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 </style></head><body><main>
 <section id="pair"><h1>Fernbedienung</h1>
 <form id="pinForm"><p><label for="pin">PIN vom Bildschirm des Vortragenden</label></p>
-<p><input id="pin" name="pin" inputmode="numeric" autocomplete="off" maxlength="6" pattern="[0-9]{6}" required></p>
+<p><input id="pin" name="pin" inputmode="numeric" autocomplete="off" maxlength="10" pattern="[0-9]{10}" required></p>
 <p><button id="pairButton" type="submit">Verbinden</button></p></form>
 <p id="msg" role="status"></p></section>
 <section id="remote" hidden>

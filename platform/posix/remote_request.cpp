@@ -36,6 +36,13 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string lowerCase(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return out;
+}
+
 void appendJsonText(std::string& out, const std::string& text) {
     out += '"';
     for (unsigned char c : text) {
@@ -117,6 +124,16 @@ bool remoteOriginAllowed(const std::string& origin, const std::string& host, boo
     if (origin.empty()) return true;
     if (host.empty()) return false;
     return origin == (tls ? "https://" : "http://") + host;
+}
+
+bool remoteHostAllowed(const std::string& host, const std::vector<std::string>& served, int port) {
+    std::string lower = lowerCase(host);
+    std::string suffix = ":" + std::to_string(port);
+    auto matches = [&](const std::string& name) { return lower == name || lower == name + suffix; };
+    if (matches("localhost")) return true;
+    for (const std::string& name : served)
+        if (!name.empty() && matches(lowerCase(name))) return true;
+    return false;
 }
 
 std::string remoteStatusJson(const RemoteStatus& status) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/remote.h"
 
@@ -24,5 +25,9 @@ std::string remoteBearerToken(const std::string& authorization);
 // A request from the page's own origin: no Origin header (a script, not a
 // browser), or exactly the scheme and the Host the request was sent to.
 bool remoteOriginAllowed(const std::string& origin, const std::string& host, bool tls);
+// A Host header naming one of the hosts served ("192.168.1.20", "[fd00::2]")
+// or localhost, with or without the listener's port; letters in any case.
+// Anything else is another name that reached this machine (a rebound one).
+bool remoteHostAllowed(const std::string& host, const std::vector<std::string>& served, int port);
 // The state as the page reads it: one JSON object.
 std::string remoteStatusJson(const RemoteStatus& status);

@@ -12,6 +12,7 @@
 #include "shell/remote_control.h"
 #include "show/hold_table.h"
 #include "show/options.h"
+#include "show/remote_pairing.h"
 #include "show/show_state.h"
 #include "show/talk.h"
 #include "show/talk_clock.h"
@@ -349,3 +350,80 @@ TEST_F(RemoteTest, NotesAndTheTalksClockAreTold) {
     remoteControlStep();
     EXPECT_EQ(fake::remotePublished().back().remainingSeconds, 539);
 }
+
+namespace {
+// Where the PIN goes: attended, the terminal and the console; unattended,
+// never standard error: the user's own from show.conf, or the file the
+// listener keeps.
+TEST_F(ShowTest, ThePinGoesWhereItBelongs) {
+    struct Case {
+        const char* name;
+        bool unattended;
+        const char* remotePin;
+        bool toFile, onStderr, onConsole;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"attended", false, "", false, true, true, "remote control: PIN "},
+        {"unattended", true, "", true, false, false, fake::fakeRemotePinFile},
+        {"unattended, own PIN", true, "1357913579", false, false, false, "show.conf's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options = ShowOptions{};
+        options.remotePort = defaultRemotePort;
+        options.unattended = c.unattended;
+        options.remotePin = c.remotePin;
+        ::testing::internal::CaptureStderr();
+        startRemoteControls();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        const RemoteListen& asked = fake::remoteListenGiven();
+        EXPECT_EQ(asked.pinToFile, c.toFile);
+        EXPECT_EQ(asked.pin, c.remotePin);
+        std::string pin = *c.remotePin ? c.remotePin : fake::fakeRemotePin;
+        EXPECT_EQ(err.find(pin) != std::string::npos, c.onStderr) << err;
+        EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        EXPECT_EQ(remotePairingShown.pin.empty(), !c.onConsole);
+    }
+}
+
+// A PIN replaced by the listener is shown where the old one was; the bound
+// of paired devices, on the console once it is reached.
+TEST_F(RemoteTest, AReplacedPinAndTheBoundOfDevicesAreShown) {
+    fake::setMonitors({{"LEFT", 0, 0, 1024, 768, false}, {"BEAMER", 1024, 0, 1280, 720, true}});
+    options.console = "LEFT";
+    chooseConsoleMonitor();
+    fake::remotePairingChange("9876543210", false);
+    ::testing::internal::CaptureStderr();
+    remoteControlStep();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the new PIN is 9876543210"), std::string::npos) << err;
+    consoleStep();
+    EXPECT_TRUE(consoleDrew("PIN 9876543210"));
+    EXPECT_FALSE(consoleDrew(consoleRemoteFullText));
+    fake::remotePairingChange("9876543210", true);
+    remoteControlStep();
+    consoleStep();
+    EXPECT_TRUE(consoleDrew(consoleRemoteFullText));
+}
+
+// A PIN in show.conf must be ten digits, and only there: no command line carries it.
+TEST_F(ShowTest, TheOwnPinIsTenDigitsAndNoCommandLineOption) {
+    std::vector<Setting> given;
+    std::string error;
+    EXPECT_TRUE(parseShowConf("remotePin = \"0123456789\"\n", given, error)) << error;
+    ShowOptions o;
+    ASSERT_TRUE(applySettings(given, o, error));
+    EXPECT_EQ(o.remotePin, "0123456789");
+    for (const char* bad : {"123456", "01234567890", "01234x6789", ""}) {
+        given.clear();
+        EXPECT_FALSE(parseShowConf(std::string("remotePin = \"") + bad + "\"\n", given, error))
+            << bad;
+    }
+    const char* argv[] = {"presenter", "--remote-pin", "0123456789"};
+    given.clear();
+    EXPECT_FALSE(parseCommandLine(3, const_cast<char* const*>(argv), given, error));
+    EXPECT_EQ(usageText("presenter").find("remotePin\n"), std::string::npos);
+    EXPECT_EQ(usageText("presenter").find("--remote-pin"), std::string::npos);
+}
+} // namespace

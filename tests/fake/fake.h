@@ -338,12 +338,18 @@ void failAppend(bool fail);
 
 // ---- Remote controls (phone page, OSC desk) ------------------------------------
 // remoteStart and oscStart succeed unless failRemoteStart(true); remoteStart
-// gives the PIN fakeRemotePin and one URL, fakeRemoteUrl. A command sent here
+// gives the PIN asked for or fakeRemotePin, one URL, fakeRemoteUrl, and
+// fakeRemotePinFile when the PIN is to be kept in a file; remoteListenGiven is
+// what it was asked. remotePairingChange stands for the listener replacing
+// the PIN or reaching its bound of devices. A command sent here
 // is taken by the next remoteTake (or oscTake), in order. Logged:
 // "remoteStart <port>", "oscStart <port>"; the published states are kept,
 // and the holds given to remotePublishPicture in order (a still not ready is
 // logged as "remotePublishPicture of a still not ready").
-constexpr const char* fakeRemotePin = "424242";
+constexpr const char* fakeRemotePin = "4242424242";
+constexpr const char* fakeRemotePinFile = "/run/user/1000/velandor-remote-pin";
+const RemoteListen& remoteListenGiven();
+void remotePairingChange(const std::string& pin, bool full);
 constexpr const char* fakeRemoteUrl = "http://192.0.2.7:8780/";
 void failRemoteStart(bool fail);
 void remoteSend(const RemoteCommand& command);

@@ -15,6 +15,10 @@ bool failStart = false;
 std::deque<RemoteCommand> pageCommands, oscCommands;
 std::vector<RemoteStatus> pagePublished, oscStatuses;
 std::vector<int32_t> pictures;
+RemoteListen listenGiven;
+int32_t pairingChanges = 0;
+std::string pairingPin;
+bool pairingFull = false;
 
 bool takeFrom(std::deque<RemoteCommand>& queue, RemoteCommand& command) {
     if (queue.empty()) return false;
@@ -31,6 +35,10 @@ void fake::internal::resetRemote() {
     pagePublished.clear();
     oscStatuses.clear();
     pictures.clear();
+    listenGiven = RemoteListen{};
+    pairingChanges = 0;
+    pairingPin.clear();
+    pairingFull = false;
 }
 
 void fake::failRemoteStart(bool fail) {
@@ -48,16 +56,38 @@ const std::vector<RemoteStatus>& fake::remotePublished() {
 const std::vector<int32_t>& fake::remotePictures() {
     return pictures;
 }
+const RemoteListen& fake::remoteListenGiven() {
+    return listenGiven;
+}
+void fake::remotePairingChange(const std::string& pin, bool full) {
+    pairingPin = pin;
+    pairingFull = full;
+    ++pairingChanges;
+}
 const std::vector<RemoteStatus>& fake::oscPublished() {
     return oscStatuses;
 }
 
 bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
     record("remoteStart " + std::to_string(listen.port));
+    listenGiven = listen;
     if (failStart) return false;
-    access.pin = fake::fakeRemotePin;
+    access.pin = listen.pin.empty() ? fake::fakeRemotePin : listen.pin;
     access.urls = {fake::fakeRemoteUrl};
+    access.pinFile = listen.pinToFile ? fake::fakeRemotePinFile : "";
+    pairingPin = access.pin;
     return true;
+}
+
+void remoteWatch() {}
+
+int32_t remotePairingChanges() {
+    return pairingChanges;
+}
+
+void remotePairingNow(std::string& pin, bool& full) {
+    pin = pairingPin;
+    full = pairingFull;
 }
 
 bool remoteTake(RemoteCommand& command) {

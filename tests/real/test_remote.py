@@ -13,7 +13,9 @@ import http.client
 import io
 import json
 import os
+import random
 import re
+import resource
 import socket
 import ssl
 import subprocess
@@ -197,15 +199,25 @@ class RemoteControls(unittest.TestCase):
     def setUp(self):
         self.work = harness.demo_copy()
         self.addCleanup(harness.remove_dir, self.work)
+        self.runtime = os.path.join(self.work, "runtime")
+        os.mkdir(self.runtime, 0o700)
         self.env = {**harness.SILENT_SOUND, "XDG_CONFIG_HOME": self.work,
-                    "XDG_STATE_HOME": self.work}
+                    "XDG_STATE_HOME": self.work, "XDG_RUNTIME_DIR": self.runtime}
+        self.pin_file = os.path.join(self.runtime, "velandor-remote-pin")
 
     def pin_of(self, show):
-        def printed():
+        """Unattended, the PIN is in a file only the user may read, never on standard error."""
+        def written():
             show.err.seek(0)
-            match = re.search(rb"PIN (\d{6})", show.err.read())
-            return match and match.group(1).decode()
-        return harness.wait_until(printed, 30, what="the PIN on standard error")
+            return f"the PIN is in {self.pin_file}".encode() in show.err.read()
+        harness.wait_until(written, 30, what="the PIN file named on standard error")
+        self.assertEqual(os.stat(self.pin_file).st_mode & 0o777, 0o600)
+        with open(self.pin_file) as f:
+            pin = f.read().strip()
+        self.assertRegex(pin, r"^\d{10}$")
+        show.err.seek(0)
+        self.assertNotIn(pin.encode(), show.err.read())
+        return pin
 
     def frame(self, xvfb, hold):
         return harness.wait_for_still(xvfb, HOLDS[hold][0], 60)
@@ -225,7 +237,7 @@ class RemoteControls(unittest.TestCase):
         with harness.Xvfb() as xvfb, \
                 harness.Program(xvfb, "presenter", self.work, self.env, args) as show:
             pin = self.pin_of(show)
-            self.assertNotIn(pin, show.output(), "the PIN goes to the terminal's error stream only")
+            self.assertNotIn(pin, show.output())
             client = Client(port)
             harness.wait_until(lambda: inet_sockets(show.proc.pid), 30, what="the listeners")
             self.check_sockets(show.proc.pid, port, osc)
@@ -256,7 +268,7 @@ class RemoteControls(unittest.TestCase):
 
     def check_lockout(self, port, pin):
         """Five wrong PINs from 127.0.0.2: even the right one is refused; 127.0.0.1 is not."""
-        wrong = "000000" if pin != "000000" else "111111"
+        wrong = "0" * 10 if pin != "0" * 10 else "1" * 10
         stranger = Client(port, "127.0.0.2")
         for attempt in range(5):
             self.assertEqual(stranger.pin(wrong)[0], 401, attempt)
@@ -472,6 +484,156 @@ class RemoteControls(unittest.TestCase):
         talk = re.sub(r"(?m)^label = .*$", f'label = "{LONG_LABEL}"', talk, count=2)
         with open(os.path.join(self.work, "talk.toml"), "w", encoding="utf-8") as f:
             f.write(talk)
+
+    def test_under_attack(self):
+        """One run under the network's worst: a pipelined request with a body,
+        foreign Host headers, a guessing storm from 1,200 addresses, 1,100 idle
+        connections under a limit of 1,024 descriptors; the speaker's phone
+        pairs and is answered through all of it."""
+        port = free_port()
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", self.work, self.env,
+                                ["--unattended", "--remote", str(port)]) as show:
+            pin = self.pin_of(show)
+            client = Client(port)
+            status, headers, _ = client.pin(pin)
+            self.assertEqual(status, 200)
+            bearer = {"Authorization": "Bearer " + re.match(
+                r"velandor=([0-9a-f]{32});", headers["Set-Cookie"]).group(1)}
+            self.check_pipelined(show, client, bearer, port)
+            self.check_hosts(client, bearer, port, pin)
+            self.check_guessing(show, port, pin)
+            self.check_flood(show, client, bearer, port)
+            show.proc.terminate()
+            show.wait(30)
+
+    def listener_seconds(self, pid):
+        """CPU seconds the listener's thread (named "remote") has used."""
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                if f.read().strip() != "remote":
+                    continue
+            with open(f"/proc/{pid}/task/{task}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        self.fail("no listener thread")
+
+    def check_pipelined(self, show, client, bearer, port):
+        """A second request with a body behind the first, in one write."""
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+            s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                      b"POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\n")
+            self.assertTrue(s.recv(64).startswith(b"HTTP/1.1 200"))
+            spent = self.listener_seconds(show.proc.pid)
+            asked = time.monotonic()
+            status, _, body = client.request("GET", "/api/status", bearer)
+            self.assertLess(time.monotonic() - asked, 2.0)
+            self.assertEqual(status, 200)
+            self.assertIn(b'"hold":', body)
+            time.sleep(2)  # a time to measure over, not a wait for anything
+            self.assertLess(self.listener_seconds(show.proc.pid) - spent, 0.2, "spinning")
+
+    def check_hosts(self, client, bearer, port, pin):
+        """Only the names served, and localhost, for the page, the pairing and the API alike."""
+        for host, allowed in ((f"127.0.0.1:{port}", True), (f"localhost:{port}", True),
+                              ("LocalHost", True), ("attacker.example", False),
+                              (f"attacker.example:{port}", False), (f"127.0.0.1.nip.io:{port}", False),
+                              ("", False)):
+            origin = {"Origin": f"http://{host}"}
+            for method, path, headers, body in (
+                    ("GET", "/", {}, None), ("GET", "/api/status", bearer, None),
+                    ("POST", "/api/normal", bearer, None),
+                    ("POST", "/pair", {"Content-Type": "application/x-www-form-urlencoded"},
+                     f"pin={pin}")):
+                with self.subTest(host=host, path=path):
+                    status = client.request(method, path, {**headers, **origin, "Host": host},
+                                            body)[0]
+                    if allowed:
+                        self.assertEqual(status, 200)
+                    else:
+                        self.assertEqual(status, 403)
+        self.assertNotEqual(client.upgrade({**bearer, "Host": "attacker.example",
+                                            "Origin": "http://attacker.example"}), 101)
+
+    def guess(self, port, source, pin):
+        """One PIN from `source`: the status, and Retry-After when refused."""
+        status, headers, _ = Client(port, source).pin(pin)
+        return status, headers.get("Retry-After")
+
+    def check_guessing(self, show, port, pin):
+        """Wrong PINs from 1,200 loopback addresses for 20 s: few are weighed at
+        all, none pairs, the PIN is replaced in its file and the old one is
+        dead; the speaker pairs with the new one once the storm is over."""
+        sources = [f"127.{1 + i // 250}.{i % 250}.{1 + i % 7}" for i in range(1200)]
+        answers = {}
+        lock = threading.Lock()
+        end = time.monotonic() + 20
+
+        def storm(first):
+            n = first
+            while time.monotonic() < end:
+                wrong = f"{random.randrange(10 ** 10):010d}"
+                status, _ = self.guess(port, sources[n % len(sources)], wrong)
+                with lock:
+                    answers[status] = answers.get(status, 0) + 1
+                n += 8
+        threads = [threading.Thread(target=storm, args=(k,)) for k in range(8)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        total = sum(answers.values())
+        self.assertGreater(total, 2000, answers)
+        self.assertNotIn(200, answers)
+        self.assertLessEqual(answers.get(401, 0), 100, answers)
+        self.assertEqual(set(answers) - {401, 429}, set(), answers)
+        with open(self.pin_file) as f:
+            fresh = f.read().strip()
+        self.assertNotEqual(fresh, pin)
+        self.assertEqual(os.stat(self.pin_file).st_mode & 0o777, 0o600)
+        show.err.seek(0)
+        self.assertNotIn(fresh.encode(), show.err.read())
+        status, wait = self.guess(port, "127.0.0.9", pin)
+        if status == 429:  # the budget is spent: it says when it weighs again
+            time.sleep(int(wait))
+            status, wait = self.guess(port, "127.0.0.9", pin)
+        self.assertEqual(status, 401, "the old PIN is dead")
+        status, wait = self.guess(port, "127.0.0.1", fresh)
+        if status == 429:
+            time.sleep(int(wait))
+            status, wait = self.guess(port, "127.0.0.1", fresh)
+        self.assertEqual(status, 200, "the speaker's phone pairs with the PIN shown")
+
+    def check_flood(self, show, client, bearer, port):
+        """1,100 idle connections from 110 addresses under 1,024 descriptors."""
+        subprocess.run(["prlimit", f"--pid={show.proc.pid}", "--nofile=1024:1024"], check=True,
+                       timeout=10)
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_NOFILE, (soft, hard))
+        show.err.seek(0, io.SEEK_END)
+        lines_before = show.err.tell()
+        idle = []
+        try:
+            for i in range(1100):
+                s = socket.socket()
+                s.bind((f"127.0.3.{1 + i // 10}", 0))
+                s.setblocking(False)
+                s.connect_ex(("127.0.0.1", port))
+                idle.append(s)
+            asked = time.monotonic()
+            status, _, body = client.request("GET", "/api/status", bearer)
+            self.assertEqual(status, 200)
+            self.assertLess(time.monotonic() - asked, 2.0)
+            self.assertIn(b'"hold":', body)
+        finally:
+            for s in idle:
+                s.close()
+        show.err.seek(lines_before)
+        told = show.err.read().decode(errors="replace").splitlines()
+        self.assertLess(len(told), 100, told[:20])
+        self.assertTrue(any("more times in the last second" in line or "connection" in line
+                            for line in told), told)
 
     def test_nothing_listens_unless_asked(self):
         with harness.Xvfb() as xvfb, \

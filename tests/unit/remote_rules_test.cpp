@@ -1,11 +1,15 @@
 // What the remote controls read from the network and how they pair a device:
 // the PIN and token from the random source, the lockout after five wrong PINs,
+// the listener's budget of wrong PINs, the PIN replaced, the bound of devices,
+// the Host rule,
 // the command paths, the PIN form, the token's headers, the Origin rule, the
 // state's JSON and the OSC commands.
 #include <gtest/gtest.h>
 #include <lo/lo.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,15 +19,15 @@
 #include "platform/posix/remote_request.h"
 
 namespace {
-TEST(Pairing, PinsAreSixDigitsAndVary) {
+TEST(Pairing, PinsAreTenDigitsAndVary) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
         std::string pin = pairingRandomPin();
-        ASSERT_EQ(pin.size(), 6u);
+        ASSERT_EQ(pin.size(), 10u);
         EXPECT_EQ(pin.find_first_not_of("0123456789"), std::string::npos);
         seen.insert(pin);
     }
-    EXPECT_GT(seen.size(), 15u);
+    EXPECT_EQ(seen.size(), 20u);
 }
 
 TEST(Pairing, TokensAre128BitsInHexAndVary) {
@@ -33,38 +37,40 @@ TEST(Pairing, TokensAre128BitsInHexAndVary) {
     EXPECT_NE(a, b);
 }
 
+const std::string given = "1234567890", wrongPin = "0000000000";
+
 TEST(Pairing, FiveWrongPinsLockAnAddressOutForAMinute) {
-    Pairing pairing{"123456", {}, {}};
+    Pairing pairing = pairingStart(given);
     std::string token;
     const int32_t t0 = -5000; // close to the clock's sign change on purpose
     for (int i = 0; i < pinAttemptsAllowed; ++i)
-        EXPECT_EQ(pairingTry(pairing, "10.0.0.2", "000000", t0 + i, token), PinAnswer::wrong);
-    EXPECT_EQ(pairingTry(pairing, "10.0.0.2", "123456", t0 + 10, token), PinAnswer::locked);
-    EXPECT_EQ(pairingTry(pairing, "10.0.0.2", "123456", t0 + 4 + pinLockoutMs - 1, token),
+        EXPECT_EQ(pairingTry(pairing, "10.0.0.2", wrongPin, t0 + i, token), PinAnswer::wrong);
+    EXPECT_EQ(pairingTry(pairing, "10.0.0.2", given, t0 + 10, token), PinAnswer::locked);
+    EXPECT_EQ(pairingTry(pairing, "10.0.0.2", given, t0 + 4 + pinLockoutMs - 1, token),
               PinAnswer::locked);
-    EXPECT_EQ(pairingTry(pairing, "10.0.0.3", "123456", t0 + 20, token), PinAnswer::paired)
+    EXPECT_EQ(pairingTry(pairing, "10.0.0.3", given, t0 + 20, token), PinAnswer::paired)
         << "another address is not locked";
-    EXPECT_EQ(pairingTry(pairing, "10.0.0.2", "123456", t0 + 4 + pinLockoutMs, token),
+    EXPECT_EQ(pairingTry(pairing, "10.0.0.2", given, t0 + 4 + pinLockoutMs, token),
               PinAnswer::paired);
     EXPECT_TRUE(pairingKnows(pairing, token));
 }
 
 TEST(Pairing, ARightPinStartsTheCountAfresh) {
-    Pairing pairing{"123456", {}, {}};
+    Pairing pairing = pairingStart(given);
     std::string token;
     for (int i = 0; i < pinAttemptsAllowed - 1; ++i)
-        pairingTry(pairing, "a", "111111", 0, token);
-    EXPECT_EQ(pairingTry(pairing, "a", "123456", 0, token), PinAnswer::paired);
+        pairingTry(pairing, "a", wrongPin, 0, token);
+    EXPECT_EQ(pairingTry(pairing, "a", given, 0, token), PinAnswer::paired);
     for (int i = 0; i < pinAttemptsAllowed - 1; ++i)
-        EXPECT_EQ(pairingTry(pairing, "a", "111111", 0, token), PinAnswer::wrong);
-    EXPECT_EQ(pairingTry(pairing, "a", "123456", 0, token), PinAnswer::paired);
+        EXPECT_EQ(pairingTry(pairing, "a", wrongPin, 0, token), PinAnswer::wrong);
+    EXPECT_EQ(pairingTry(pairing, "a", given, 0, token), PinAnswer::paired);
 }
 
 TEST(Pairing, OnlyTheTokensGivenOutAreKnown) {
-    Pairing pairing{"123456", {}, {}};
+    Pairing pairing = pairingStart(given);
     std::string first, second;
-    ASSERT_EQ(pairingTry(pairing, "a", "123456", 0, first), PinAnswer::paired);
-    ASSERT_EQ(pairingTry(pairing, "b", "123456", 0, second), PinAnswer::paired);
+    ASSERT_EQ(pairingTry(pairing, "a", given, 0, first), PinAnswer::paired);
+    ASSERT_EQ(pairingTry(pairing, "b", given, 0, second), PinAnswer::paired);
     EXPECT_NE(first, second);
     EXPECT_TRUE(pairingKnows(pairing, first));
     EXPECT_TRUE(pairingKnows(pairing, second));
@@ -73,13 +79,158 @@ TEST(Pairing, OnlyTheTokensGivenOutAreKnown) {
     EXPECT_FALSE(pairingKnows(pairing, changed));
     EXPECT_FALSE(pairingKnows(pairing, ""));
     EXPECT_FALSE(pairingKnows(pairing, first.substr(0, 31)));
-    EXPECT_FALSE(pairingKnows(Pairing{"", {}, {}}, ""));
+    EXPECT_FALSE(pairingKnows(Pairing{}, ""));
 }
 
 TEST(Pairing, NoPinPairsWhenTheRunHasNone) {
-    Pairing pairing{"", {}, {}};
+    Pairing pairing;
     std::string token;
     EXPECT_EQ(pairingTry(pairing, "a", "", 0, token), PinAnswer::wrong);
+}
+
+// Guesses from `addresses` distinct addresses, one every `everyMs` for `forMs`:
+// how they were answered.
+std::map<PinAnswer, int> storm(Pairing& pairing, int addresses, int32_t everyMs, int32_t forMs) {
+    std::map<PinAnswer, int> answers;
+    std::string token;
+    int n = 0;
+    for (int32_t t = 0; t < forMs; t += everyMs, ++n) {
+        std::string address = "10." + std::to_string(n % addresses / 65536) + "." +
+                              std::to_string(n % addresses / 256 % 256) + "." +
+                              std::to_string(n % addresses % 256);
+        std::string guess = std::to_string(5000000000LL + n);
+        ++answers[pairingTry(pairing, address, guess, t, token)];
+    }
+    return answers;
+}
+
+TEST(Pairing, TheListenersBudgetWeighsFewGuessesFromAnyNumberOfAddresses) {
+    struct Case {
+        int addresses;
+        int32_t everyMs, forMs;
+    };
+    const Case cases[] = {
+        {1, 1, 20000},         // one address, as fast as it can
+        {5000, 1, 20000},      // 1,000 a second from 5,000 addresses for 20 s
+        {100000, 10, 3600000}, // 100 a second from 100,000 addresses for an hour
+    };
+    for (const Case& c : cases) {
+        Pairing pairing = pairingStart(given);
+        std::map<PinAnswer, int> answers = storm(pairing, c.addresses, c.everyMs, c.forMs);
+        int bound = pinWrongBurst + c.forMs / pinWrongRefillMs;
+        EXPECT_LE(answers[PinAnswer::wrong], bound) << c.addresses;
+        EXPECT_EQ(answers[PinAnswer::paired], 0);
+        EXPECT_GT(answers[PinAnswer::refused] + answers[PinAnswer::locked],
+                  c.forMs / c.everyMs - bound - 1);
+        EXPECT_LE(pairing.failures.size(), pinAddressesKept);
+    }
+}
+
+// The chance that any guess pairs during a talk of 16 hours under a
+// sustained attack: at most (burst + 16 h / refill) weighed guesses, each
+// with a chance of 1 in 10^10.
+TEST(Pairing, AGuessPairsDuringAWholeTalkWithAChanceBelowOneInAMillion) {
+    const double talkMs = 16.0 * 3600 * 1000;
+    double weighed = pinWrongBurst + talkMs / pinWrongRefillMs;
+    EXPECT_LT(weighed / std::pow(10.0, pinDigits), 1e-6);
+}
+
+TEST(Pairing, TheRightPinWaitsUnweighedWhileTheBudgetIsSpent) {
+    Pairing pairing = pairingStart(given);
+    std::string token;
+    for (int i = 0; i < pinWrongBurst; ++i)
+        ASSERT_EQ(pairingTry(pairing, "10.1.0." + std::to_string(i), wrongPin, 0, token),
+                  PinAnswer::wrong);
+    EXPECT_EQ(pairingWaitMs(pairing, 1), pinWrongRefillMs - 1);
+    EXPECT_EQ(pairingTry(pairing, "10.2.0.1", given, 1, token), PinAnswer::refused);
+    EXPECT_EQ(pairingTry(pairing, "10.2.0.1", given, pinWrongRefillMs - 1, token),
+              PinAnswer::refused);
+    EXPECT_EQ(pairingWaitMs(pairing, pinWrongRefillMs), 0);
+    EXPECT_EQ(pairingTry(pairing, "10.2.0.1", given, pinWrongRefillMs, token), PinAnswer::paired);
+    EXPECT_EQ(pairing.pin, given) << "the user's own PIN is never replaced";
+    EXPECT_EQ(pairing.pinChanges, 0);
+}
+
+TEST(Pairing, AMadePinIsReplacedAfterTenWrongAndTheOldOneNeverPairsAgain) {
+    Pairing pairing = pairingStart("");
+    ASSERT_EQ(pairing.pin.size(), 10u);
+    std::string old = pairing.pin, token;
+    for (int i = 0; i < pinWrongPerPin; ++i)
+        EXPECT_EQ(pairingTry(pairing, "10.1.0." + std::to_string(i), wrongPin, i, token),
+                  PinAnswer::wrong);
+    EXPECT_EQ(pairing.pinChanges, 1);
+    ASSERT_NE(pairing.pin, old);
+    EXPECT_EQ(pairing.pin.size(), 10u);
+    int32_t later = 2 * pinWrongRefillMs;
+    EXPECT_EQ(pairingTry(pairing, "10.2.0.1", old, later, token), PinAnswer::wrong);
+    EXPECT_EQ(pairingTry(pairing, "10.2.0.1", pairing.pin, later, token), PinAnswer::paired);
+}
+
+TEST(Pairing, ALockedAddressStaysLockedThroughAStormFromOthers) {
+    Pairing pairing = pairingStart(given);
+    std::string token;
+    for (int i = 0; i < pinAttemptsAllowed; ++i)
+        pairingTry(pairing, "192.0.2.1", wrongPin, 0, token);
+    for (int32_t t = 1; t < pinLockoutMs - 1; t += 5) {
+        std::string address =
+            "10.0." + std::to_string(t / 256 % 256) + "." + std::to_string(t % 256);
+        pairingTry(pairing, address, wrongPin, t, token);
+    }
+    EXPECT_EQ(pairingTry(pairing, "192.0.2.1", given, pinLockoutMs - 1, token), PinAnswer::locked);
+}
+
+TEST(Pairing, AddressesThatCountAsOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"::ffff:127.0.0.1", "127.0.0.1"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::9", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+        {"not an address", "not an address"},
+    };
+    for (const auto& [address, key] : cases)
+        EXPECT_EQ(pairingAddressKey(address), key) << address;
+    Pairing pairing = pairingStart(given);
+    std::string token;
+    for (int i = 0; i < pinAttemptsAllowed; ++i)
+        pairingTry(pairing, "2001:db8:1:2::" + std::to_string(i + 1), wrongPin, 0, token);
+    EXPECT_EQ(pairingTry(pairing, "2001:db8:1:2::ff", given, 1, token), PinAnswer::locked);
+    EXPECT_EQ(pairingTry(pairing, "2001:db8:1:3::1", given, 1, token), PinAnswer::paired);
+}
+
+TEST(Pairing, TheBoundOfDevicesRefusesNewOnesAndKeepsTheFirst) {
+    Pairing pairing = pairingStart(given);
+    std::string first, token;
+    ASSERT_EQ(pairingTry(pairing, "10.0.0.1", given, 0, first), PinAnswer::paired);
+    for (size_t i = 1; i < tokensKept; ++i)
+        ASSERT_EQ(pairingTry(pairing, "10.0.0.2", given, 0, token), PinAnswer::paired);
+    EXPECT_EQ(pairingTry(pairing, "10.0.0.3", given, 0, token), PinAnswer::full);
+    EXPECT_EQ(pairing.tokens.size(), tokensKept);
+    EXPECT_TRUE(pairingKnows(pairing, first));
+}
+
+TEST(RemoteRequest, OnlyTheHostsServed) {
+    const std::vector<std::string> served = {"192.168.1.20", "[fd00::2]", "127.0.0.1"};
+    const std::pair<const char*, bool> cases[] = {
+        {"192.168.1.20:8780", true},
+        {"192.168.1.20", true},
+        {"[fd00::2]:8780", true},
+        {"[FD00::2]", true},
+        {"127.0.0.1:8780", true},
+        {"localhost", true},
+        {"LocalHost:8780", true},
+        {"192.168.1.20:8781", false},
+        {"attacker.example", false},
+        {"attacker.example:8780", false},
+        {"192.168.1.2", false},
+        {"localhost.attacker.example", false},
+        {"", false},
+        {":8780", false},
+    };
+    for (const auto& [host, ok] : cases)
+        EXPECT_EQ(remoteHostAllowed(host, served, 8780), ok) << host;
+    EXPECT_FALSE(remoteHostAllowed("", {""}, 8780));
 }
 
 TEST(RemoteRequest, CommandPaths) {
@@ -122,15 +273,16 @@ TEST(RemoteRequest, CommandPaths) {
 
 TEST(RemoteRequest, PinForm) {
     const std::pair<const char*, const char*> cases[] = {
-        {"pin=123456", "123456"},
-        {"x=1&pin=000001", "000001"},
-        {"pin=12345", ""},
-        {"pin=1234567", ""},
-        {"pin=12a456", ""},
+        {"pin=1234567890", "1234567890"},
+        {"x=1&pin=0000000001", "0000000001"},
+        {"pin=123456789", ""},
+        {"pin=12345678901", ""},
+        {"pin=12a4567890", ""},
+        {"pin=123456", ""}, // a PIN of the old length
         {"pin=", ""},
         {"", ""},
-        {"xpin=123456", ""},
-        {"pin=123456&pin=654321", "123456"},
+        {"xpin=1234567890", ""},
+        {"pin=1234567890&pin=0987654321", "1234567890"},
     };
     for (const auto& [body, pin] : cases)
         EXPECT_EQ(remoteFormPin(body), pin) << body;
