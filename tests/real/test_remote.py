@@ -8,7 +8,10 @@ foreign Origin is refused, and the sockets are those asked for (/proc/net);
 oscsend moves the show and oscdump hears the holds with their labels. A second,
 short run: without --remote and --osc no socket listens; and HTTPS with a
 certificate on the addresses named, and on no other, its state served whole
-with labels of some kilobytes, and OSC answering the desk that sent a command."""
+with labels of some kilobytes, and OSC answering the desk that sent a command.
+A third run under attack: a pipelined request with a body, foreign Host
+headers, guessing from 1,200 addresses, 1,100 idle connections under a limit
+of 1,024 descriptors. Unattended, every run reads the PIN from its file."""
 import http.client
 import io
 import json
