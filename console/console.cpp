@@ -12,6 +12,7 @@
 #include "platform/stills.h"
 #include "show/hold_table.h"
 #include "show/options.h"
+#include "show/remote_pairing.h"
 #include "show/screens.h"
 #include "show/show_state.h"
 #include "show/talk.h"
@@ -41,6 +42,7 @@ ConsoleView viewNow() {
     view.notesSize = presenterConsole.notesSize;
     int32_t hold = holdSlot(show.activeHold).active == 1 ? show.activeHold : -1;
     view.clock = talkClockView(talkClock, hold, clockNow());
+    view.pairingChanges = remotePairingShown.changes;
     return view;
 }
 

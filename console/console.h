@@ -25,6 +25,7 @@ struct ConsoleView {
     int32_t currentReady = 0;   // the current hold's still can be drawn
     int32_t notesSize = 1;      // presenterConsole.notesSize
     TalkClockView clock;        // the talk's clock at the current hold
+    int32_t pairingChanges = 0; // remotePairingShown.changes: a new PIN, the bound reached
     bool operator==(const ConsoleView&) const = default;
 };
 

@@ -145,6 +145,7 @@ void tellPairing() {
                      pin.c_str());
     if (attended) remotePairingShown.pin = pin;
     remotePairingShown.full = full ? 1 : 0;
+    ++remotePairingShown.changes;
 }
 
 void startOsc() {

@@ -208,22 +208,22 @@ INSTANTIATE_TEST_SUITE_P(
             "unknownKey", "# ok\n\nscren = \"BEAMER\"\n",
             "line 3: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
             "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
-            "remoteKey, osc, oscBind, oscFeedback"},
+            "remoteKey, osc, oscBind, oscFeedback, remotePin"},
         ConfCase{
             "unknownKeyOldForm", "scren = BEAMER\n",
             "line 1: unknown key 'scren'; the keys are talk, screen, console, audioDevice, "
             "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
-            "remoteKey, osc, oscBind, oscFeedback"},
+            "remoteKey, osc, oscBind, oscFeedback, remotePin"},
         ConfCase{
             "commandLineOnlyOption", "screen = \"A\"\ncheck = true\n",
             "line 2: unknown key 'check'; the keys are talk, screen, console, audioDevice, "
             "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
-            "remoteKey, osc, oscBind, oscFeedback"},
+            "remoteKey, osc, oscBind, oscFeedback, remotePin"},
         ConfCase{
             "aTable", "[venue]\nscreen = \"A\"\n",
             "line 1: unknown key 'venue'; the keys are talk, screen, console, audioDevice, "
             "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, remoteCert, "
-            "remoteKey, osc, oscBind, oscFeedback"},
+            "remoteKey, osc, oscBind, oscFeedback, remotePin"},
         ConfCase{"badKeysValue", "screen = \"A\"\nkeys = \"clicker\"\n",
                  "line 2: bad value for keys: 'clicker'"},
         ConfCase{"emptyTalk", "talk = \"\"\n", "line 1: bad value for talk: ''"},
@@ -263,7 +263,7 @@ TEST(ShowConf, TheUsageNamesEveryKey) {
     EXPECT_NE(usageText("kiosk").find(
                   "show.conf (TOML; keys talk, screen, console, audioDevice, "
                   "keys, unattended, lowQuality, tickRate, videoOutput, remote, remoteBind, "
-                  "remoteCert, remoteKey, osc, oscBind, oscFeedback)"),
+                  "remoteCert, remoteKey, osc, oscBind, oscFeedback, remotePin)"),
               std::string::npos)
         << usageText("kiosk");
 }
