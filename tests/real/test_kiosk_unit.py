@@ -315,8 +315,10 @@ class KioskUnit(unittest.TestCase):
                          ("exit-code", "2", "0"))
         self.assert_stays_failed(0)
 
-        shutil.copy(os.path.join(harness.demo_talk_dir("short"), "talk.toml"), talk_toml)
-        os.remove(os.path.join(self.talk, "Kurz.avi"))
+        # A talk file's missing movie is a fault of the file (exit 2, above);
+        # the built-in talk's missing movie fails the start with 1, which a
+        # restart might cure, until the start limit says it will not.
+        os.remove(talk_toml)
         self.manager.ctl("reset-failed", UNIT)
         began = time.monotonic()
         self.manager.ctl("start", UNIT, check=False)
