@@ -51,15 +51,20 @@ class SpeakerConsole(unittest.TestCase):
     def setUp(self):
         self.work = harness.demo_copy(replace={"talk.toml": speaker_talk()})
         self.addCleanup(harness.remove_dir, self.work)
+        runtime = os.path.join(self.work, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.pin_file = os.path.join(runtime, "velandor-remote-pin")
         self.env = {**harness.SILENT_SOUND, "XDG_CONFIG_HOME": self.work,
-                    "XDG_STATE_HOME": self.work}
+                    "XDG_STATE_HOME": self.work, "XDG_RUNTIME_DIR": runtime}
 
     def pair(self, show, port):
-        def printed():
+        """Unattended, the PIN is in its file, which the program names on standard error."""
+        def written():
             show.err.seek(0)
-            match = re.search(rb"PIN (\d{6})", show.err.read())
-            return match and match.group(1).decode()
-        pin = harness.wait_until(printed, 30, what="the PIN on standard error")
+            return f"the PIN is in {self.pin_file}".encode() in show.err.read()
+        harness.wait_until(written, 30, what="the PIN file named on standard error")
+        with open(self.pin_file) as f:
+            pin = f.read().strip()
         client = Client(port)
         status, headers, _ = client.pin(pin)
         self.assertEqual(status, 200)

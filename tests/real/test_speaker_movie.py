@@ -139,8 +139,9 @@ class SpeakerMovieTest(harness.SharedXvfbTest):
         with self.subTest("a pipe"):
             os.mkfifo(os.path.join(self.talk, "pipe.mp4"))
             self.assertIn("not a regular file", self.refused("movie", "pipe.mp4", 2))
-        # A playlist under a movie's name passes the talk file; the player
-        # follows none of its entries: --check names it, the show cannot start.
+        # A playlist under a movie's name is no movie: the player follows none
+        # of its entries; --check names it, and the show refuses the talk file
+        # before any window, as it refuses every other fault of the file.
         with open(os.path.join(self.talk, "versteckt.mp4"), "w") as f:
             f.write(f"#EXTM3U\n#EXTINF:10,talk\n{url}\n")
         self.write_talk(talk_toml("versteckt.mp4"))
@@ -152,7 +153,8 @@ class SpeakerMovieTest(harness.SharedXvfbTest):
         with self.subTest("a hidden playlist, the show"):
             with harness.Program(self.xvfb, "presenter", self.talk, self.scratch.env(),
                                  args=["--unattended"]) as show:
-                self.assertEqual(show.wait(WAIT), 1, show.stderr)
+                self.assertEqual(show.wait(WAIT), 2, show.stderr)
+            self.assertIn("talk.toml:2: 'movie' \"versteckt.mp4\" cannot be played", show.stderr)
         self.assertEqual(listener.accepted, 0, "a connection was made to the talk's URL")
 
 
