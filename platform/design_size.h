@@ -5,3 +5,6 @@
 // size is not known yet. Shared by the show and the real platform.
 constexpr int designWidth = 1024;
 constexpr int designHeight = 768;
+// The launcher's low-quality choice: the display and the smaller movie.
+constexpr int lowQualityWidth = 800;
+constexpr int lowQualityHeight = 600;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/design_size.h"
 #include "platform/files.h"
 #include "platform/syssound.h"
 #include "platform/threads.h"
@@ -88,8 +89,8 @@ bool chosenMovieFits() {
 void chooseQuality(bool low) {
     show.lowQuality = low && !talk.movieLow.empty() ? 1 : 0;
     if (!show.lowQuality) return;
-    show.screenWidth = show.pictureWidth = 800;
-    show.screenHeight = show.pictureHeight = 600;
+    show.screenWidth = show.pictureWidth = lowQualityWidth;
+    show.screenHeight = show.pictureHeight = lowQualityHeight;
 }
 
 void playWavFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "platform/monitors.h"
 #include "show/objects.h"
 #include "show/options.h"
+#include "show/picture_shape.h"
 #include "show/screens.h"
 
 ShowMonitor showMonitor;
@@ -66,6 +67,7 @@ void followShowMonitor() {
     const Monitor& m = monitors[chosen];
     coverArea(m);
     displayMoveArea(m.x, m.y, m.width, m.height);
+    placeShowPictureOn(m.width, m.height);
 }
 
 int showMonitorDueIn() {

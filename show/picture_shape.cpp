@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/design_size.h"
 #include "platform/display.h"
 #include "platform/movie.h"
 #include "show/objects.h"
@@ -72,11 +73,20 @@ void takePictureShape(const PictureShape& s) {
 }
 
 void placeShowPicture() {
-    int movieWidth = 0, movieHeight = 0, monitorWidth = 0, monitorHeight = 0;
-    movieDisplaySize(mainMovie, movieWidth, movieHeight);
+    int monitorWidth = 0, monitorHeight = 0;
     displayAreaSize(monitorWidth, monitorHeight);
-    takePictureShape(fitPicture(show.screenWidth, show.screenHeight, movieWidth, movieHeight,
-                                monitorWidth, monitorHeight));
+    placeShowPictureOn(monitorWidth, monitorHeight);
+}
+
+// The base is the launcher's choice (800 x 600 in low quality), not the
+// display's present size, which a monitor of another shape has widened.
+void placeShowPictureOn(int monitorWidth, int monitorHeight) {
+    int baseWidth = show.lowQuality ? lowQualityWidth : designWidth;
+    int baseHeight = show.lowQuality ? lowQualityHeight : designHeight;
+    int movieWidth = 0, movieHeight = 0;
+    movieDisplaySize(mainMovie, movieWidth, movieHeight);
+    takePictureShape(
+        fitPicture(baseWidth, baseHeight, movieWidth, movieHeight, monitorWidth, monitorHeight));
     placeMainMovie();
     int introWidth = 0, introHeight = 0;
     movieDisplaySize(introMovie, introWidth, introHeight);

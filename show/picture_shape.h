@@ -28,5 +28,8 @@ void takePictureShape(const PictureShape& shape);
 // both movies placed: the main movie on the picture, the intro at its own
 // shape within the display. Main thread, display open, movies loaded.
 void placeShowPicture();
+// The same for a monitor of monitorWidth x monitorHeight, the one the display
+// has just moved to: a monitor of another shape gets the picture at its size.
+void placeShowPictureOn(int monitorWidth, int monitorHeight);
 // moviePlace of the main movie on the picture.
 void placeMainMovie();

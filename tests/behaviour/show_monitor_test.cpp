@@ -1,6 +1,7 @@
 // The show follows its monitor: gone, the display covers the primary (else the
-// first) monitor; back, the display returns to it. The movie, the hold and the
-// music go on untouched, and the monitors are read only after a change.
+// first) monitor; back, the display returns to it, each time at the shape of
+// the monitor it covers. The movie, the hold and the music go on untouched, and
+// the monitors are read only after a change.
 #include <string>
 #include <vector>
 
@@ -92,10 +93,23 @@ class FollowTable : public ShowTest, public ::testing::WithParamInterface<Follow
         EXPECT_EQ(show.activeHold, 0);
         EXPECT_EQ(show.targetHold, 0);
         EXPECT_EQ(fake::soundsPlaying(), music);
-        EXPECT_EQ(fake::logStartingWithAny({"moviePlay", "movieStop", "movieMoveTo", "movieLoad",
-                                            "moviePlace", "soundPlay", "soundStop", "displayClose",
-                                            "displayOpen"}),
-                  std::vector<std::string>{});
+        EXPECT_EQ(
+            fake::logStartingWithAny({"moviePlay", "movieStop", "movieMoveTo", "movieLoad",
+                                      "soundPlay", "soundStop", "displayClose", "displayOpen"}),
+            std::vector<std::string>{});
+    }
+
+    // The display takes the shape of the monitor it now covers, and the main
+    // movie stands on the 4:3 picture of the base size, centred in it.
+    void expectShapeOf(const Monitor& m) {
+        EXPECT_NEAR(double(show.screenWidth) / show.screenHeight, double(m.width) / m.height, 0.002)
+            << m.name;
+        EXPECT_EQ(show.pictureWidth, 1024);
+        EXPECT_EQ(show.pictureHeight, 768);
+        std::vector<std::string> placed = fake::logStartingWith("moviePlace 0 ");
+        ASSERT_FALSE(placed.empty()) << m.name;
+        EXPECT_EQ(placed.back(), "moviePlace 0 " + std::to_string(show.pictureX) + " " +
+                                     std::to_string(show.pictureY) + " 1024 768");
     }
 
     int heldFrame = 0;
@@ -112,10 +126,12 @@ TEST_P(FollowTable, GoesToTheFallbackAndComesBackWithinTheCheckInterval) {
     int away = msUntilCovered(c.fallback);
     EXPECT_GE(away, 0);
     EXPECT_LE(away, monitorCheckMs);
+    expectShapeOf(c.fallback);
     fake::setMonitors(c.back);
     int back = msUntilCovered(returned(c));
     EXPECT_GE(back, 0);
     EXPECT_LE(back, monitorCheckMs);
+    expectShapeOf(returned(c));
     EXPECT_EQ(fake::logStartingWith("displayMoveArea"),
               (std::vector<std::string>{"displayMoveArea " + area(c.fallback),
                                         "displayMoveArea " + area(returned(c))}));
