@@ -63,10 +63,13 @@ std::atomic<uintptr_t> serving{0};
 std::thread* listener = nullptr;
 std::atomic<bool> stopping{false};
 bool tls = false;
-RemoteListen listening;               // as started, for a fresh start
-std::vector<std::string> servedHosts; // what a Host header may name
-bool everyAddress = false;            // served hosts are the machine's, which may change
-std::string pinFile;                  // where the PIN is kept; "": nowhere
+RemoteListen listening; // as started, for a fresh start
+// Set before the listener thread starts; from then on its own.
+std::vector<std::string> servedHosts;      // what a Host header may name
+bool everyAddress = false;                 // served hosts are the machine's, which may change
+int32_t hostsReadAt = 0;                   // ShowClock of the last read of the machine's addresses
+constexpr int32_t hostsReadEveryMs = 1000; // foreign Host headers cannot make it read more often
+std::string pinFile;                       // where the PIN is kept; "": nowhere
 struct BeatTimer;
 BeatTimer* beatTimer = nullptr;
 
@@ -120,7 +123,8 @@ std::vector<std::string> machineAddresses();
 bool hostAllowed(lws* wsi) {
     std::string host = header(wsi, WSI_TOKEN_HOST);
     if (remoteHostAllowed(host, servedHosts, listening.port)) return true;
-    if (!everyAddress) return false;
+    if (!everyAddress || clockSince(clockNow(), hostsReadAt) < hostsReadEveryMs) return false;
+    hostsReadAt = clockNow();
     servedHosts = machineAddresses();
     return remoteHostAllowed(host, servedHosts, listening.port);
 }
@@ -618,7 +622,6 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
     shared.pin = pairing.pin;
     tls = !listen.certFile.empty();
     lws_set_log_level(LLL_ERR, guardLibraryLog);
-    if (!startListening()) return false;
     std::vector<std::string> binds = bindAddresses(listen.bind);
     access.pin = pairing.pin;
     access.urls = pageUrls(binds, listen.port);
@@ -626,10 +629,12 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
     for (const std::string& b : binds)
         everyAddress |= b.empty() || b == "0.0.0.0" || b == "::";
     servedHosts = everyAddress ? machineAddresses() : std::vector<std::string>{};
+    hostsReadAt = clockNow();
     for (const std::string& url : access.urls) {
         size_t from = url.find("//") + 2, to = url.rfind(':');
         if (!everyAddress) servedHosts.push_back(url.substr(from, to - from));
     }
+    if (!startListening()) return false;
     std::atexit(stopListener);
     return true;
 }
