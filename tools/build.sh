@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/: everything, or only the targets named.
-# Usage: [VELANDOR_WERROR=ON] tools/build.sh [TARGET...]
+# Usage: [VELANDOR_WERROR=ON] [VELANDOR_JOBS=N] tools/build.sh [TARGET...]
 # VELANDOR_WERROR=ON (the test command's build) makes a warning in the programs
 # and their libraries fail the build; without it (the default) warnings are shown only.
 set -euo pipefail
@@ -12,7 +12,8 @@ for t in "$@"; do targets+=(--target "$t"); done
 # One compile job per core, but no more than the free memory holds: a sanitized
 # test source takes about 0.6 GiB to compile, and a machine that runs out of
 # memory thrashes instead of building.
-jobs=$(nproc)
+# VELANDOR_JOBS=N sets a lower ceiling where several builds share the machine.
+jobs=${VELANDOR_JOBS:-$(nproc)}
 avail_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
 if [ "${avail_kib:-0}" -gt 0 ]; then
   by_memory=$((avail_kib / 650000))
