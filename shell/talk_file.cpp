@@ -273,6 +273,14 @@ bool checkHolds(Reader& r) {
                         pair + ": holds must lie more than " + std::to_string(backLeadFrames) +
                             " frames apart");
     }
+    // The show adds a hold at the movie's end when the last one lies before
+    // end_frame (talkAddEndHold), and that hold needs a slot of its own.
+    if (int(holds.size()) == maxHolds && holds.back().frame <= r.talk.endFrame)
+        return fail(r, holds.back().line,
+                    std::to_string(maxHolds) + " holds, the last one not after end_frame " +
+                        std::to_string(r.talk.endFrame) +
+                        ": the show adds one at the movie's end, so at most " +
+                        std::to_string(maxHolds - 1) + " may come before it");
     return true;
 }
 

@@ -107,6 +107,10 @@ TEST_F(TalkFile, BadFilesAreNamedWithTheirLine) {
         {head + holds(2, 342, 3),
          "talk.toml:8: hold frame 345 after 342 (line 6): holds must lie more than 3 frames apart"},
         {head + holds(101, 400, 10), "talk.toml:205: more than 100 holds"},
+        {"title = \"Kurz\"\nmovie = \"Kurz.avi\"\nend_frame = 1000\nfinale_from_frame = 280\n" +
+             holds(100, 10, 5),
+         "talk.toml:204: 100 holds, the last one not after end_frame 1000: the show adds one at "
+         "the movie's end, so at most 99 may come before it"},
         {head + lastHold + "[[music]]\nframe = 0\nfile = \"m.ogg\"\nvolume = 101\n",
          "talk.toml:10: 'volume' in [[music]] is 101, outside 0 to 100"},
         {head + lastHold + "[[music]]\nframe = 0\nfile = \"m.ogg\"\nvolume = -1\n",
@@ -169,6 +173,23 @@ TEST_F(TalkFile, AGoodFileFillsTheRecord) {
     EXPECT_EQ(read.music[1].file, "music/mitte.ogg");
     EXPECT_EQ(read.music[1].volume, 60);
     EXPECT_EQ(read.source, "/talks/kurz/talk.toml");
+}
+
+// A full table: 100 holds are taken when the last one lies past end_frame,
+// for then the show adds none, and every one of them gets its slot.
+TEST_F(TalkFile, AHundredHoldsEndingPastTheEndAllRegister) {
+    fake::addFile(talkFileName, "title = \"Kurz\"\nmovie = \"Kurz.avi\"\nend_frame = 1000\n"
+                                "finale_from_frame = 280\n" +
+                                    holds(99, 10, 5) + "[[hold]]\nframe = 1001\n");
+    std::string fault;
+    ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
+    talkAddEndHold(talk, 1100);
+    ASSERT_EQ(talk.holds.size(), 100u);
+    createHoldTable();
+    registerTalkHoldPoints();
+    EXPECT_EQ(holdSlot(98).frame, 500);
+    EXPECT_EQ(holdSlot(99).active, 1);
+    EXPECT_EQ(holdSlot(99).frame, 1001);
 }
 
 // The crossfade in seconds, whole or not; 2 s where none is given. The
