@@ -7,7 +7,9 @@ test can tell them from the main movie's. The blocks are large enough for the
 code to survive XviD and MPEG-1 compression and scaling to 800 x 600. The main
 movie is drawn for the built-in talk's holds. "short" draws the short demo
 talk's movie, with its own holds. "short-toml" prints that talk's talk.toml.
-Usage: demo_talk.py main|intro|short [FRAMES] | demo_talk.py short-toml
+"long" and "long-toml" do the same for the long demo talk: a minute of movie
+that make-demo-talk.sh encodes at 1920 x 1080 with a key frame every 10 s.
+Usage: demo_talk.py main|intro|short|long [FRAMES] | demo_talk.py short-toml|long-toml
 """
 import subprocess
 import sys
@@ -22,7 +24,14 @@ from show_facts import (BLOCK, CODE_BITS, CODE_BLOCKS, CODE_LEFT, CODE_TOP, HOLD
 SHORT_HOLDS = [(60, "Anfang"), (130, "Idee"), (200, "Beispiel"), (270, "Schluss"),
                (345, "Abspann-ende")]
 SHORT_FRAMES = 360  # the end of the show at 335 lies between the last two holds
-DEFAULT_FRAMES = {"main": MAIN_FRAMES, "intro": INTRO_FRAMES, "short": SHORT_FRAMES}
+# The long demo talk (tools/make-demo-talk.sh DIR long): holds deep inside their
+# 250-frame key-frame interval (one at 240, the last before a key frame at 250),
+# the second 9 s after the first, and one far away near the end of the minute.
+LONG_HOLDS = [(60, "Anfang"), (240, "Tief"), (465, "Neun Sekunden"), (740, "Mitte"),
+              (1240, "Weit weg"), (1490, "Abspann-ende")]
+LONG_FRAMES = 1500  # the end of the show at 1480 lies between the last two holds
+DEFAULT_FRAMES = {"main": MAIN_FRAMES, "intro": INTRO_FRAMES, "short": SHORT_FRAMES,
+                  "long": LONG_FRAMES}
 SHORT_TALK = """# The short demo talk: four holds, then the credits; the show ends past frame 335.
 title = "Kurzvortrag"
 movie = "Kurz.avi"
@@ -40,6 +49,13 @@ frame = 150
 file = "music/mitte.ogg"
 volume = 60
 """
+LONG_TALK = """# The long demo talk: a 1080p H.264 movie, a key frame every 10 s.
+title = "Langer Vortrag"
+movie = "Lang.mp4"
+end_frame = 1480
+finale_from_frame = 1400
+"""
+TALKS = {"short": (SHORT_TALK, SHORT_HOLDS), "long": (LONG_TALK, LONG_HOLDS)}
 
 
 def font_file(pattern):
@@ -108,19 +124,20 @@ def draw_frame(picture, frame, code, glyphs):
         picture[CODE_TOP:CODE_TOP + BLOCK, x:x + BLOCK] = 255 if bit else 0
 
 
-def short_toml():
+def talk_toml(kind):
+    head, hold_list = TALKS[kind]
     holds = "".join(f'\n[[hold]]\nframe = {frame}\nlabel = "{label}"\n'
-                    for frame, label in SHORT_HOLDS)
-    sys.stdout.write(SHORT_TALK + holds)
+                    for frame, label in hold_list)
+    sys.stdout.write(head + holds)
 
 
 def main():
-    if sys.argv[1] == "short-toml":
-        short_toml()
+    if sys.argv[1].endswith("-toml"):
+        talk_toml(sys.argv[1][:-len("-toml")])
         return
     kind = sys.argv[1]
     frames = int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_FRAMES[kind]
-    holds = SHORT_HOLDS if kind == "short" else HOLDS
+    holds = TALKS[kind][1] if kind in TALKS else HOLDS
     bases = base_frames(kind, holds)
     glyphs = digit_glyphs()
     out = sys.stdout.buffer

@@ -7,9 +7,12 @@
 # 100 s instead of 4 minutes, for the soak test.
 # "short" makes an own talk instead: talk.toml, a 360-frame movie carrying the
 # same frame code, four holds, two music cues, no intro, no low-quality movie.
+# "long" makes another own talk: talk.toml and a minute of movie carrying the
+# frame code as 1920 x 1080 H.264 in MP4 (what editors export): 3 B-frames, a
+# key frame every 10 s and nowhere else, holds deep inside the intervals.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-dir=${1:?usage: make-demo-talk.sh DIR [fast|short]}
+dir=${1:?usage: make-demo-talk.sh DIR [fast|short|long]}
 variant=${2:-normal}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
@@ -20,7 +23,7 @@ flock 9
 case $variant in
   normal) fps=25 shrink="" low_size=800:600 ;;
   fast) fps=250 shrink="scale=320:240:flags=area," low_size=256:192 ;;
-  short) fps=25 ;;
+  short|long) fps=25 ;;
   *) echo "make-demo-talk.sh: unknown variant $variant" >&2; exit 2 ;;
 esac
 work=$(mktemp -d "$dir/.work.XXXXXX")
@@ -39,6 +42,18 @@ effects() {
   "${ff[@]}" -f lavfi -i "sine=frequency=1000:sample_rate=22050:duration=0.5" \
     -c:a pcm_s16le "$work/GFX/start.wav"
 }
+
+if [ "$variant" = long ]; then
+  # No scene-cut key frames: a seek must decode up to 249 frames, as in a long export.
+  "$py" "$here/demo_talk.py" long |
+    "${ff[@]}" -f rawvideo -pix_fmt rgb24 -s 1024x768 -r $fps -i - \
+      -vf scale=1920:1080:flags=bicubic -c:v libx264 -preset veryfast -crf 20 \
+      -g 250 -keyint_min 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "$work/Lang.mp4"
+  "$py" "$here/demo_talk.py" long-toml >"$work/talk.toml"
+  mv -f "$work/Lang.mp4" "$work/talk.toml" "$dir/"
+  touch "$dir/.complete"
+  exit 0
+fi
 
 if [ "$variant" = short ]; then
   "$py" "$here/demo_talk.py" short |

@@ -291,7 +291,10 @@ def close_window(xvfb, window_id):
 
 def demo_talk_dir(variant="normal"):
     """The demo talk, made once per build tree (the script locks and marks it).
-    Variant "fast": the same frames at 250 a second on a small picture."""
+    Variant "fast": the same frames at 250 a second on a small picture; "short"
+    and "long": own talks (tools/make-demo-talk.sh says what they hold), "long"
+    a minute of 1920 x 1080 H.264 with a key frame every 10 s, its holds in
+    demo_talk.LONG_HOLDS."""
     path = os.path.join(BUILD_DIR, "demo-talk" if variant == "normal" else f"demo-talk-{variant}")
     subprocess.run([os.path.join(SOURCE_DIR, "tools", "make-demo-talk.sh"), path, variant],
                    check=True, timeout=1200)
