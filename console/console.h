@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/i18n.h"
 #include "show/talk_clock.h"
 
 // The presenter console: the speaker's own window on another monitor, with the
@@ -58,22 +59,22 @@ void makeHoldStills();
 // Whole seconds since the main movie started; 0 before (the console's and the remotes' figure).
 int32_t secondsSinceMainStart();
 
-// Texts of the console, for its drawing and its tests.
-constexpr const char* consoleHeldText = "steht";
-constexpr const char* consoleMovingText = "läuft";
-constexpr const char* consoleWaitingText = "Film beginnt gleich";
-constexpr const char* consoleIdleText = "kein Halt";
-constexpr const char* consoleQuietText = "Musik leise";
-constexpr const char* consoleNormalText = "Musik normal";
-constexpr const char* consoleBlackText = "Bildschirm schwarz";
-constexpr const char* consoleNoNextText = "Kein weiterer Halt";
-constexpr const char* consoleRemoteText = "Fernbedienung am Handy";
-constexpr const char* consolePausedText = "Pause";
-constexpr const char* consoleOnPlanText = "im Plan";
-constexpr const char* consoleBehindText = "hinter dem Plan"; // after the time
-constexpr const char* consoleAheadText = "vor dem Plan";     // after the time
+// Texts of the console, for its drawing and its tests: shown through i18nText.
+constexpr const char* consoleHeldText = i18nMark("holding");
+constexpr const char* consoleMovingText = i18nMark("running");
+constexpr const char* consoleWaitingText = i18nMark("The movie starts shortly");
+constexpr const char* consoleIdleText = i18nMark("no hold");
+constexpr const char* consoleQuietText = i18nMark("Music quiet");
+constexpr const char* consoleNormalText = i18nMark("Music normal");
+constexpr const char* consoleBlackText = i18nMark("Screen black");
+constexpr const char* consoleNoNextText = i18nMark("No further hold");
+constexpr const char* consoleRemoteText = i18nMark("Remote control by phone");
+constexpr const char* consolePausedText = i18nMark("Pause");
+constexpr const char* consoleOnPlanText = i18nMark("on schedule");
+constexpr const char* consoleBehindText = i18nMark("behind schedule");  // after the time
+constexpr const char* consoleAheadText = i18nMark("ahead of schedule"); // after the time
 // Milliseconds until the console has a step to take: 0 while it is asked for
 // (its clocks run by the second and its stills come in the background), -1
 // without one.
 int consoleDueIn();
-constexpr const char* consoleRemoteFullText = "Keine weiteren Handys: alle Plätze gekoppelt";
+constexpr const char* consoleRemoteFullText = i18nMark("No more phones: every place is paired");

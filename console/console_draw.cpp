@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/fonts.h"
+#include "platform/i18n.h"
 #include "platform/qrcode.h"
 #include "show/hold_table.h"
 #include "show/remote_pairing.h"
@@ -92,7 +93,7 @@ std::string shortened(const std::string& t, int chars) {
 }
 
 // The current hold's picture, what the room sees, with the movie's state over
-// its corner: "läuft" while the movie runs towards the hold.
+// its corner: "running" while the movie runs towards the hold.
 void drawCurrent(const ConsoleView& view) {
     fill(currentX, pictureY, pictureWidth, pictureHeight, stillBackColour);
     if (view.currentReady != 0 && view.motion != ConsoleMotion::waiting)
@@ -101,16 +102,16 @@ void drawCurrent(const ConsoleView& view) {
     fill(currentX, pictureY, pictureWidth, motionBoxHeight, motionBoxColour);
     switch (view.motion) {
     case ConsoleMotion::held:
-        text(x, y, consoleMediumFont, heldColour, consoleHeldText);
+        text(x, y, consoleMediumFont, heldColour, i18nText(consoleHeldText));
         return;
     case ConsoleMotion::moving:
-        text(x, y, consoleMediumFont, movingColour, consoleMovingText);
+        text(x, y, consoleMediumFont, movingColour, i18nText(consoleMovingText));
         return;
     case ConsoleMotion::idle:
-        text(x, y, consoleMediumFont, dimColour, consoleIdleText);
+        text(x, y, consoleMediumFont, dimColour, i18nText(consoleIdleText));
         return;
     default:
-        text(x, y, consoleMediumFont, dimColour, consoleWaitingText);
+        text(x, y, consoleMediumFont, dimColour, i18nText(consoleWaitingText));
     }
 }
 
@@ -118,11 +119,11 @@ void drawCurrent(const ConsoleView& view) {
 void drawNext(const ConsoleView& view) {
     int next = view.hold + 1;
     if (holdSlot(next).active != 1) {
-        text(nextX, nextY, consoleMediumFont, dimColour, consoleNoNextText);
+        text(nextX, nextY, consoleMediumFont, dimColour, i18nText(consoleNoNextText));
         return;
     }
     text(nextX, nextY, consoleSmallFont, white,
-         shortened(holdLine("Nächster Halt", next), nextChars));
+         shortened(holdLine(i18nText("Next hold"), next), nextChars));
     fill(stillX, stillY, stillWidth, stillHeight, stillBackColour);
     if (view.stillReady != 0)
         consoleDrawStill(next, stillX, stillY, stillWidth, stillHeight);
@@ -133,13 +134,14 @@ void drawNext(const ConsoleView& view) {
 
 void drawColumn(const ConsoleView& view) {
     text(columnX, elapsedY, consoleSmallFont, white,
-         "Seit Filmstart " + elapsedText(view.elapsedSeconds));
-    text(columnX, clockY, consoleSmallFont, white, "Uhrzeit " + timeOfDayText(view.timeOfDay));
+         std::string(i18nText("Since the movie started")) + " " + elapsedText(view.elapsedSeconds));
+    text(columnX, clockY, consoleSmallFont, white,
+         std::string(i18nText("Time")) + " " + timeOfDayText(view.timeOfDay));
     text(columnX, musicY, consoleSmallFont, view.quiet ? movingColour : white,
-         view.quiet ? consoleQuietText : consoleNormalText);
+         i18nText(view.quiet ? consoleQuietText : consoleNormalText));
     if (view.black == 0) return;
     fill(columnX, blackY - stripTextInset, columnWidth, blackBoxHeight, blackBoxColour);
-    text(columnX + stripTextInset, blackY, consoleSmallFont, white, consoleBlackText);
+    text(columnX + stripTextInset, blackY, consoleSmallFont, white, i18nText(consoleBlackText));
 }
 
 // The page's address as a QR code, made once: the address never changes in a run.
@@ -177,12 +179,12 @@ void drawQrCode(int x, int y) {
 // Shown here and on the terminal only: the PIN pairs a phone for the whole run.
 void drawRemotePairing() {
     if (remotePairingShown.pin.empty()) return;
-    text(columnX, remoteY, consoleSmallFont, dimColour, consoleRemoteText);
+    text(columnX, remoteY, consoleSmallFont, dimColour, i18nText(consoleRemoteText));
     drawQrCode(columnX, qrY);
     text(columnX, pinY, consoleMediumFont, white, "PIN " + remotePairingShown.pin);
     text(columnX, urlY, consoleSmallFont, dimColour, remotePairingShown.url);
     if (remotePairingShown.full != 0) // below the address, where nothing else stands
-        text(columnX, urlY + 40, consoleSmallFont, white, consoleRemoteFullText);
+        text(columnX, urlY + 40, consoleSmallFont, white, i18nText(consoleRemoteFullText));
 }
 
 // Every registered hold as a numbered box; the current one marked.
@@ -217,7 +219,7 @@ void drawTalkClock(const TalkClockView& clock) {
     if (clock.hasBehind != 0)
         text(columnX, planY, consoleSmallFont, white, planText(clock.behindSeconds));
     if (clock.paused != 0 && (clock.hasRemaining != 0 || clock.hasBehind != 0))
-        text(columnX, pausedY, consoleSmallFont, closingColour, consolePausedText);
+        text(columnX, pausedY, consoleSmallFont, closingColour, i18nText(consolePausedText));
 }
 
 // The notes wrapped at spaces to the width of the two pictures, line by line as
@@ -260,10 +262,10 @@ std::string elapsedText(int seconds) {
 }
 
 std::string planText(int behindSeconds) {
-    if (behindSeconds == 0) return consoleOnPlanText;
+    if (behindSeconds == 0) return i18nText(consoleOnPlanText);
     int seconds = behindSeconds < 0 ? -behindSeconds : behindSeconds;
     return talkSecondsText(seconds) + " " +
-           (behindSeconds > 0 ? consoleBehindText : consoleAheadText);
+           (behindSeconds > 0 ? i18nText(consoleBehindText) : i18nText(consoleAheadText));
 }
 
 std::vector<std::string> wrappedLines(const std::string& text, int chars) {
@@ -286,14 +288,13 @@ std::vector<std::string> wrappedLines(const std::string& text, int chars) {
 }
 
 std::string timeOfDayText(int seconds) {
-    return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" +
-           twoDigits(seconds % 60);
+    return i18nTimeOfDay(seconds);
 }
 
 void drawConsole(const ConsoleView& view) {
     if (!consoleBeginDraw()) return;
     text(margin, currentY, consoleLargeFont, white,
-         shortened(holdLine("Halt", view.hold), currentChars));
+         shortened(holdLine(i18nText("Hold"), view.hold), currentChars));
     drawCurrent(view);
     drawNext(view);
     drawColumn(view);

@@ -6,6 +6,7 @@
 
 #include "platform/chatter.h"
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/monitors.h"
 #include "platform/movie.h"
 #include "platform/process.h"
@@ -202,6 +203,8 @@ void setLibraryChatter() {
 
 int runProgram(int argc, char* argv[]) {
     processSetUpMemory();
+    // The catalogs beside the program's data: the build tree's or /usr/share/locale.
+    i18nStart(fileProgramDataDir() + "/../locale");
     std::string program = programName(argc, argv);
     int exitCode = exitDone;
     if (!readSettings(argc, argv, program, exitCode)) return exitCode;

@@ -196,6 +196,53 @@ TEST_F(ConsoleTest, ClockTexts) {
     }
 }
 
+// The console speaks the user's language: German as always, English by the
+// locale; the talk's own labels stay as the talk has them.
+struct LanguageCase {
+    const char* language;
+    std::vector<std::string> shown;
+    const char* behind;
+    const char* ahead;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.language;
+}
+
+class ConsoleLanguages : public ConsoleTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(ConsoleLanguages, TheUsersLanguage) {
+    const LanguageCase& c = GetParam();
+    fake::setLanguage(c.language);
+    show.activeHold = 2;
+    show.currentFrame = 941;
+    show.mainStarted = 1;
+    fake::setClock(4000000);
+    show.mainStartAt = 4000000 - 135400;
+    fake::setTimeOfDay(16 * 3600 + 42 * 60 + 7);
+    consoleStep();
+    for (const std::string& text : c.shown)
+        EXPECT_TRUE(consoleShows(text)) << text;
+    EXPECT_EQ(planText(40), c.behind);
+    EXPECT_EQ(planText(-65), c.ahead);
+}
+
+const LanguageCase languageCases[] = {
+    {"de",
+     {"Halt 2: Atomhüllemodell", "steht", "Nächster Halt 3: Welt ohne Götter?",
+      "Seit Filmstart 02:15", "Uhrzeit 16:42:07", "Musik normal"},
+     "0:40 hinter dem Plan",
+     "1:05 vor dem Plan"},
+    {"en",
+     {"Hold 2: Atomhüllemodell", "holding", "Next hold 3: Welt ohne Götter?",
+      "Since the movie started 02:15", "Time 04:42:07 PM", "Music normal"},
+     "0:40 behind schedule",
+     "1:05 ahead of schedule"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleLanguages, ::testing::ValuesIn(languageCases),
+                         [](const auto& info) { return std::string(info.param.language); });
+
 TEST_F(ConsoleTest, DrawnAgainOnlyWhenSomethingShownChanges) {
     fake::setMoviePaused(mainMovie, 749);
     show.currentFrame = 749;

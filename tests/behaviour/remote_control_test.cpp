@@ -400,11 +400,11 @@ TEST_F(RemoteTest, AReplacedPinAndTheBoundOfDevicesAreShown) {
     EXPECT_NE(err.find("the new PIN is 9876543210"), std::string::npos) << err;
     consoleStep();
     EXPECT_TRUE(consoleDrew("PIN 9876543210"));
-    EXPECT_FALSE(consoleDrew(consoleRemoteFullText));
+    EXPECT_FALSE(consoleDrew(i18nText(consoleRemoteFullText)));
     fake::remotePairingChange("9876543210", true);
     remoteControlStep();
     consoleStep();
-    EXPECT_TRUE(consoleDrew(consoleRemoteFullText));
+    EXPECT_TRUE(consoleDrew(i18nText(consoleRemoteFullText)));
 }
 
 // A PIN in show.conf must be ten digits, and only there: no command line carries it.

@@ -358,4 +358,12 @@ const std::vector<RemoteStatus>& remotePublished();
 const std::vector<RemoteStatus>& oscPublished();
 const std::vector<int32_t>& remotePictures();
 
+// ---- Language (platform/i18n.h) -------------------------------------------------
+// The texts come from the build tree's catalogs through gettext, as in the
+// programs. German at first and after reset; "en" for English. i18nStart only
+// records its folder; i18nTimeOfDay writes "16:42:07" in German and, as en_US
+// does, "04:42:07 PM" in English.
+void setLanguage(const std::string& language);
+const std::string& catalogFolderGiven(); // what i18nStart was given; "" before it
+
 } // namespace fake

@@ -53,6 +53,7 @@ void reset() {
     lostEndTaken = false;
     displayLostEnd = nullptr;
     internal::resetMovies();
+    internal::resetLanguage();
     internal::resetSounds();
     internal::resetInput();
     internal::resetDisplay();

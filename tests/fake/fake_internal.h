@@ -20,6 +20,7 @@ void resetConsole();
 void resetLoop();
 void resetMovieScan();
 void resetRemote();
+void resetLanguage();
 // The movie form set for a path (setMovieForm), or the default: 25 frames/s, 4000 frames.
 void movieForm(const std::string& path, double& framesPerSecond, int& frameCount);
 } // namespace fake::internal
