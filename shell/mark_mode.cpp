@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
+#include "platform/i18n.h"
 #include "platform/input.h"
 #include "platform/loop.h"
 #include "platform/movie.h"
@@ -193,6 +194,13 @@ int markHoldIndexAt(int frame) {
 
 namespace {
 
+// The format's %d filled with n: a text whose number sits where its language puts it.
+std::string numbered(const char* format, int n) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
 // Back lands backLeadFrames before a hold: holds closer than that cannot be.
 int holdTooClose(int frame) {
     for (size_t i = 0; i < mark.marks.holds.size(); ++i)
@@ -205,16 +213,16 @@ void toggleHold() {
     int at = markHoldIndexAt(mark.frame);
     if (at >= 0) {
         holds.erase(holds.begin() + at);
-        mark.note = "Halt entfernt";
+        mark.note = i18nText("Hold removed");
         return;
     }
     int close = holdTooClose(mark.frame);
     if (close >= 0) {
-        mark.note = "Zu nah an Halt " + std::to_string(close);
+        mark.note = std::string(i18nText("Too close to hold")) + " " + std::to_string(close);
         return;
     }
     holds.insert(std::upper_bound(holds.begin(), holds.end(), mark.frame), mark.frame);
-    mark.note = "Halt " + std::to_string(markHoldIndexAt(mark.frame)) + " gesetzt";
+    mark.note = numbered(i18nText("Hold %d set"), markHoldIndexAt(mark.frame));
 }
 
 // A new cue plays the track of the cue before it (the first cue when none is
@@ -224,11 +232,11 @@ void toggleCue() {
     for (size_t i = 0; i < music.size(); ++i)
         if (music[i].frame == mark.frame) {
             music.erase(music.begin() + long(i));
-            mark.note = "Musik entfernt";
+            mark.note = i18nText("Music removed");
             return;
         }
     if (music.empty()) {
-        mark.note = "Keine Musik: erst einen [[music]]-Eintrag in talk.toml";
+        mark.note = i18nText("No music: first a [[music]] entry in talk.toml");
         return;
     }
     size_t from = 0;
@@ -238,24 +246,24 @@ void toggleCue() {
     auto later = std::find_if(music.begin(), music.end(),
                               [](const TalkCue& c) { return c.frame > mark.frame; });
     music.insert(later, cue);
-    mark.note = "Musik gesetzt: " + cue.file;
+    mark.note = i18nText("Music set: ") + cue.file;
 }
 
 // The show ends once past end_frame: it must lie before the movie's last frame.
 void setEnd() {
     if (mark.frame >= mark.lastFrame) {
-        mark.note = "Ende muss vor dem letzten Bild liegen";
+        mark.note = i18nText("The end must lie before the last frame");
         return;
     }
     mark.marks.endFrame = mark.frame;
     if (!mark.finaleSet) mark.marks.finaleFromFrame = mark.frame;
-    mark.note = "Ende gesetzt";
+    mark.note = i18nText("End set");
 }
 
 void setFinale() {
     mark.marks.finaleFromFrame = mark.frame;
     mark.finaleSet = true;
-    mark.note = "Finale ab hier";
+    mark.note = i18nText("Finale from here");
 }
 
 void askOrLeave() {
@@ -264,7 +272,7 @@ void askOrLeave() {
         return;
     }
     mark.asking = true;
-    mark.note = "Nicht gespeichert. S: speichern, Esc: verwerfen";
+    mark.note = i18nText("Not saved. S: save, Esc: discard");
 }
 
 // While asking, only S (save and leave) and Escape (leave) count.
@@ -309,7 +317,7 @@ std::string newTalkText() {
 bool saveFailed(const std::string& why) {
     std::fprintf(stderr, "%s: %s not saved: %s\n", program.c_str(), mark.talkShown.c_str(),
                  why.c_str());
-    mark.note = "Nicht gespeichert: " + why;
+    mark.note = i18nText("Not saved: ") + why;
     return false;
 }
 

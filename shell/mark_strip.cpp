@@ -9,6 +9,7 @@
 
 #include "platform/design_size.h"
 #include "platform/display.h"
+#include "platform/i18n.h"
 #include "show/objects.h"
 #include "show/rgb.h"
 
@@ -20,9 +21,9 @@ constexpr int statusY = stripTop + 18;
 constexpr int helpY = stripTop + 36;
 constexpr int textX = 8;
 constexpr int opaqueTextMode = 0;
-constexpr const char* helpLine = "Leertaste: Start/Pause  \u2190/\u2192: Bild  Bild\u2191/\u2193: "
-                                 "Halt  Pos1/Ende  H: Halt  C: Musik  E: Ende  F: Finale  "
-                                 "S: speichern  Esc: beenden";
+constexpr const char* helpLine = i18nMark(
+    "Space: play/pause  \u2190/\u2192: frame  PgUp/PgDn: hold  Home/End  H: hold  C: music  "
+    "E: end  F: finale  S: save  Esc: quit");
 
 constexpr Rgb stripBack{0, 0, 0};
 constexpr Rgb timelineBack{48, 48, 48};
@@ -33,26 +34,28 @@ constexpr Rgb endColor{230, 40, 40};
 constexpr Rgb finaleColor{255, 120, 200};
 constexpr Rgb positionColor{255, 255, 255};
 
-// "m:ss.cc" of a frame's time into the movie.
+// "m:ss.cc" of a frame's time into the movie, the hundredths after the locale's decimal point.
 std::string timeText(int frame) {
     // Rounded down in whole hundredths; the small lift keeps 359 / 25 at 14.36.
     long total = long(std::floor(frame * 100.0 / mark.framesPerSecond + 1e-6));
     long whole = total / 100;
     char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", whole / 60, whole % 60, total % 100);
+    std::snprintf(text, sizeof text, "%ld:%02ld%c%02ld", whole / 60, whole % 60, i18nDecimalPoint(),
+                  total % 100);
     return text;
 }
 
 std::string marksHere() {
     std::string here;
     int hold = markHoldIndexAt(mark.frame);
-    if (hold >= 0) here += "  Halt " + std::to_string(hold);
+    if (hold >= 0) here += std::string("  ") + i18nText("Hold") + " " + std::to_string(hold);
     if (std::binary_search(mark.stills.begin(), mark.stills.end(), mark.frame))
-        here += "  Vorschlag";
+        here += std::string("  ") + i18nText("suggested");
     for (const TalkCue& c : mark.marks.music)
-        if (c.frame == mark.frame) here += "  Musik " + c.file;
-    if (mark.frame == mark.marks.endFrame) here += "  Ende";
-    if (mark.frame == mark.marks.finaleFromFrame) here += "  Finale ab";
+        if (c.frame == mark.frame) here += std::string("  ") + i18nText("Music") + " " + c.file;
+    if (mark.frame == mark.marks.endFrame) here += std::string("  ") + i18nText("End");
+    if (mark.frame == mark.marks.finaleFromFrame)
+        here += std::string("  ") + i18nText("Finale from");
     return here;
 }
 
@@ -97,18 +100,19 @@ void drawStrip(const std::string& status, const std::string& second) {
 } // namespace
 
 std::string markStatusLine() {
-    std::string line = "Bild " + std::to_string(mark.frame) + "  " + timeText(mark.frame);
+    std::string line = std::string(i18nText("Frame")) + " " + std::to_string(mark.frame) + "  " +
+                       timeText(mark.frame);
     line += marksHere();
     if (markChanged())
-        line += "  [ge\u00e4ndert]";
+        line += std::string("  [") + i18nText("changed") + "]";
     else if (mark.saved)
-        line += "  [gespeichert]";
+        line += std::string("  [") + i18nText("saved") + "]";
     return line;
 }
 
 void markDrawStep() {
     std::string status = markStatusLine();
-    std::string second = mark.note.empty() ? helpLine : mark.note;
+    std::string second = mark.note.empty() ? i18nText(helpLine) : mark.note;
     std::string shown = status + "\n" + second;
     if (shown == mark.stripShown) return;
     mark.stripShown = shown;

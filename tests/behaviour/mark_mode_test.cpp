@@ -88,7 +88,7 @@ TEST_F(MarkMode, OpensPausedOnFrameZeroAboveTheStripKeepingTheAspect) {
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
     EXPECT_EQ(fake::movieFrameNow(mainMovie), 0);
     ASSERT_EQ(fake::display().lastTexts.size(), 2u);
-    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 0  0:00.00  Vorschlag");
+    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 0  0:00,00  Vorschlag");
     EXPECT_EQ(::mark.stills, stills);
     EXPECT_FALSE(fake::display().lastFills.empty()); // the timeline
     EXPECT_GT(fake::display().presents, 0);
@@ -100,7 +100,7 @@ TEST_F(MarkMode, RightAndLeftStepOneFrameExactly) {
     EXPECT_EQ(::mark.frame, 2);
     EXPECT_EQ(fake::movieFrameNow(mainMovie), 2);
     EXPECT_EQ(fake::movie(mainMovie).mode, fake::MovieMode::paused);
-    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 2  0:00.08");
+    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 2  0:00,08");
 }
 
 TEST_F(MarkMode, PageUpAndDownJumpBetweenStillsAndHoldsHomeAndEndToTheEnds) {
@@ -145,7 +145,7 @@ TEST_F(MarkMode, AStopRequestLeavesWithItsExitCode) {
 TEST_F(MarkMode, HAddsAHoldAtTheFrameAndRemovesItThere) {
     mark({key::right, key::h});
     EXPECT_EQ(::mark.marks.holds, std::vector<int32_t>{1});
-    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 1  0:00.04  Halt 0  [ge\u00e4ndert]");
+    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 1  0:00,04  Halt 0  [ge\u00e4ndert]");
     fake::reset();
     SetUp();
     mark({key::right, key::h, key::h});
@@ -189,7 +189,7 @@ TEST_F(MarkMode, ESetsTheEndAndTheFinaleFollowsUntilFSetsIt) {
 TEST_F(MarkMode, TheEndCannotBeTheLastFrame) {
     mark({key::end, key::e});
     EXPECT_EQ(::mark.marks.endFrame, movieFrames - 2);
-    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 159  0:06.36");
+    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 159  0:06,36");
     EXPECT_EQ(fake::display().lastTexts[1], "8 748 Ende muss vor dem letzten Bild liegen");
 }
 
@@ -205,7 +205,7 @@ TEST_F(MarkMode, SWritesANewTalkBesideTheMovieThatTheShowReads) {
     EXPECT_EQ(t.holds[1].label, "Halt 1");
     EXPECT_EQ(t.endFrame, movieFrames - 2);
     EXPECT_EQ(t.finaleFromFrame, movieFrames - 2);
-    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 50  0:02.00  Halt 1  Vorschlag  "
+    EXPECT_EQ(fake::display().lastTexts[0], "8 730 Bild 50  0:02,00  Halt 1  Vorschlag  "
                                             "[gespeichert]");
 }
 
@@ -254,6 +254,43 @@ TEST_F(MarkMode, EscapeWithChangesAsksAndEscapeAgainDiscards) {
     SetUp();
     EXPECT_EQ(mark({key::h, key::escape, key::escape}), 0);
     EXPECT_FALSE(fake::fileExistsNow(talkFileName));
+}
+
+// The strip and its question in the user's language, the time with its decimal point.
+TEST_F(MarkMode, TheStripInTheUsersLanguage) {
+    struct Case {
+        const char* language;
+        const char* help;     // the strip's second line at first
+        const char* status;   // after H on frame 1
+        const char* question; // Escape with the change unsaved
+    };
+    for (const Case& c :
+         {Case{"de",
+               "8 748 Leertaste: Start/Pause  \u2190/\u2192: Bild  Bild\u2191/\u2193: Halt  "
+               "Pos1/Ende  H: Halt  C: Musik  E: Ende  F: Finale  S: speichern  Esc: beenden",
+               "8 730 Bild 1  0:00,04  Halt 0  [ge\u00e4ndert]",
+               "8 748 Nicht gespeichert. S: speichern, Esc: verwerfen"},
+          Case{"en",
+               "8 748 Space: play/pause  \u2190/\u2192: frame  PgUp/PgDn: hold  Home/End  H: "
+               "hold  C: music  E: end  F: finale  S: save  Esc: quit",
+               "8 730 Frame 1  0:00.04  Hold 0  [changed]",
+               "8 748 Not saved. S: save, Esc: discard"}}) {
+        fake::reset();
+        SetUp();
+        fake::setLanguage(c.language);
+        mark({key::right});
+        EXPECT_EQ(fake::display().lastTexts[1], c.help);
+        fake::reset();
+        SetUp();
+        fake::setLanguage(c.language);
+        mark({key::right, key::h});
+        EXPECT_EQ(fake::display().lastTexts[0], c.status);
+        fake::reset();
+        SetUp();
+        fake::setLanguage(c.language);
+        mark({key::right, key::h, key::escape});
+        EXPECT_EQ(fake::display().lastTexts[1], c.question);
+    }
 }
 
 TEST_F(MarkMode, EscapeWithChangesThenSSavesAndLeaves) {
