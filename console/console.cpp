@@ -15,7 +15,7 @@
 #include "show/remote_pairing.h"
 #include "show/screens.h"
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 PresenterConsole presenterConsole;
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/i18n.h"
-#include "show/talk_clock.h"
+#include "talk/talk_clock.h"
 
 // The presenter console: the speaker's own window on another monitor, with the
 // current and the next hold, the next hold's still, a strip of all holds, the

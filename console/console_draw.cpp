@@ -11,7 +11,7 @@
 #include "show/hold_table.h"
 #include "show/remote_pairing.h"
 #include "show/rgb.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 namespace {
 constexpr const char* consoleFace = "Arial";

@@ -9,7 +9,7 @@
 #include "platform/process.h"
 #include "platform/windows.h"
 #include "show/objects.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 namespace {
 constexpr int eventWaitMs = 1000;

@@ -14,8 +14,8 @@
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
-#include "show/talk_clock.h"
+#include "talk/talk.h"
+#include "talk/talk_clock.h"
 
 namespace {
 constexpr int digitCount = 9; // digits 1 to 9 name holds 1 to 9

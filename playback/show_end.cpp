@@ -11,9 +11,9 @@
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "show/temp_copy.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
 
 namespace {
 constexpr const char* finaleStatus = "Finale";

@@ -4,7 +4,7 @@
 // unattended advance and restart, and the finale paths of both builds.
 
 // The end frame and the frame from which Escape plays the finale first are
-// the talk's (show/talk.h: endFrame, finaleFromFrame).
+// the talk's (talk/talk.h: endFrame, finaleFromFrame).
 constexpr int finaleDurationMs = 10100; // passed to runExplosion
 
 // Kiosk build, once per tick between the key step and the controller: moves

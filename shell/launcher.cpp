@@ -9,12 +9,12 @@
 #include "platform/threads.h"
 #include "platform/windows.h"
 #include "playback/shutdown.h"
-#include "shell/talk_file.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "show/temp_copy.h"
+#include "talk/talk.h"
+#include "talk/talk_file.h"
 
 namespace {
 constexpr int eventWaitMs = 1000;

@@ -13,15 +13,15 @@
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
-#include "shell/remote_control.h"
-#include "shell/service_watch.h"
-#include "shell/show_monitor.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk_clock.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk_clock.h"
+#include "venue/remote_control.h"
+#include "venue/service_watch.h"
+#include "venue/show_monitor.h"
 
 namespace {
 constexpr int microsecondsPerSecond = 1000000;

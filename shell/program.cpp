@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/mark_mode.h"
+#include "authoring/preflight.h"
+#include "authoring/suggest_holds.h"
 #include "platform/chatter.h"
 #include "platform/files.h"
 #include "platform/i18n.h"
@@ -11,17 +14,14 @@
 #include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/sound.h"
-#include "shell/mark_mode.h"
-#include "shell/preflight.h"
 #include "shell/startup.h"
-#include "shell/suggest_holds.h"
-#include "shell/talk_chooser.h"
-#include "shell/talk_file.h"
 #include "shell/version.h"
 #include "show/build_variant.h"
 #include "show/options.h"
 #include "show/screens.h"
-#include "show/talk.h"
+#include "talk/talk.h"
+#include "talk/talk_chooser.h"
+#include "talk/talk_file.h"
 
 namespace {
 constexpr int exitDone = 0;

@@ -16,16 +16,16 @@
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
-#include "shell/remote_control.h"
-#include "shell/service_watch.h"
-#include "shell/show_monitor.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/picture_shape.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
+#include "venue/remote_control.h"
+#include "venue/service_watch.h"
+#include "venue/show_monitor.h"
 
 namespace {
 constexpr int effectVolume = 60;

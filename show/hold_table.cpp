@@ -3,7 +3,7 @@
 #include <array>
 
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 namespace {
 std::array<HoldPoint, holdSlotCount> holdTable;

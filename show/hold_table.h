@@ -17,6 +17,6 @@ constexpr int maxHolds = holdIndexLimit;          // registrable: indices 0 to h
 void createHoldTable(); // every slot empty
 // 0 <= index < holdLimit: the slot gets the hold point; any other index is ignored.
 void registerHoldPoint(int index, int frame, const std::string& label);
-void registerTalkHoldPoints(); // the talk's holds (show/talk.h), from index 0
+void registerTalkHoldPoints(); // the talk's holds (talk/talk.h), from index 0
 // The slot at index; an index outside the table reads as an empty slot.
 const HoldPoint& holdSlot(int index);

@@ -6,8 +6,8 @@
 #include "platform/command_line.h"
 #include "platform/remote.h"
 #include "show/settings_file.h"
-#include "show/talk_clock.h"
 #include "show/user_config.h"
+#include "talk/talk_clock.h"
 
 ShowOptions options;
 

@@ -1,6 +1,6 @@
 #include "show/show_state.h"
 
-#include "show/talk_clock.h"
+#include "talk/talk_clock.h"
 
 ShowState show;
 

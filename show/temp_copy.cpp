@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/threads.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 namespace {
 int preloadThreadNumber = 0; // main thread; set once by preloadStart

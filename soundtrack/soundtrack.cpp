@@ -8,7 +8,7 @@
 #include "platform/sound.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 Crossfade crossfade;
 

@@ -47,7 +47,7 @@ void createCueList(); // empty; crossfade idle with no tracks
 // Loads the track under a handle of the sound facility's choosing, silent, and
 // appends a cue; a track that cannot be loaded adds no cue.
 void registerMusicCue(int frame, const std::string& path, float volume);
-void registerTalkMusicCues();              // the talk's cues (show/talk.h), in order
+void registerTalkMusicCues();              // the talk's cues (talk/talk.h), in order
 std::vector<std::string> talkMusicPaths(); // their tracks, in cue order
 int musicCueCount();
 const MusicCue& musicCue(int index); // registration order; outside: frame, sound and volume 0

@@ -16,14 +16,14 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/backends/still_pixels.h"
+#include "platform/backends/still_png.h"
 #include "platform/clock.h"
 #include "platform/lws/remote_guard.h"
 #include "platform/lws/remote_page.h"
 #include "platform/posix/command_queue.h"
 #include "platform/posix/pairing.h"
 #include "platform/posix/remote_request.h"
-#include "platform/still_pixels.h"
-#include "platform/still_png.h"
 
 // The page, its pairing and its API over libwebsockets, served on a thread of
 // the listener's own. Requests are answered on that thread from the pairing

@@ -1,5 +1,6 @@
 #include "platform/movie.h"
 
+#include "platform/backends/native_display.h"
 #include "platform/design_size.h"
 #include "platform/files.h"
 #include "platform/loop.h"
@@ -7,7 +8,6 @@
 #include "platform/mpv/mpv_output.h"
 #include "platform/mpv/mpv_property.h"
 #include "platform/mpv/mpv_seek.h"
-#include "platform/native_display.h"
 #include "platform/posix/release.h"
 #include "platform/posix/wake.h"
 #include "platform/x11/x11_errors.h"

@@ -16,11 +16,11 @@
 #include "platform/windows.h"
 #include "playback/show_end.h"
 #include "shell/launcher.h"
-#include "shell/show_records.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 constexpr int nearZero = 1000;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/chatter.h"
-#include "shell/show_records.h"
 #include "show/options.h"
 #include "show/screens.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 // Parses and applies a command line given as words after the program's name.

@@ -6,12 +6,12 @@
 
 #include "platform/input.h"
 #include "playback/presenter_keys.h"
-#include "shell/remote_control.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
+#include "venue/remote_control.h"
 
 namespace {
 constexpr int commandsPerStorm = 150;

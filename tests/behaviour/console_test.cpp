@@ -9,15 +9,15 @@
 #include "console/console_draw.h"
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
-#include "show/talk_clock.h"
+#include "talk/talk.h"
+#include "talk/talk_clock.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 const std::vector<Monitor> twoMonitors = {{"LEFT", 0, 0, 1024, 768, false},

@@ -10,9 +10,9 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/sound.h"
-#include "shell/show_records.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_sprites.h"
+#include "tests/support/show_records.h"
 
 namespace {
 

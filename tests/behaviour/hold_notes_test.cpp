@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "shell/show_records.h"
-#include "shell/talk_edit.h"
-#include "shell/talk_file.h"
-#include "show/talk.h"
+#include "talk/talk.h"
+#include "talk/talk_edit.h"
+#include "talk/talk_file.h"
 #include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
+#include "tests/support/show_records.h"
 
 namespace {
 const std::string head = "title = \"Notizen\"\n"

@@ -1,9 +1,9 @@
 // Registering hold points: bounds and overwriting.
-#include "shell/show_records.h"
 #include "show/hold_table.h"
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 TEST(HoldTable, RegistrationBoundsAndOverwrite) {

@@ -5,12 +5,12 @@
 #include "platform/windows.h"
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
-#include "shell/show_records.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "show/temp_copy.h"
 #include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
+#include "tests/support/show_records.h"
 
 namespace {
 const std::string tempCopy = "/tmp/fake/Cinematics.avi";

@@ -7,14 +7,14 @@
 #include "platform/input.h"
 #include "platform/loop.h"
 #include "shell/main_loop.h"
-#include "shell/remote_control.h"
-#include "shell/show_monitor.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
 #include "soundtrack/soundtrack.h"
 #include "tests/behaviour/show_fixture.h"
+#include "venue/remote_control.h"
+#include "venue/show_monitor.h"
 
 namespace {
 // loopTicksBegun as each keyboard examination saw it.

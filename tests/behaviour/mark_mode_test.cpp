@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "authoring/mark_mode.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/mark_mode.h"
-#include "shell/talk_file.h"
 #include "show/objects.h"
+#include "talk/talk_file.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {

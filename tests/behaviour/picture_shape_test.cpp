@@ -11,12 +11,12 @@
 #include "overlay/overlay.h"
 #include "platform/display.h"
 #include "platform/images.h"
-#include "shell/show_records.h"
 #include "show/picture_shape.h"
 #include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_sprites.h"
+#include "tests/support/show_records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/preflight.h"
+#include "authoring/preflight.h"
 #include "tests/fake/fake.h"
 
 namespace {

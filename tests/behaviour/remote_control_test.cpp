@@ -9,14 +9,14 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "playback/presenter_keys.h"
-#include "shell/remote_control.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/remote_pairing.h"
 #include "show/show_state.h"
-#include "show/talk.h"
-#include "show/talk_clock.h"
+#include "talk/talk.h"
+#include "talk/talk_clock.h"
 #include "tests/behaviour/show_fixture.h"
+#include "venue/remote_control.h"
 
 namespace {
 struct CommandCase {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/service_watch.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
+#include "venue/service_watch.h"
 
 namespace {
 constexpr int tickMs = 20;

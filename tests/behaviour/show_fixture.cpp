@@ -12,16 +12,16 @@
 #include "playback/show_end.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
-#include "shell/service_watch.h"
-#include "shell/show_monitor.h"
-#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
+#include "tests/support/show_records.h"
+#include "venue/service_watch.h"
+#include "venue/show_monitor.h"
 
 WindowEvent click(int window, int control) {
     return {WindowEventKind::control, window, control};

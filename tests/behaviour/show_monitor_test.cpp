@@ -7,14 +7,14 @@
 
 #include "platform/movie.h"
 #include "shell/main_loop.h"
-#include "shell/show_monitor.h"
-#include "shell/show_records.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
+#include "venue/show_monitor.h"
 
 namespace {
 const Monitor left{"LEFT", 0, 0, 1024, 768, false};

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/sound.h"
-#include "shell/show_records.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 int trackOf(int cue) {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "shell/show_records.h"
 #include "shell/startup.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 // A machine with a 2 s intro (50 frames) and 10 ms per keyboard examination.

@@ -12,10 +12,10 @@
 #include "playback/shutdown.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
-#include "shell/show_records.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 const std::string tempCopy = "/tmp/fake/Cinematics.avi";

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/suggest_holds.h"
-#include "shell/talk_file.h"
+#include "authoring/suggest_holds.h"
 #include "show/options.h"
+#include "talk/talk_file.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/show_records.h"
 #include "tests/behaviour/show_fixture.h"
 #include "tests/fake/fake.h"
+#include "tests/support/show_records.h"
 
 namespace {
 const std::string chooserTitle = "Vortragsordner";

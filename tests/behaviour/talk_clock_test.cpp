@@ -10,13 +10,13 @@
 
 #include "platform/input.h"
 #include "playback/presenter_keys.h"
-#include "shell/show_records.h"
-#include "shell/talk_file.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
-#include "show/talk_clock.h"
+#include "talk/talk.h"
+#include "talk/talk_clock.h"
+#include "talk/talk_file.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 constexpr int32_t minute = 60 * 1000;

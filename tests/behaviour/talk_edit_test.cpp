@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "shell/talk_edit.h"
-#include "shell/talk_file.h"
+#include "talk/talk_edit.h"
+#include "talk/talk_file.h"
 #include "tests/fake/fake.h"
 
 namespace {

@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "authoring/preflight.h"
 #include "finale/finale.h"
 #include "overlay/overlay.h"
 #include "platform/input.h"
 #include "shell/launcher.h"
-#include "shell/preflight.h"
 #include "shell/program.h"
-#include "shell/show_records.h"
 #include "shell/startup.h"
-#include "shell/talk_file.h"
 #include "show/build_variant.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
+#include "talk/talk_file.h"
 #include "tests/behaviour/show_fixture.h"
+#include "tests/support/show_records.h"
 
 namespace {
 // Lines 1 to 4 of every file below.

@@ -41,22 +41,22 @@ def window(path):
 
 def built_in_texts():
     """The built-in talk's launcher title, start button and feedback title."""
-    return one(r'TalkTexts\{"([^"]*)",\s*\w+,\s*"([^"]*)",\s*"([^"]*)",', "show/talk.cpp")
+    return one(r'TalkTexts\{"([^"]*)",\s*\w+,\s*"([^"]*)",\s*"([^"]*)",', "talk/talk.cpp")
 
 
 class ShowFacts(unittest.TestCase):
     def test_the_built_in_talk(self):
-        table = one(r"builtInHolds\[\] = \{(.*?)\n\};", "show/talk.cpp", re.S)
+        table = one(r"builtInHolds\[\] = \{(.*?)\n\};", "talk/talk.cpp", re.S)
         holds = [(int(f), label) for f, label in re.findall(r'\{(\d+),\s*"([^"]*)"\}', table)]
         self.assertEqual(holds, show_facts.HOLDS)
-        self.assertEqual(constant("show/talk.cpp", "builtInEndFrame"), show_facts.END_FRAME)
-        self.assertEqual(constant("show/talk.cpp", "builtInZeroKeyHold"), show_facts.ZERO_KEY_HOLD)
-        self.assertEqual(constant("show/talk.cpp", "builtInFinaleFromFrame"),
+        self.assertEqual(constant("talk/talk.cpp", "builtInEndFrame"), show_facts.END_FRAME)
+        self.assertEqual(constant("talk/talk.cpp", "builtInZeroKeyHold"), show_facts.ZERO_KEY_HOLD)
+        self.assertEqual(constant("talk/talk.cpp", "builtInFinaleFromFrame"),
                          show_facts.FINALE_FROM_FRAME)
-        self.assertEqual(one(r't\.title = "([^"]*)";', "show/talk.cpp"), show_facts.DISPLAY_TITLE)
+        self.assertEqual(one(r't\.title = "([^"]*)";', "talk/talk.cpp"), show_facts.DISPLAY_TITLE)
 
     def test_the_mark_strip(self):
-        self.assertEqual(constant("shell/mark_mode.h", "markStripHeight"),
+        self.assertEqual(constant("authoring/mark_mode.h", "markStripHeight"),
                          show_facts.MARK_STRIP_HEIGHT)
 
     def test_the_timing(self):
@@ -91,7 +91,7 @@ class ShowFacts(unittest.TestCase):
                          show_facts.FEEDBACK_SUBJECT)
         self.assertEqual(one(r'consoleTitle = "([^"]*)";', "platform/sdl2/console.cpp"),
                          show_facts.CONSOLE_TITLE)
-        self.assertEqual(one(r'chooserTitle = "([^"]*)";', "shell/talk_chooser.cpp"),
+        self.assertEqual(one(r'chooserTitle = "([^"]*)";', "talk/talk_chooser.cpp"),
                          show_facts.CHOOSER_TITLE)
 
 

@@ -1,9 +1,10 @@
-#include "shell/mark_mode.h"
+#include "authoring/mark_mode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "authoring/suggest_holds.h"
 #include "platform/design_size.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -15,9 +16,8 @@
 #include "platform/movie_scan.h"
 #include "platform/process.h"
 #include "playback/presenter_keys.h"
-#include "shell/suggest_holds.h"
-#include "shell/talk_file.h"
 #include "show/objects.h"
+#include "talk/talk_file.h"
 
 MarkState mark;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "show/talk.h"
+#include "talk/talk.h"
 
 // Marks put into a talk.toml a speaker wrote: the file is edited as text, not
 // written anew, so their labels, comments, order and every other key stay.

@@ -1,4 +1,4 @@
-#include "shell/still_rule.h"
+#include "authoring/still_rule.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/still_pixels.h"
+#include "platform/backends/still_pixels.h"
 
 // Shared between the real platform's back-ends: a still's pixels
 // (still_pixels.h, or a copy of them) as a PNG file's bytes, scaled down to at

@@ -1,4 +1,4 @@
-#include "show/talk.h"
+#include "talk/talk.h"
 
 #include <iterator>
 

@@ -1,17 +1,17 @@
-#include "shell/show_records.h"
+#include "tests/support/show_records.h"
 
 #include "console/console.h"
 #include "finale/finale.h"
 #include "overlay/overlay.h"
-#include "shell/remote_control.h"
-#include "shell/service_watch.h"
-#include "shell/show_monitor.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/remote_pairing.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
+#include "venue/remote_control.h"
+#include "venue/service_watch.h"
+#include "venue/show_monitor.h"
 
 void resetShowForTest() {
     options = ShowOptions{};

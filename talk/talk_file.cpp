@@ -1,4 +1,4 @@
-#include "shell/talk_file.h"
+#include "talk/talk_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +11,8 @@
 #include "platform/toml.h"
 #include "playback/presenter_keys.h"
 #include "show/hold_table.h"
-#include "show/talk_clock.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk_clock.h"
 
 namespace {
 constexpr size_t maxTalkFileBytes = 1 << 20;

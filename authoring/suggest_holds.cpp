@@ -1,15 +1,15 @@
-#include "shell/suggest_holds.h"
+#include "authoring/suggest_holds.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "authoring/progress_bar.h"
 #include "platform/process.h"
 #include "playback/presenter_keys.h"
-#include "shell/progress_bar.h"
-#include "shell/talk_file.h"
 #include "show/hold_table.h"
+#include "talk/talk_file.h"
 
 namespace {
 // "m:ss" of a frame's time into the movie, seconds rounded down.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/toml.h"
-#include "shell/talk_file.h"
-#include "show/talk_clock.h"
+#include "talk/talk_clock.h"
+#include "talk/talk_file.h"
 
 namespace {
 std::string textLine(const char* key, const std::string& value) {

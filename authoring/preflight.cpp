@@ -1,4 +1,4 @@
-#include "shell/preflight.h"
+#include "authoring/preflight.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/progress_bar.h"
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/movie_scan.h"
 #include "platform/process.h"
 #include "platform/sound.h"
-#include "shell/progress_bar.h"
-#include "shell/talk_file.h"
 #include "show/objects.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
+#include "talk/talk_file.h"
 
 namespace {
 

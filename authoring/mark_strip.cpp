@@ -1,6 +1,6 @@
 // The strip below the movie in --mark: the frame, its time, what stands on it,
 // a line of keys or the note of the last key, and a timeline of the marks.
-#include "shell/mark_mode.h"
+#include "authoring/mark_mode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shell/remote_control.h"
+#include "venue/remote_control.h"
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@
 #include "show/options.h"
 #include "show/remote_pairing.h"
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 RemoteControls remoteControls;
 RemotePairingShown remotePairingShown;

@@ -1,4 +1,4 @@
-#include "shell/talk_edit.h"
+#include "talk/talk_edit.h"
 
 #include <algorithm>
 #include <cctype>

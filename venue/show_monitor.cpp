@@ -1,4 +1,4 @@
-#include "shell/show_monitor.h"
+#include "venue/show_monitor.h"
 
 #include <cstdint>
 #include <string>

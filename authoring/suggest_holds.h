@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/still_rule.h"
 #include "platform/movie_scan.h"
-#include "shell/still_rule.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 // Suggested holds: where a finished movie stands still, a speaker will want
 // to hold and talk (the rule: still_rule.h).

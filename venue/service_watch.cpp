@@ -1,4 +1,4 @@
-#include "shell/service_watch.h"
+#include "venue/service_watch.h"
 
 #include <cstdio>
 #include <string>
@@ -13,7 +13,7 @@
 #include "show/objects.h"
 #include "show/picture_shape.h"
 #include "show/show_state.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 namespace {
 constexpr const char* introStatus = "Vorspann";

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "show/talk.h"
+#include "talk/talk.h"
 
 // A talk folder's own talk: talk.toml beside the media. Faults are named as
 // "FILE:LINE: what is wrong" (without LINE when the fault has no line).

@@ -1,9 +1,11 @@
 #pragma once
+// talk/: the talk as the show plays it: its record (here), its file read,
+// edited and printed (talk_file, talk_edit, talk_print), its clock and its chooser.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "show/talk_files.h"
+#include "talk/talk_files.h"
 
 // The talk the show plays: its media, its hold points and music cues, where
 // it ends. One plain record, written once by the program front before the

@@ -1,11 +1,11 @@
-#include "show/talk_clock.h"
+#include "talk/talk_clock.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "platform/clock.h"
 #include "show/options.h"
-#include "show/talk.h"
+#include "talk/talk.h"
 
 TalkClock talkClock;
 

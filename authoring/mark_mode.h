@@ -1,9 +1,11 @@
 #pragma once
+// authoring/: the modes that prepare a talk instead of playing it: --mark
+// (here and mark_strip), --suggest-holds (suggest_holds, still_rule), --check (preflight).
 #include <string>
 #include <vector>
 
-#include "shell/talk_edit.h"
-#include "show/talk.h"
+#include "talk/talk.h"
+#include "talk/talk_edit.h"
 
 // --mark: the talk's main movie on the display, paused on frame 0, above a
 // strip with the frame, its time and a timeline of the holds and cues. Keys

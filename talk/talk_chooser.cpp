@@ -1,4 +1,4 @@
-#include "shell/talk_chooser.h"
+#include "talk/talk_chooser.h"
 
 #include <cstdio>
 

@@ -1,8 +1,10 @@
 #pragma once
+// venue/: the steps that face the room: the phone page and the desk (here),
+// the service manager's watchdog (service_watch), the show's monitor (show_monitor).
 #include <cstdint>
 
 #include "platform/remote.h"
-#include "show/talk_clock.h"
+#include "talk/talk_clock.h"
 
 // The room's remote controls: a phone's page (--remote) and a control desk's
 // OSC (--osc), both off unless asked for. Their commands enter the show as the

@@ -1,4 +1,4 @@
-#include "shell/progress_bar.h"
+#include "authoring/progress_bar.h"
 
 #include <cstdio>
 
