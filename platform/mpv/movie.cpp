@@ -8,6 +8,7 @@
 #include "platform/mpv/mpv_output.h"
 #include "platform/mpv/mpv_property.h"
 #include "platform/mpv/mpv_seek.h"
+#include "platform/mpv/mpv_sound_output.h"
 #include "platform/posix/release.h"
 #include "platform/posix/wake.h"
 #include "platform/x11/x11_errors.h"
@@ -83,6 +84,7 @@ struct Movie {
     // selections to take up again when the movie is next asked for.
     bool parked = false;
     std::string videoTrack, audioTrack;
+    MpvSoundOutput sound; // comes back after a lost sound server
 };
 Movie movies[maxMovies];
 bool playerReady = false;
@@ -290,6 +292,7 @@ bool hasVideo(Movie& m) {
 }
 
 void takeEvent(Movie& m, const mpv_event& event) {
+    if (mpvSoundOutputNews(m.mpv, m.sound, event)) return;
     if (event.event_id == MPV_EVENT_HOOK) chooseDecoderThreads(m, event); // never left waiting
     if (event.event_id == MPV_EVENT_PLAYBACK_RESTART) {
         m.seeking = false;
@@ -583,6 +586,7 @@ bool movieLoadWait(int movie) {
     mpv_observe_property(m.mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
     // Each new frame queues an event, and with it a wake-up of the loop's wait.
     mpv_observe_property(m.mpv, 0, "time-pos", MPV_FORMAT_NONE);
+    mpvSoundOutputObserve(m.mpv);
     return true;
 }
 
@@ -687,6 +691,7 @@ int movieQuery(int movie) {
     if (!m) return 0;
     unpark(*m);
     drainEvents(*m);
+    mpvSoundOutputRevive(m->mpv, m->sound);
     if (m->state == State::stopped) return 0;
     if (m->state == State::paused) return m->movedWhilePaused ? 0 : -1;
     waitForSeek(*m);

@@ -9,15 +9,27 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 
 // A mixer of our own on one SDL audio device: a voice per sound, mixed on
 // SDL's audio thread (sound_mix.cpp). Ogg Vorbis files are streamed from the
 // file (sdl_sound_stream.h); other sounds are decoded whole into 16-bit PCM
-// when loaded (sdl_sound_decode.h). Its fixed cost is the device's thread and
-// one buffer of float frames.
+// when loaded (sdl_sound_decode.h). Its fixed cost is the device's thread,
+// the device watch's thread (a wake every quarter second) and one buffer of
+// float frames.
+//
+// The voices are guarded by a lock of our own, not SDL's device lock, so that
+// the device can go away and be opened again without the main thread or the
+// feeder touching SDL: while it is away the mix does not run, the voices keep
+// their state, and the mix takes them up where they stood once it is back.
 //
 // Loudness curve, shared with the movie player's volume: volume v (0-100)
 // scales the amplitude by (v / 100)^3; 0 is silent, 100 full level.
@@ -32,17 +44,32 @@ struct Sound {
 };
 
 struct Mixer {
-    SDL_AudioDeviceID device = 0;
-    int rate = soundDeviceRate;  // the device's frames per second
-    std::vector<Voice*> voices;  // the mix's list, under the device lock
+    bool open = false;           // soundInit succeeded; the main thread's
+    int rate = soundDeviceRate;  // the device's frames per second, kept across reopens
+    std::mutex voicesLock;       // soundDeviceLock: held by the mix while it runs
+    std::vector<Voice*> voices;  // the mix's list, under voicesLock
     std::map<int, Sound> sounds; // the main thread's
     int nextHandle = firstHandle;
 };
 Mixer mixer;
 std::string deviceName; // "": the default device
 
+// The device watch: a thread that notices the device going away (unplugged,
+// the sound server stopped or restarted) and opens it again once it is back.
+// Between soundInit and shutDown only this thread calls SDL's audio functions.
+constexpr auto watchPeriod = std::chrono::milliseconds(250);
+struct DeviceWatch {
+    SDL_AudioDeviceID device = 0; // 0 while away
+    std::string driver;           // the audio driver the device was first opened with
+    std::mutex stopLock;
+    std::condition_variable stopWake;
+    bool stopping = false; // under stopLock
+    std::thread thread;
+};
+DeviceWatch watch;
+
 Sound* findSound(int sound) {
-    if (!mixer.device) return nullptr;
+    if (!mixer.open) return nullptr;
     auto it = mixer.sounds.find(sound);
     return it == mixer.sounds.end() ? nullptr : &it->second;
 }
@@ -74,29 +101,95 @@ void mixInto(void*, Uint8* stream, int bytes) {
     auto* out = reinterpret_cast<float*>(stream);
     const int frames = bytes / int(sizeof(float) * soundDeviceChannels);
     std::fill(out, out + frames * soundDeviceChannels, 0.0f);
+    std::lock_guard<std::mutex> hold(mixer.voicesLock);
     soundMix(mixer.voices, out, frames);
-}
-
-void shutDown() {
-    if (!mixer.device) return;
-    streamFeederStop();
-    SDL_CloseAudioDevice(mixer.device); // the disk writer completes its file here
-    for (auto& [number, sound] : mixer.sounds)
-        streamDelete(sound.stream);
-    mixer = Mixer{};
 }
 
 const char* shownName() {
     return deviceName.empty() ? "default" : deviceName.c_str();
 }
+
+// name "": the default device. The rate is asked for once; a reopened device
+// keeps the one the voices were made for, SDL converting if need be.
+SDL_AudioDeviceID openDevice(const std::string& name, bool anyRate) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = mixer.rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = soundDeviceChannels;
+    want.samples = deviceFrames;
+    want.callback = mixInto;
+    SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have,
+                            anyRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
+    if (device && anyRate && have.freq > 0) mixer.rate = have.freq;
+    return device;
+}
+
+// The driver's connection went with the device (a sound server's), so the
+// driver starts afresh, the same one only: another (a bare ALSA card, the
+// dummy) is no return of the device. The chosen device when it is back, else
+// the default one.
+SDL_AudioDeviceID reopenDevice() {
+    if (SDL_AudioInit(watch.driver.c_str()) != 0) return 0;
+    SDL_AudioDeviceID device = openDevice(deviceName, false);
+    if (!device && !deviceName.empty()) device = openDevice("", false);
+    if (device) SDL_PauseAudioDevice(device, 0);
+    return device;
+}
+
+// Waits one period; false once the watch is to stop.
+bool watchWait() {
+    std::unique_lock<std::mutex> lock(watch.stopLock);
+    return !watch.stopWake.wait_for(lock, watchPeriod, [] { return watch.stopping; });
+}
+
+void watchDevice() {
+    while (watchWait()) {
+        if (watch.device && SDL_GetAudioDeviceStatus(watch.device) != SDL_AUDIO_STOPPED) continue;
+        if (watch.device) {
+            std::fprintf(stderr, "sound: device '%s' went away; the music waits for it\n",
+                         shownName());
+            SDL_CloseAudioDevice(watch.device);
+            watch.device = 0;
+        }
+        watch.device = reopenDevice();
+        if (watch.device) std::fprintf(stderr, "sound: device '%s' is back\n", shownName());
+    }
+}
+
+void stopWatch() {
+    if (!watch.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(watch.stopLock);
+        watch.stopping = true;
+    }
+    watch.stopWake.notify_all();
+    watch.thread.join();
+    watch.stopping = false;
+}
+
+void shutDown() {
+    if (!mixer.open) return;
+    stopWatch();
+    streamFeederStop();
+    if (watch.device) SDL_CloseAudioDevice(watch.device); // the disk writer completes its file here
+    watch.device = 0;
+    for (auto& [number, sound] : mixer.sounds)
+        streamDelete(sound.stream);
+    mixer.sounds.clear();
+    mixer.voices.clear();
+    mixer.open = false;
+    mixer.rate = soundDeviceRate;
+    mixer.nextHandle = firstHandle;
+}
 } // namespace
 
 void soundDeviceLock() {
-    if (mixer.device) SDL_LockAudioDevice(mixer.device);
+    mixer.voicesLock.lock();
 }
 
 void soundDeviceUnlock() {
-    if (mixer.device) SDL_UnlockAudioDevice(mixer.device);
+    mixer.voicesLock.unlock();
 }
 
 void soundSelectDevice(const std::string& name) {
@@ -107,26 +200,24 @@ void soundSelectDevice(const std::string& name) {
 }
 
 bool soundInit() {
-    if (mixer.device) return true;
-    SDL_AudioSpec want{}, have{};
-    want.freq = soundDeviceRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = soundDeviceChannels;
-    want.samples = deviceFrames;
-    want.callback = mixInto;
-    SDL_AudioDeviceID device = 0;
-    if (soundAudioInit())
-        device = SDL_OpenAudioDevice(deviceName.empty() ? nullptr : deviceName.c_str(), 0, &want,
-                                     &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (mixer.open) return true;
+    SDL_AudioDeviceID device = soundAudioInit() ? openDevice(deviceName, true) : 0;
     if (!device) {
         std::fprintf(stderr, "sound: cannot open device '%s': %s; the show runs silent\n",
                      shownName(), SDL_GetError());
         return false;
     }
-    mixer.device = device;
-    mixer.rate = have.freq > 0 ? have.freq : soundDeviceRate;
+    watch.device = device;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    watch.driver = driver ? driver : "";
+    mixer.open = true;
     SDL_PauseAudioDevice(device, 0); // mixes silence until a sound plays
     processOnExit(shutDown);
+    try {
+        watch.thread = std::thread(watchDevice);
+    } catch (const std::system_error&) {
+        std::fprintf(stderr, "sound: no thread to watch the device; a lost device stays lost\n");
+    }
     return true;
 }
 
@@ -144,7 +235,7 @@ bool loadWhole(Sound& s, const std::string& nativePath) {
 } // namespace
 
 int soundLoad(int sound, const std::string& path) {
-    if (!mixer.device || sound == 0 || sound < -1) return 0;
+    if (!mixer.open || sound == 0 || sound < -1) return 0;
     const std::string nativePath = fileNativePath(path);
     Sound s;
     s.stream = streamLoad(nativePath, mixer.rate);
@@ -198,7 +289,7 @@ bool soundPlaying(int sound) {
 }
 
 void soundStop(int sound) {
-    if (!mixer.device) return;
+    if (!mixer.open) return;
     if (sound == -1) {
         for (auto& [number, s] : mixer.sounds)
             stopSound(s);

@@ -3,11 +3,13 @@ default and "Venue" the one named on the command line. The presenter started
 with `--audio-device Venue` sends the music (the sound mixer) and the intro's
 sound (the movie player) to Venue; nothing reaches the default sink. A name
 that neither the mixer nor the movie player knows is refused with both lists
-before any window is made."""
+before any window is made. The sound server restarted during the show: the
+music and the movie's sound are heard again soon after its return."""
 import ctypes
 import os
 import shutil
 import subprocess
+import time
 import unittest
 
 import numpy
@@ -26,69 +28,107 @@ PLAYED_INTO_MAIN = 150  # a main movie frame 6 s in: the intro and the gap with 
 
 class SoundServer:
     """A sound server of its own in a scratch folder, with null sinks "Venue" and
-    "Other" (the default), each recorded from its monitor to a raw file."""
+    "Other" (the default), each recorded from its monitor to a raw file. It can
+    be stopped and started again (a restart); each start records afresh.
+
+    The programs under test find it at `native`, a link to the server's socket
+    made once the server renders in real time: a null sink renders its first
+    two seconds ahead at once, and its monitor hears nothing played meanwhile.
+    The link's making is the server's return as those programs meet it."""
 
     def __init__(self, folder):
         self.folder = folder
         self.socket = os.path.join(folder, "native")
+        self.server_socket = os.path.join(folder, "server")
         self.env = {"PULSE_SERVER": f"unix:{self.socket}", "HOME": folder,
                     "XDG_RUNTIME_DIR": folder}
+        self.tools_env = dict(os.environ, **self.env)
+        self.tools_env["PULSE_SERVER"] = f"unix:{self.server_socket}"
         self.procs = []
+        self.starts = 0
 
     def start(self, args, **kwargs):
-        env = dict(os.environ, **self.env)
-        proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, **kwargs)
+        proc = subprocess.Popen(args, env=self.tools_env, stdin=subprocess.DEVNULL, **kwargs)
         self.procs.append(proc)
         return proc
 
     def __enter__(self):
-        sinks = [f"module-null-sink sink_name={name} sink_properties=device.description={desc}"
-                 for name, desc in (("venue", "Venue"), ("other", "Other"))]
-        loads = [f"module-native-protocol-unix socket={self.socket} auth-anonymous=1", *sinks]
-        log = open(os.path.join(self.folder, "server.log"), "w")
-        self.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                    "--log-target=stderr", *sum((["-L", m] for m in loads), [])],
-                   stdout=log, stderr=log)
-        log.close()
-        harness.wait_until(self.ready, 20, interval=0.1, what="the sound server")
-        subprocess.run(["pactl", "set-default-sink", "other"], env=dict(os.environ, **self.env),
-                       check=True, timeout=20)
-        self.recordings = {name: self.record(name) for name in ("venue", "other")}
+        self.begin()
         return self
 
+    def begin(self):
+        """Starts the server and its recorders; returns once the programs under
+        test can reach it."""
+        self.starts += 1
+        sinks = [f"module-null-sink sink_name={name} sink_properties=device.description={desc}"
+                 for name, desc in (("venue", "Venue"), ("other", "Other"))]
+        loads = [f"module-native-protocol-unix socket={self.server_socket} auth-anonymous=1",
+                 *sinks]
+        log = open(os.path.join(self.folder, "server.log"), "a")
+        self.server = self.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                  "--log-target=stderr", *sum((["-L", m] for m in loads), [])],
+                                 stdout=log, stderr=log)
+        log.close()
+        harness.wait_until(self.ready, 20, interval=0.02, what="the sound server")
+        subprocess.run(["pactl", "set-default-sink", "other"], env=self.tools_env,
+                       check=True, timeout=20)
+        self.recordings = {name: self.record(name) for name in ("venue", "other")}
+        harness.wait_until(lambda: all(os.path.getsize(path) for path in self.recordings.values()),
+                           20, interval=0.02, what="the recorders hearing the sinks")
+        os.symlink(self.server_socket, self.socket)
+        self.reachable = {name: os.path.getsize(path) // 2 for name, path in self.recordings.items()}
+
+    def end(self):
+        """Stops the server as a restart does (SIGTERM); its recorders end with it."""
+        os.remove(self.socket)
+        harness.end_process(self.server)
+        for proc in self.procs:
+            proc.wait(10)
+
     def ready(self):
-        probe = subprocess.run(["pactl", "info"], env=dict(os.environ, **self.env),
-                               capture_output=True, timeout=20)
+        probe = subprocess.run(["pactl", "info"], env=self.tools_env, capture_output=True,
+                               timeout=20)
         return probe.returncode == 0
 
     def record(self, sink):
-        path = os.path.join(self.folder, f"{sink}.raw")
+        path = os.path.join(self.folder, f"{sink}-{self.starts}.raw")
+        # A short latency: the file holds what was played a moment ago.
         with open(path, "wb") as out:
             self.start(["parec", "-d", f"{sink}.monitor", "--raw", "--format=s16le",
-                        f"--rate={RATE}", "--channels=1"], stdout=out)
+                        f"--rate={RATE}", "--channels=1", "--latency-msec=50"], stdout=out,
+                       stderr=subprocess.DEVNULL)
         return path
 
     def __exit__(self, *exc):
         for proc in reversed(self.procs):
             harness.end_process(proc)
 
-    def levels(self, sink):
-        """Levels of the two tones per window, from the second window on: the
-        recorder may click as it starts, before any program plays."""
+    def levels(self, sink, tones=(MUSIC_HZ, MOVIE_HZ)):
+        """Levels of the tones per window in this start's recording, from where
+        the programs under test could reach the server: the recorder may click
+        as it starts, before any program plays."""
         samples = numpy.fromfile(self.recordings[sink], dtype="<i2").astype(numpy.float64) / 32768
-        return harness.tone_levels(samples, RATE, [MUSIC_HZ, MOVIE_HZ])[1:]
+        return harness.tone_levels(samples[self.reachable[sink]:], RATE, list(tones))
+
+
+def scratch_folders(test):
+    """The sound server's folder and a copy of the demo talk, removed after the test."""
+    folder = harness.scratch_dir("velandor-sound-")
+    test.addCleanup(harness.remove_dir, folder)
+    work = harness.demo_copy()
+    test.addCleanup(harness.remove_dir, work)
+    return folder, work
 
 
 @unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "no sound server")
 class AudioDeviceTest(unittest.TestCase):
     def test_music_and_movie_sound_reach_the_named_device_only(self):
-        folder = harness.scratch_dir("velandor-sound-")
-        self.addCleanup(harness.remove_dir, folder)
-        work = harness.demo_copy()
-        self.addCleanup(harness.remove_dir, work)
+        folder, work = scratch_folders(self)
+        # Unattended: no launcher, whose click is a desktop event sound that the
+        # desktop's sound service sends to the default device.
         with SoundServer(folder) as server, harness.Xvfb() as xvfb:
             with harness.Program(xvfb, "presenter", work, server.env,
-                                 ["--audio-device", "Venue"]) as show:
+                                 ["--audio-device", "Venue", "--unattended"]) as show:
                 harness.start_show(xvfb, show)
                 harness.wait_until(lambda: PLAYED_INTO_MAIN <= (harness.shown_frame(xvfb) or 0)
                                    < INTRO_CODES, WAIT, interval=0.1, what="the main movie playing")
@@ -101,6 +141,59 @@ class AudioDeviceTest(unittest.TestCase):
         self.assertGreater(venue[:, 0].max(), AUDIBLE_DB, "the music never reached Venue")
         self.assertGreater(venue[:, 1].max(), AUDIBLE_DB, "the intro's sound never reached Venue")
         self.assertLess(other.max(), AUDIBLE_DB, "sound reached the default device")
+
+
+MAIN_MOVIE_HZ = 500  # the sound track given to the main movie here
+BACK_WITHIN = 2.0    # seconds from the server's return to both heard again
+
+
+def main_movie_with_sound(work):
+    """The demo's main movie, its pictures as they are, with a tone as its sound track."""
+    movie = os.path.join(work, "Cinematics.avi")
+    source = os.path.realpath(movie)
+    os.remove(movie)
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source,
+                    "-f", "lavfi", "-i", f"sine=frequency={MAIN_MOVIE_HZ}:sample_rate={RATE}",
+                    "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "mp2", "-shortest",
+                    movie], check=True, timeout=120)
+
+
+@unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "no sound server")
+class SoundServerRestartTest(unittest.TestCase):
+    def test_music_and_movie_sound_come_back_after_the_server_restarts(self):
+        folder, work = scratch_folders(self)
+        main_movie_with_sound(work)
+        tones = (MUSIC_HZ, MAIN_MOVIE_HZ)
+        with SoundServer(folder) as server, harness.Xvfb() as xvfb:
+            with harness.Program(xvfb, "presenter", work, server.env,
+                                 ["--audio-device", "Venue"]) as show:
+                def heard():
+                    levels = server.levels("venue", tones)
+                    return len(levels) and (levels.max(axis=0) > AUDIBLE_DB).all()
+                harness.start_show(xvfb, show)
+                harness.wait_until(lambda: PLAYED_INTO_MAIN <= (harness.shown_frame(xvfb) or 0)
+                                   < INTRO_CODES, WAIT, interval=0.1, what="the main movie playing")
+                harness.wait_until(heard, 10, interval=0.1, what="music and movie on Venue")
+                server.end()
+                went = ["sound: device 'Venue' went away",
+                        "movie: sound output 'pulse' went away"]
+                harness.wait_until(lambda: all(line in show.errors() for line in went), 10,
+                                   interval=0.1, what="the loss noticed by mixer and player")
+                server.begin()
+                back = time.monotonic()
+                harness.wait_until(heard, 10, interval=0.05, what="music and movie heard again")
+                again = time.monotonic() - back
+                print(f"\nmusic and movie heard again {again:.2f} s after the server's return",
+                      flush=True)
+                self.assertLessEqual(again, BACK_WITHIN)
+                frame = harness.shown_frame(xvfb) or 0
+                self.assertTrue(show.running(), show.stderr)
+            self.assertGreater(frame, PLAYED_INTO_MAIN, "the main movie stopped")
+            self.assertLess(frame, INTRO_CODES)
+        self.assertIn("sound: device 'Venue' is back", show.stderr)
+        self.assertIn("movie: sound output 'pulse' is back", show.stderr)
+        self.assertLess(server.levels("other", tones).max(), AUDIBLE_DB,
+                        "sound reached the default device after the return")
 
 
 CREATE_NOTIFY = 16
