@@ -6,6 +6,7 @@
 #include "feedback/feedback_settings.h"
 #include "feedback/utf8_text.h"
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/process.h"
 #include "platform/windows.h"
 #include "show/objects.h"
@@ -15,13 +16,15 @@ namespace {
 constexpr int eventWaitMs = 1000;
 constexpr int sendingWaitMs = 100; // while mailing, the window is looked after this often
 constexpr const char* messageTitle = "Velandor";
-constexpr const char* sendText = "Senden";
-constexpr const char* sendingText = "Wird gesendet ...";
+// The send button's caption: the built-in talk's own word, a talk file's in the user's language.
+const char* sendText() {
+    return talkWindowText("Senden", i18nMark("Send"));
+}
 
 bool openFeedbackWindow() {
     if (!windowOpen(feedbackWindow, 452, 280, 587, 446, talk.texts.feedbackTitle)) return false;
     windowAddLabel(feedbackWindow, feedbackPrompt, 10, 20, 560, 90, talk.texts.feedbackText);
-    windowAddButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText);
+    windowAddButton(feedbackWindow, sendButton, 200, 380, 190, 50, sendText());
     windowAddEditor(feedbackWindow, feedbackEditor, 10, 120, 560, 250);
     return true;
 }
@@ -43,13 +46,13 @@ void composeFeedbackMail(FeedbackMail& mail, const FeedbackSettings& settings) {
 // window; `mailProblem` is why a tried mail was not delivered.
 void reportCommentNotSaved(const std::string& mailProblem) {
     std::string path = feedbackLocalPath();
-    std::string where = path.empty() ? "kein Ordner für die Feedback-Datei (HOME ist nicht gesetzt)"
+    std::string where = path.empty() ? i18nText("no folder for the feedback file (HOME is not set)")
                                      : path + ": " + fileLastProblem();
     std::string mail = mailProblem.empty() ? "" : "Mail: " + mailProblem + "\n";
     std::fprintf(stderr, "feedback: comment neither mailed nor kept: %s\n", where.c_str());
     windowMessageBox(messageTitle,
-                     "Der Kommentar konnte weder verschickt noch gespeichert werden.\n" + mail +
-                         where + "\nDer Text bleibt im Fenster; bitte später erneut senden.",
+                     i18nText("The comment could be neither sent nor saved.\n") + mail + where +
+                         i18nText("\nThe text stays in the window; please send it again later."),
                      MessageIcon::information);
 }
 
@@ -58,8 +61,8 @@ void reportNotDelivered(const std::string& mailProblem) {
     std::fprintf(stderr, "feedback: mail not delivered: %s; the comment is kept in %s\n",
                  mailProblem.c_str(), feedbackLocalPath().c_str());
     windowMessageBox(messageTitle,
-                     "Die Nachricht konnte nicht verschickt werden: " + mailProblem +
-                         ". Der Kommentar ist gespeichert.",
+                     i18nText("The message could not be sent: ") + mailProblem +
+                         i18nText(". The comment is saved."),
                      MessageIcon::information);
 }
 
@@ -67,33 +70,32 @@ void reportNotDelivered(const std::string& mailProblem) {
 void reportBadSettings(const std::string& fault) {
     std::fprintf(stderr, "feedback: settings not used: %s\n", fault.c_str());
     windowMessageBox(messageTitle,
-                     "Die Einstellungsdatei ist fehlerhaft und wird nicht verwendet:\n" + fault +
-                         "\nDer Kommentar wird nur lokal gespeichert.",
+                     i18nText("The settings file is faulty and is not used:\n") + fault +
+                         i18nText("\nThe comment is only saved locally."),
                      MessageIcon::information);
 }
 
 void reportRefusedSettings(const std::string& file) {
-    windowMessageBox(
-        messageTitle,
-        "Die Einstellungsdatei " + file +
-            " enthält ein Passwort und ist für andere lesbar; sie wird nicht verwendet.\n"
-            "Abhilfe: chmod 600 " +
-            file + "\nDer Kommentar wird nur lokal gespeichert.",
-        MessageIcon::information);
+    windowMessageBox(messageTitle,
+                     i18nText("The settings file ") + file +
+                         i18nText(" holds a password and others may read it; it is not used.\n"
+                                  "Remedy: chmod 600 ") +
+                         file + i18nText("\nThe comment is only saved locally."),
+                     MessageIcon::information);
 }
 
 // While the mail is on its way the window is serviced and shows that it is
 // sending. The close box ends the wait only when the comment is already kept
 // (nothing is lost); a stop request always does. True: the server accepted it.
 bool mailWhileWindowWaits(bool kept) {
-    windowSetControlText(sendButton, sendingText);
+    windowSetControlText(sendButton, i18nText("Sending ..."));
     while (feedbackMailRunning()) {
         WindowEvent event = windowWaitEvent(sendingWaitMs);
         if (processStopRequested()) return false;
         if (kept && event.kind == WindowEventKind::close && event.window == feedbackWindow)
             return false;
     }
-    windowSetControlText(sendButton, sendText);
+    windowSetControlText(sendButton, sendText());
     return feedbackMailAccepted();
 }
 
@@ -138,7 +140,9 @@ void waitForComment() {
         if (event.kind == WindowEventKind::close && event.window == feedbackWindow) return;
         if (event.kind != WindowEventKind::control || event.control != sendButton) continue;
         if (windowControlText(feedbackEditor).empty()) {
-            windowMessageBox(messageTitle, "Sie können keine leeren Textnachrichten verschicken.",
+            windowMessageBox(messageTitle,
+                             talkWindowText("Sie können keine leeren Textnachrichten verschicken.",
+                                            i18nMark("You cannot send an empty message.")),
                              MessageIcon::information);
             continue;
         }

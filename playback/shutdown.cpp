@@ -8,6 +8,7 @@
 #include "feedback/feedback_window.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/threads.h"
@@ -23,8 +24,9 @@ constexpr int exitFailure = 1;
 // hangs (a dead network folder) is not waited for longer than this.
 constexpr int preloadStopWaitMs = 1000;
 constexpr const char* memoryErrorTitle = "error";
-constexpr const char* memoryErrorText =
-    "Nicht genug Arbeitsspeicher: die Präsentation wird beendet.";
+constexpr const char* memoryErrorText = i18nMark("Not enough memory: the presentation ends.");
+// Looked up at start: with no memory left the catalog may not be read any more.
+const char* memoryErrorShown = memoryErrorText;
 
 std::thread::id mainThread; // set once by endShowWhenMemoryRunsOut, read by the handler
 
@@ -53,7 +55,7 @@ void allocationFailed() {
     if (std::this_thread::get_id() != mainThread) throw std::bad_alloc();
     std::set_new_handler(nullptr);
     releaseDisplay();
-    tellFailure(memoryErrorTitle, memoryErrorText, MessageIcon::information);
+    tellFailure(memoryErrorTitle, memoryErrorShown, MessageIcon::information);
     endShowFailed();
 }
 
@@ -97,6 +99,7 @@ void endShowIfStopped() {
 
 void endShowWhenMemoryRunsOut() {
     mainThread = std::this_thread::get_id();
+    memoryErrorShown = i18nText(memoryErrorText);
     std::set_new_handler(allocationFailed);
 }
 

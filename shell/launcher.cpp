@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/design_size.h"
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/syssound.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
@@ -37,11 +38,13 @@ bool openLauncherWindow() {
     windowAddButton(launcherWindow, startButton, 230, 310, 200, 50, texts.startButton);
     windowAddLabel(launcherWindow, launcherInstructions, 10, 10, 630, 220, texts.launcherText);
     windowAddCheckBox(launcherWindow, lowQualityBox, 105, 200, 345, 15,
-                      "LOW Quality (800*600) für alte Rechner.");
+                      talkWindowText("LOW Quality (800*600) für alte Rechner.",
+                                     i18nMark("Low quality (800*600) for old computers")));
     if (options.lowQuality) windowSetControlValue(lowQualityBox, 1); // ticked by --low-quality
     windowAddProgressBar(launcherWindow, progressBar, 130, 270, 400, 20);
     windowAddLabel(launcherWindow, preloadStatus, 130, 240, 400, 20,
-                   "Cinematics werden vorgeladen..... Bitte warten");
+                   talkWindowText("Cinematics werden vorgeladen..... Bitte warten",
+                                  i18nMark("Preloading the movie ... please wait")));
     return true;
 }
 
@@ -59,7 +62,8 @@ void progressStepOnce(Launcher& l) {
     }
     if (l.launcherDone) return;
     l.launcherDone = true;
-    windowSetControlText(preloadStatus, "Cintematics erfolgreich geladen.");
+    windowSetControlText(preloadStatus, talkWindowText("Cintematics erfolgreich geladen.",
+                                                       i18nMark("The movie is preloaded.")));
     windowSetControlValue(progressBar, progressTop);
 }
 

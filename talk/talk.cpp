@@ -1,5 +1,7 @@
 #include "talk/talk.h"
 
+#include "platform/i18n.h"
+
 #include <iterator>
 
 namespace {
@@ -57,15 +59,16 @@ constexpr const char* builtInFeedbackText =
     "freuen uns über jeden Kommentar ;) \nIhr Quorvel von Tarnwick.";
 
 // A talk file's texts when it names none: its title and the keys, no names.
-constexpr const char* ownInstructions = "\n\nTasten während des Vortrags:\n"
-                                        "   Bild auf, Pfeiltasten oder Enter: weiter\n"
-                                        "   Bild ab oder Rücktaste: zurück\n"
-                                        "   1 bis 9: zu Halt 1 bis 9 (Halt 0 ist der erste)\n"
-                                        "   B: schwarzes Bild, Leertaste: Musik leiser\n"
-                                        "   Esc: beenden";
-constexpr const char* ownStartButton = "Vortrag starten";
+// In the user's language (i18nText), as is every other text of its windows.
+constexpr const char* ownInstructions = i18nMark("\n\nKeys during the talk:\n"
+                                                 "   Page Up, arrow keys or Enter: next\n"
+                                                 "   Page Down or Backspace: back\n"
+                                                 "   1 to 9: to hold 1 to 9 (hold 0 is the first)\n"
+                                                 "   B: black screen, Space: music quieter\n"
+                                                 "   Esc: quit");
+constexpr const char* ownStartButton = i18nMark("Start the talk");
 constexpr const char* ownFeedbackText =
-    "Wie hat Ihnen der Vortrag gefallen? Wir freuen uns über Ihren Kommentar.";
+    i18nMark("How did you like the talk? We look forward to your comment.");
 
 constexpr int builtInEndFrame = 3394;        // between hold 23 (2511) and hold 24 (3396)
 constexpr int builtInFinaleFromFrame = 2610; // 99 frames past the last hold of the talk
@@ -93,8 +96,12 @@ Talk builtInTalk() {
 }
 
 TalkTexts ownTalkTexts(const std::string& title) {
-    return TalkTexts{title, title + ownInstructions, ownStartButton, "Feedback: " + title,
-                     ownFeedbackText};
+    return TalkTexts{title, title + i18nText(ownInstructions), i18nText(ownStartButton),
+                     i18nText("Feedback: ") + title, i18nText(ownFeedbackText)};
+}
+
+const char* talkWindowText(const char* builtIn, const char* english) {
+    return talk.source.empty() ? builtIn : i18nText(english);
 }
 
 TalkEffects defaultEffects() {

@@ -79,4 +79,7 @@ const std::string& talkHoldNotes(int index);
 
 Talk builtInTalk();                               // the talk compiled in: 26 holds, four music cues
 TalkTexts ownTalkTexts(const std::string& title); // a talk file's texts when it names none
+// A text of the launcher or the feedback window: the built-in talk's own words in every
+// locale, a talk file's talk's in the user's language (english through i18nText).
+const char* talkWindowText(const char* builtIn, const char* english);
 TalkEffects defaultEffects(); // the effect files of the talk folder, as the built-in talk has them

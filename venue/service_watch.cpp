@@ -5,6 +5,7 @@
 
 #include "console/console_draw.h"
 #include "platform/clock.h"
+#include "platform/i18n.h"
 #include "platform/movie.h"
 #include "platform/service.h"
 #include "playback/shutdown.h"
@@ -16,10 +17,11 @@
 #include "talk/talk.h"
 
 namespace {
-constexpr const char* introStatus = "Vorspann";
-constexpr const char* gapStatus = "wartet auf den Filmbeginn";
-constexpr const char* creditsStatus = "Abspann";
-constexpr const char* restartLead = "Neustart: ";
+// Shown through i18nText: the status is for the person who reads the service manager.
+constexpr const char* introStatus = i18nMark("intro");
+constexpr const char* gapStatus = i18nMark("waiting for the movie to begin");
+constexpr const char* creditsStatus = i18nMark("credits");
+constexpr const char* restartLead = i18nMark("restart: ");
 
 // What the show is doing, as far as its status line tells it.
 enum class Phase { none, gap, towardsHold, atHold, credits };
@@ -73,15 +75,15 @@ Phase phaseNow() {
 std::string statusText(Phase phase, bool restarted) {
     switch (phase) {
     case Phase::gap:
-        return gapStatus;
+        return i18nText(gapStatus);
     case Phase::credits:
-        return creditsStatus;
+        return i18nText(creditsStatus);
     case Phase::atHold:
-        return holdLine("Halt", show.activeHold);
+        return holdLine(i18nText("Hold"), show.activeHold);
     default:
         break;
     }
-    return std::string(restarted ? restartLead : "") + "läuft zu Halt " +
+    return std::string(restarted ? i18nText(restartLead) : "") + i18nText("running to hold") + " " +
            std::to_string(show.activeHold);
 }
 
@@ -161,7 +163,7 @@ void resetServiceWatch() {
 }
 
 void serviceWatchIntroStep() {
-    if (!watch.introTold) serviceStatus(introStatus);
+    if (!watch.introTold) serviceStatus(i18nText(introStatus));
     watch.introTold = true;
     reportProgress();
 }

@@ -178,6 +178,74 @@ TEST_F(SpeakerTalk, TheWindowsShowTheTalksTexts) {
               "windowOpen 1 452 280 587 446 Feedback: Kurz");
 }
 
+// A talk file's neutral texts speak the user's language; the built-in talk's
+// windows keep their own words in every language.
+struct WindowWords {
+    std::string lowQuality, preload, start, feedbackTitle, prompt, send; // preload: its end
+};
+
+WindowWords wordsOfTheWindows() {
+    fake::onWindowWait([](int) { fake::queueWindowEvent(click(launcherWindow, startButton)); });
+    runLauncher();
+    WindowWords w{fake::controlTextOf(lowQualityBox),
+                  fake::controlTextOf(preloadStatus),
+                  fake::controlTextOf(startButton),
+                  "",
+                  "",
+                  ""};
+    fake::onWindowWait([](int) { fake::queueWindowEvent(closeRequest(feedbackWindow)); });
+    showFeedbackWindow();
+    w.feedbackTitle = fake::logStartingWith("windowOpen 1").at(0);
+    w.prompt = fake::controlTextOf(feedbackPrompt);
+    w.send = fake::controlTextOf(sendButton);
+    return w;
+}
+
+TEST_F(SpeakerTalk, NeutralTextsInTheUsersLanguageTheBuiltInTalksAsTheyAre) {
+    struct Case {
+        const char* language;
+        bool ownTalk;
+        std::vector<std::string> words; // as WindowWords lists them
+    };
+    const std::vector<std::string> builtIn = {"LOW Quality (800*600) für alte Rechner.",
+                                              "Cintematics erfolgreich geladen.",
+                                              "Referat Starten",
+                                              "windowOpen 1 452 280 587 446 Feedback",
+                                              builtInTalk().texts.feedbackText,
+                                              "Senden"};
+    for (const Case& c :
+         {Case{"en",
+               true,
+               {"Low quality (800*600) for old computers", "The movie is preloaded.",
+                "Start the talk", "windowOpen 1 452 280 587 446 Feedback: Kurz",
+                "How did you like the talk? We look forward to your comment.", "Send"}},
+          Case{"de",
+               true,
+               {"LOW Quality (800*600) für alte Rechner.", "Cintematics erfolgreich geladen.",
+                "Vortrag starten", "windowOpen 1 452 280 587 446 Feedback: Kurz",
+                "Wie hat Ihnen der Vortrag gefallen? Wir freuen uns über Ihren Kommentar.",
+                "Senden"}},
+          Case{"en", false, builtIn}, Case{"de", false, builtIn}}) {
+        fake::reset();
+        resetShowForTest();
+        fake::setLanguage(c.language);
+        if (c.ownTalk) {
+            ASSERT_EQ(readOwn(head), "");
+        }
+        WindowWords w = wordsOfTheWindows();
+        EXPECT_EQ((std::vector<std::string>{w.lowQuality, w.preload, w.start, w.feedbackTitle,
+                                            w.prompt, w.send}),
+                  c.words)
+            << c.language << (c.ownTalk ? " own talk" : " built-in talk");
+        if (c.ownTalk) {
+            EXPECT_NE(talk.texts.launcherText.find(c.language == std::string("en")
+                                                       ? "Keys during the talk:"
+                                                       : "Tasten während des Vortrags:"),
+                      std::string::npos);
+        }
+    }
+}
+
 struct EffectCase {
     std::string table;           // the [effects] table, "" for none
     std::vector<std::string> in; // files in the talk folder

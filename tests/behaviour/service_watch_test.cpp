@@ -68,6 +68,15 @@ TEST_F(ServiceWatchOnHolds, ReadyOnceAndTheHoldsInTheStatus) {
     EXPECT_EQ(countOf("serviceReady"), 1);
 }
 
+// The status speaks the user's language; the talk's labels stay as the talk has them.
+TEST_F(ServiceWatchOnHolds, TheStatusInTheUsersLanguage) {
+    fake::setLanguage("en");
+    runFor(31000); // reaches frame 749 and stands there
+    EXPECT_EQ(fake::logStartingWith("serviceStatus"),
+              (std::vector<std::string>{"serviceStatus running to hold 0",
+                                        "serviceStatus Hold 0: Gliederung"}));
+}
+
 TEST_F(ServiceWatchOnHolds, ProgressIsToldWhilePlayingAndWhileHolding) {
     runFor(1000);
     int playing = countOf("serviceAlive");
@@ -223,5 +232,27 @@ TEST_F(ServiceWatchKiosk, TheCreditsAndTheRestartAreTold) {
     runFor(40000); // hold 0 and on: as in the first round
     EXPECT_EQ(fake::logStartingWith("serviceStatus").at(0), "serviceStatus Halt 0: Gliederung");
     EXPECT_EQ(fake::logStartingWith("serviceStatus").at(1), "serviceStatus läuft zu Halt 1");
+}
+
+TEST_F(ServiceWatchKiosk, TheCreditsAndTheRestartInTheUsersLanguage) {
+    constexpr int lastHold = 23, lastHoldFrame = 2511, creditsAfter = 3394;
+    fake::setLanguage("en");
+    fake::setMoviePlaying(mainMovie, lastHoldFrame - 50);
+    show.targetHold = lastHold;
+    runFor(4000);
+    fake::clearLog();
+    runFor((creditsAfter - lastHoldFrame) * 40 + 2000);
+    EXPECT_EQ(fake::logStartingWith("serviceStatus"),
+              (std::vector<std::string>{"serviceStatus credits",
+                                        "serviceStatus restart: running to hold 0"}));
+}
+
+TEST_F(ServiceWatch, TheStartGapInTheUsersLanguage) {
+    fake::setLanguage("en");
+    show.mainStarted = 0;
+    show.mainStartAt = fake::clock() + 100000;
+    runFor(1000);
+    EXPECT_EQ(fake::logStartingWith("serviceStatus"),
+              std::vector<std::string>{"serviceStatus waiting for the movie to begin"});
 }
 } // namespace
