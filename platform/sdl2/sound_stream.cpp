@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,10 +19,10 @@
 // ring while the head plays, and tops the ring up as the mix takes from it.
 // With loop the decoder goes on from the track's first frame after its last.
 namespace {
-constexpr long chunkFrames = 8192;           // one decode: 186 ms at 44.1 kHz
-constexpr long headFrames = 4 * chunkFrames; // 0.74 s
-constexpr long ringFrames = 4 * chunkFrames; // 0.74 s decoded ahead
-constexpr auto feedPeriod = std::chrono::milliseconds(20);
+constexpr long chunkFrames = 8192;                         // one decode: 186 ms at 44.1 kHz
+constexpr long headFrames = 4 * chunkFrames;               // 0.74 s
+constexpr long ringFrames = 4 * chunkFrames;               // 0.74 s decoded ahead
+constexpr auto feedPeriod = std::chrono::milliseconds(20); // the shortest wait between fills
 } // namespace
 
 struct Stream {
@@ -99,12 +100,35 @@ void refill(Stream& s) {
     }
 }
 
+// How long until the soonest playing track's ring has room for a chunk, at
+// the track's own rate (the mix takes no faster); none: no track wants frames,
+// and the feeder sleeps until a play wakes it.
+std::optional<std::chrono::microseconds> nextNeed() {
+    std::optional<std::chrono::microseconds> soonest;
+    for (Stream* s : feeder.streams) {
+        soundDeviceLock();
+        const VoiceRing& ring = s->voice.ring;
+        bool wanting = s->voice.playing && !ring.drained;
+        long missing = chunkFrames - (ring.capacity - ring.count); // frames to be taken first
+        soundDeviceUnlock();
+        if (!wanting || s->file.rate <= 0) continue;
+        auto wait = std::chrono::microseconds(std::max(missing, 0L) * 1000000LL / s->file.rate);
+        if (!soonest || wait < *soonest) soonest = wait;
+    }
+    return soonest;
+}
+
+// Wakes when a chunk fits into a ring, so that at a standing show a playing
+// track costs a wake-up per chunk and a stopped one none.
 void feederLoop() {
     std::unique_lock<std::mutex> hold(feeder.lock);
     while (!feeder.stopping) {
         for (Stream* s : feeder.streams)
             refill(*s);
-        feeder.wake.wait_for(hold, feedPeriod);
+        if (auto need = nextNeed())
+            feeder.wake.wait_for(hold, std::max<std::chrono::microseconds>(*need, feedPeriod));
+        else
+            feeder.wake.wait(hold);
     }
 }
 
