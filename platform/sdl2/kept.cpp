@@ -122,6 +122,11 @@ void keptCopyRow(int y, int left, const uint8_t* r, const uint8_t* g, const uint
     dropFractions(y, left, left + count);
 }
 
+void keptCopyPixels(int y, int left, const uint32_t* argb, int count) {
+    replacePixels(y, left, argb, count);
+    dropFractions(y, left, left + count);
+}
+
 uint16_t* keptWidenedAt(int plane, int x, int y) {
     const size_t width = widened.right - widened.left;
     return &widened.channel[plane][(y - widened.top) * width + (x - widened.left)];

@@ -17,6 +17,8 @@ uint32_t* keptStart(int width, int height, int rows);
 const uint32_t* keptPixels(); // as on screen
 // count pixels of whole levels (alpha 255) to row y from column left, on screen.
 void keptCopyRow(int y, int left, const uint8_t* r, const uint8_t* g, const uint8_t* b, int count);
+// The same from count ARGB8888 pixels of alpha 255 (a sprite's packed copy).
+void keptCopyPixels(int y, int left, const uint32_t* argb, int count);
 // Columns [left, right) of rows [top, bottom) to 8.8 planes (none when left >= right);
 // the pixels on screen stay as they are until keptNarrow.
 void keptWiden(int left, int top, int right, int bottom);

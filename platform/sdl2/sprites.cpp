@@ -28,8 +28,8 @@
 // The pass is bound by the memory it moves, so the picture is kept the way
 // that moves least (sdl_kept.h): a copy (alpha 255, the tiles at the start)
 // goes straight to the pixels on screen, 4 bytes a pixel and nothing to round;
-// the columns a band's blends cover are widened to 8.8 planes, and the copies
-// that fall among them run there too, in drawing order.
+// the column spans a band's blends cover are widened to 8.8 planes, each on
+// its own, and the copies that fall among them run there too, in drawing order.
 namespace {
 
 constexpr int planes = 3;    // red, green, blue
@@ -43,6 +43,9 @@ struct SpritePixels {
     int width = 0, height = 0;
     std::vector<uint8_t> colour[planes]; // levels per pixel
     std::vector<uint8_t> shown;          // 0 where the pixel is of the transparent colour
+    // ARGB8888 of alpha 255, made when first copied on screen: a copy then
+    // compares and writes whole pixels, as memcmp and memcpy do.
+    mutable std::vector<uint32_t> packed;
 };
 
 // A sprite is drawn into on its surface; its 3D pixels are made from the
@@ -86,6 +89,11 @@ std::vector<int> releasedLate;           // sprites released during the pass, fr
 std::vector<CoverDraw> bandCover;        // one band's draws as the cover sees them
 std::vector<int> bandDrawn;              // their indices into draws
 std::vector<CoverPart> bandParts;        // their visible parts, in the order they run
+struct Span {
+    int left, right; // columns [left, right)
+    bool operator<(const Span& other) const { return left < other.left; }
+};
+std::vector<Span> bandSpans; // the columns the band's blends cover, disjoint, left to right
 
 // A sprite of a display that has since closed is gone with it.
 Sprite* findSprite(int sprite) {
@@ -261,10 +269,16 @@ void recordDraw(const Sprite& s, int sprite, int x, int y, int alpha) {
 // picture, row by row.
 void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
     const int count = part.right - part.left, sw = s.surface->w;
+    const SpritePixels& pixels = *s.pixels;
+    if (pixels.packed.empty()) {
+        pixels.packed.resize(pixels.shown.size());
+        for (size_t i = 0; i < pixels.packed.size(); ++i)
+            pixels.packed[i] = 0xFF000000u | uint32_t(pixels.colour[0][i]) << 16 |
+                               uint32_t(pixels.colour[1][i]) << 8 | pixels.colour[2][i];
+    }
     size_t from = static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x);
     for (int y = part.top; y < part.bottom; ++y, from += sw)
-        keptCopyRow(y, part.left, &s.pixels->colour[0][from], &s.pixels->colour[1][from],
-                    &s.pixels->colour[2][from], count);
+        keptCopyPixels(y, part.left, &pixels.packed[from], count);
 }
 
 bool copiesWhole(const Sprite& s, const Draw& d) {
@@ -276,35 +290,60 @@ CoverPart columns(const CoverPart& part, int left, int right) {
                      part.bottom};
 }
 
-// A copy's columns left and right of the widened ones, [left, right), go on
-// screen, the others into them; every blend lies within them.
-void runPart(const Sprite& s, const Draw& d, const CoverPart& part, int left, int right) {
-    if (!copiesWhole(s, d)) {
-        blendSprite(s, d, part);
-        return;
-    }
-    const CoverPart pieces[] = {columns(part, part.left, left), columns(part, left, right),
-                                columns(part, right, part.right)};
-    for (int i = 0; i < 3; ++i) {
-        if (pieces[i].left >= pieces[i].right) continue;
-        if (i == 1)
-            runOwnSize(s, d, pieces[i]);
-        else
-            copyOnScreen(s, d, pieces[i]);
-    }
-}
-
-// The columns the band's blends cover, from the leftmost to the rightmost.
-void blendColumns(int& left, int& right) {
-    left = picture.width;
-    right = 0;
+// The column spans that the band's blends cover, left to right: each blend's
+// columns, joined where they meet or overlap. Beside a pillarboxed picture the
+// background's blend runs in two strips, and the tiles' copies between them go
+// straight on screen.
+void blendSpans() {
+    bandSpans.clear();
     for (const CoverPart& part : bandParts) {
         const Draw& d = draws[bandDrawn[part.draw]];
-        if (copiesWhole(sprites[d.sprite], d)) continue;
-        left = std::min(left, part.left);
-        right = std::max(right, part.right);
+        if (!copiesWhole(sprites[d.sprite], d)) bandSpans.push_back({part.left, part.right});
     }
-    if (left >= right) left = right = 0; // none: every copy goes on screen
+    std::sort(bandSpans.begin(), bandSpans.end());
+    size_t joined = 0;
+    for (const Span& span : bandSpans) {
+        if (joined > 0 && span.left <= bandSpans[joined - 1].right)
+            bandSpans[joined - 1].right = std::max(bandSpans[joined - 1].right, span.right);
+        else
+            bandSpans[joined++] = span;
+    }
+    bandSpans.resize(joined);
+}
+
+// The parts' columns within [left, right), widened to 8.8 planes: blends and
+// copies alike run there, in drawing order.
+void runWidened(int top, int bottom, int left, int right) {
+    keptWiden(left, top, right, bottom);
+    for (const CoverPart& part : bandParts) {
+        const CoverPart piece = columns(part, left, right);
+        if (piece.left >= piece.right) continue;
+        const Draw& d = draws[bandDrawn[part.draw]];
+        const Sprite& s = sprites[d.sprite];
+        if (copiesWhole(s, d))
+            runOwnSize(s, d, piece);
+        else
+            blendSprite(s, d, piece);
+    }
+    keptNarrow();
+}
+
+// The copies' columns outside every span go straight on screen; only copies lie there.
+void runOnScreen() {
+    for (const CoverPart& part : bandParts) {
+        const Draw& d = draws[bandDrawn[part.draw]];
+        const Sprite& s = sprites[d.sprite];
+        if (!copiesWhole(s, d)) continue;
+        int from = part.left;
+        for (const Span& span : bandSpans) {
+            if (span.left >= part.right) break;
+            const CoverPart piece = columns(part, from, span.left);
+            if (piece.left < piece.right) copyOnScreen(s, d, piece);
+            from = std::max(from, span.right);
+        }
+        const CoverPart rest = columns(part, from, part.right);
+        if (rest.left < rest.right) copyOnScreen(s, d, rest);
+    }
 }
 
 // Runs the visible parts of a band's draws.
@@ -321,14 +360,10 @@ void runBand(int band, int top, int bottom) {
     }
     bandDraws[band].clear();
     coverVisibleParts(bandCover, top, bottom, bandParts);
-    int left = 0, right = 0;
-    blendColumns(left, right);
-    keptWiden(left, top, right, bottom);
-    for (const CoverPart& part : bandParts) {
-        const Draw& d = draws[bandDrawn[part.draw]];
-        runPart(sprites[d.sprite], d, part, left, right);
-    }
-    keptNarrow();
+    blendSpans();
+    for (const Span& span : bandSpans)
+        runWidened(top, bottom, span.left, span.right);
+    runOnScreen();
 }
 
 // Runs the recorded draws band by band.

@@ -6,13 +6,15 @@
 // refresh (where the renderer does not wait itself) and its own work; "frame" is a pass and a
 // present's own work, what one picture costs. Prints figures only. Needs an X display, e.g.
 //   xvfb-run -s "-screen 0 1024x768x24" build/tests/bench/finale_bench
-// (or 1920x1080x24, 3840x2160x24).
+// (or 1920x1080x24, 3840x2160x24); with --hash it also prints a hash of the
+// pictures presented, for comparing two builds (the times then include it).
 #include "finale/finale.h"
 #include "platform/display.h"
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/sdl2/present_pace.h"
 #include "platform/sdl2/sdl_display.h"
+#include "platform/sdl2/sdl_kept.h"
 #include "platform/sprites.h"
 #include "show/picture_shape.h"
 #include "show/show_state.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +37,23 @@ double msSince(Clock::time_point start) {
 }
 
 double pacedMs = 0; // the pace's waits since the counter was last cleared
+
+// With --hash, every 10th picture presented on the software renderer is
+// folded into one hash (FNV-1a over its pixels), so that two builds can be
+// shown to draw the same pictures: at the timed passes and through the
+// explosion. The hashing then counts in the presents' times.
+bool hashing = false;
+constexpr int hashEvery = 10;
+int presents = 0;
+uint64_t picturesHash = 14695981039346656037ull;
+int pictureWidth = 0, pictureHeight = 0; // 0: not hashed (the OpenGL renderer)
+
+void foldPicture() {
+    const uint32_t* pixels = keptPixels();
+    const size_t count = static_cast<size_t>(pictureWidth) * pictureHeight;
+    for (size_t i = 0; i < count; ++i)
+        picturesHash = (picturesHash ^ pixels[i]) * 1099511628211ull;
+}
 } // namespace
 
 void benchRealPresentPaceWait();
@@ -42,6 +62,7 @@ void presentPaceWait() {
     auto start = Clock::now();
     benchRealPresentPaceWait();
     pacedMs += msSince(start);
+    if (pictureWidth > 0 && ++presents % hashEvery == 0) foldPicture();
 }
 
 namespace {
@@ -75,10 +96,13 @@ void benchRenderer(const char* driver) {
     SDL_GetRendererInfo(sdlDisplayRenderer(), &info);
     int monitorWidth = 0, monitorHeight = 0;
     displayAreaSize(monitorWidth, monitorHeight);
+    const bool hashed = hashing && std::string(driver) == "software";
     show = ShowState{};
     takePictureShape(fitPicture(1024, 768, 1024, 768, monitorWidth, monitorHeight));
     tileList.clear();
     setUpTileExplosion();
+    pictureWidth = hashed ? monitorWidth : 0; // the passes' picture is made by the first
+    pictureHeight = hashed ? monitorHeight : 0;
     size_t sprites = tileList.size() + 1;
     std::vector<double> pass, passCpu, present, presentWork, frame;
     for (int i = 0; i < timedPasses; ++i) {
@@ -104,11 +128,16 @@ void benchRenderer(const char* driver) {
                 driver, info.name, median(frame), sprites, median(pass), median(passCpu),
                 median(presentWork), median(present), explosionPasses, explosionMs,
                 explosionPasses * 1000.0 / explosionMs, monitorWidth, monitorHeight);
+    if (hashed)
+        std::printf("%-8s pictures hash %016llx (every %dth of %d presents)\n", driver,
+                    static_cast<unsigned long long>(picturesHash), hashEvery, presents);
+    pictureWidth = pictureHeight = 0;
     displayClose();
 }
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    hashing = argc > 1 && std::string(argv[1]) == "--hash";
     imageCaptureDesktop(0);
     if (!displayInit() || !inputKeyboardInit() || !sprite3dInit()) {
         std::printf("no display\n");

@@ -72,7 +72,15 @@ struct Steps {
         const bool wholeGroups = below(3) == 0;
         const int left = wholeGroups ? 64 * below(2) : below(width);
         const int count = wholeGroups ? 64 + below(width - 64 - left + 1) : 1 + below(width - left);
-        keptCopyRow(y, left, colour[0].data(), colour[1].data(), colour[2].data(), count);
+        if (below(2)) {
+            keptCopyRow(y, left, colour[0].data(), colour[1].data(), colour[2].data(), count);
+        } else {
+            std::vector<uint32_t> packed(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                packed[size_t(i)] = 0xFF000000u | uint32_t(colour[0][size_t(i)]) << 16 |
+                                    uint32_t(colour[1][size_t(i)]) << 8 | colour[2][size_t(i)];
+            keptCopyPixels(y, left, packed.data(), count);
+        }
         for (int p = 0; p < 3; ++p)
             copyPlaneRun(at(ref, p, left, y), colour[p].data(), count);
     }
