@@ -1,5 +1,6 @@
 #include "platform/remote.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <libwebsockets.h>
@@ -506,10 +507,19 @@ void serve(lws_context* mine, BeatTimer* timer) {
 }
 
 // The listening sockets of the context just made: those on the port that
-// accept connections.
+// accept connections. libwebsockets tells no vhost's listening socket, and
+// taking them from under a thread that may still run inside it is all that is
+// safe, so they are found among the process's open descriptors, whatever
+// their numbers.
 std::vector<int> listeningSockets(int port) {
     std::vector<int> out;
-    for (int fd = 3; fd < 4096; ++fd) {
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder) return out;
+    while (dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        long number = std::strtol(entry->d_name, &end, 10);
+        int fd = int(number);
+        if (end == entry->d_name || *end != '\0' || fd < 3 || fd == dirfd(folder)) continue;
         int accepting = 0;
         socklen_t size = sizeof accepting;
         sockaddr_storage local{};
@@ -522,6 +532,7 @@ std::vector<int> listeningSockets(int port) {
                       : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
         if (own == port) out.push_back(fd);
     }
+    closedir(folder);
     return out;
 }
 std::vector<int> ownListeners;
