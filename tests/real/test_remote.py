@@ -11,7 +11,9 @@ certificate on the addresses named, and on no other, its state served whole
 with labels of some kilobytes, and OSC answering the desk that sent a command.
 A third run under attack: a pipelined request with a body, foreign Host
 headers, guessing from 1,200 addresses, 1,100 idle connections under a limit
-of 1,024 descriptors. Unattended, every run reads the PIN from its file."""
+of 1,024 descriptors, and at last the listener's thread stopped for good (a
+preloaded shim): a fresh listener on the same port answers the paired phone.
+Unattended, every run reads the PIN from its file."""
 import http.client
 import io
 import json
@@ -35,6 +37,9 @@ from show_facts import DISPLAY_TITLE, HOLDS
 LOCKOUT_SECONDS = 60
 PAGE_DEADLINE = 1.0  # seconds from the press to the page showing the new hold
 REPEAT_SECONDS = 0.15  # the show counts the same command again within this once
+# The listener beats once a second; after 5 s without a beat it is started afresh.
+BEAT_SECONDS, STALLED_SECONDS = 1, 5
+STALL_SHIM = os.path.join(harness.BUILD_DIR, "tests", "libstall_listener.so")
 
 
 def free_port(kind=socket.SOCK_STREAM):
@@ -494,8 +499,10 @@ class RemoteControls(unittest.TestCase):
         connections under a limit of 1,024 descriptors; the speaker's phone
         pairs and is answered through all of it."""
         port = free_port()
+        stall = os.path.join(self.work, "stall-the-listener")
+        env = {**self.env, "LD_PRELOAD": STALL_SHIM, "VELANDOR_TEST_STALL_LISTENER": stall}
         with harness.Xvfb() as xvfb, \
-                harness.Program(xvfb, "presenter", self.work, self.env,
+                harness.Program(xvfb, "presenter", self.work, env,
                                 ["--unattended", "--remote", str(port)]) as show:
             pin = self.pin_of(show)
             client = Client(port)
@@ -507,6 +514,7 @@ class RemoteControls(unittest.TestCase):
             self.check_hosts(client, bearer, port, pin)
             self.check_guessing(show, port, pin)
             self.check_flood(show, client, bearer, port)
+            self.check_listener_restart(show, client, bearer, port, stall)
             show.proc.terminate()
             show.wait(30)
 
@@ -637,6 +645,40 @@ class RemoteControls(unittest.TestCase):
         self.assertLess(len(told), 100, told[:20])
         self.assertTrue(any("more times in the last second" in line or "connection" in line
                             for line in told), told)
+
+    def check_listener_restart(self, show, client, bearer, port, stall):
+        """The listener's thread stops for good: after STALLED_SECONDS without a
+        beat the program starts a fresh listener on the same port, which answers
+        the phone paired before and refuses a request without its token."""
+        unpaired = client.request("GET", "/api/status")[0]
+        self.assertNotEqual(unpaired, 200)
+        line = "remote control: the listener stopped serving; it is started afresh"
+        self.assertNotIn(line, show.errors())
+        open(stall, "w").close()
+        stopped = time.monotonic()
+        harness.wait_until(lambda: line in show.errors(), STALLED_SECONDS + BEAT_SECONDS + 2,
+                           interval=0.05, what="the listener started afresh")
+        waited = time.monotonic() - stopped
+        print(f"\nthe listener was started afresh {waited:.2f} s after its thread stopped",
+              flush=True)
+        # The last beat came at most a second before the thread stopped.
+        self.assertGreaterEqual(waited, STALLED_SECONDS - BEAT_SECONDS)
+
+        def listening():
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                return True
+            except OSError:
+                return False
+        harness.wait_until(listening, 5, what="the fresh listener on the same port")
+        asked = time.monotonic()
+        status, _, body = client.request("GET", "/api/status", bearer)
+        self.assertLess(time.monotonic() - asked, 2.0)
+        self.assertEqual(status, 200)
+        self.assertIn(b'"hold":', body)
+        self.assertEqual(client.request("GET", "/api/status")[0], unpaired)
+        self.assertEqual(client.request("POST", "/api/normal", bearer)[0], 200)
+        self.assertEqual(show.errors().count(line), 1)
 
     def test_nothing_listens_unless_asked(self):
         with harness.Xvfb() as xvfb, \
