@@ -40,6 +40,12 @@ void moviePause(int movie);  // playing -> paused; no effect otherwise
 void movieResume(int movie); // paused (also moved while paused) -> playing; no effect otherwise
 void movieStop(int movie);   // stops and rewinds to frame 0
 void movieMoveTo(int movie, int frame); // playing goes on from there; paused stays paused
+// Frames from..to play over and over: after `to` the player goes on at `from`
+// by itself, and no frame after `to` is shown. A movie before `from` plays
+// into the stretch; one past `to` when it is set plays on. from < 0 (or to <
+// from) ends the loop, and the movie plays on from where it stands; the same
+// stretch again changes nothing. A stop or a new play ends it.
+void movieLoop(int movie, int from, int to);
 // -1 paused; 0 stopped, never started, moved while paused, or meeting its end
 // (which stops and rewinds it); otherwise the frame shown.
 int movieQuery(int movie);

@@ -18,30 +18,70 @@ void clampTargetHold() {
     if (show.targetHold > show.holdLimit) show.targetHold = show.holdLimit;
 }
 
+// The frame the show takes from the player's report while heading for hold.
+// After a move on from a loop the pass under way plays out below the loop's
+// hold: the show stays on that hold's frame until the player passes it, so no
+// cue in the loop starts again. Any move of the movie (Back, a jump) set
+// currentFrame elsewhere and ends that. A report below the last one while in
+// the stretch of the hold's own loop is the player's wrap: the show arrived.
+int32_t takenFrame(int32_t frame, const HoldPoint& hold) {
+    if (show.loopExitFrame >= 0 && show.currentFrame != show.loopExitFrame) show.loopExitFrame = -1;
+    if (show.loopExitFrame >= 0) {
+        if (frame < show.loopExitFrame) return show.currentFrame;
+        show.loopExitFrame = -1;
+        return frame;
+    }
+    bool wrapped =
+        hold.loopFrom >= 0 && frame < show.currentFrame && show.currentFrame >= hold.loopFrom;
+    return wrapped ? hold.frame : frame;
+}
+
 // The status text is short enough for the string's own buffer: no allocation.
-void approachHold() {
+void approachHold(const HoldPoint& hold) {
     int status = movieQuery(mainMovie);
     show.movieStatusText = "Status: ";
     show.movieStatusText += std::to_string(status);
     if (status == playerPaused || status == playerHalted)
         movieResume(mainMovie);
     else
-        show.currentFrame = movieQuery(mainMovie);
+        show.currentFrame = takenFrame(movieQuery(mainMovie), hold);
 }
 
-// Kiosk: the first reach of a hold starts the unattended wait; a hold reached
-// while an earlier wait is still running starts none.
-void startAdvanceWait() {
+// The wait after a hold, started at the first arrival; a hold reached while an
+// earlier wait is still running starts none (kiosk). The kiosk waits at every
+// hold, the presenter only at a hold with a wait of its own.
+void startAdvanceWait(const HoldPoint& hold) {
     if (show.holdReached != 0) return;
+    if (kBuild != Build::kiosk && hold.advanceAfterMs <= 0) return;
     show.holdReached = 1;
     show.advanceStage = AdvanceStage::waiting;
-    show.advanceDeadline = clockDeadline(advanceWaitMs);
+    show.advanceHold = show.activeHold;
+    show.advanceDeadline =
+        clockDeadline(hold.advanceAfterMs > 0 ? hold.advanceAfterMs : advanceWaitMs);
 }
 
-void holdAt(int frame) {
-    show.currentFrame = frame;
-    if (kBuild == Build::kiosk) startAdvanceWait();
-    moviePause(mainMovie);
+// A loop hold is not paused: the player repeats its stretch by itself.
+void holdAt(const HoldPoint& hold) {
+    show.currentFrame = hold.frame;
+    startAdvanceWait(hold);
+    if (hold.loopFrom < 0) moviePause(mainMovie);
+}
+
+// The player is given a loop hold's stretch as soon as the show heads for the
+// hold, so that it wraps by itself on the hold's frame: no later frame shows
+// and no tick's delay comes between. Another hold ends it; onward from a hold
+// the show stood on, the pass under way plays out (takenFrame).
+void followLoop(const HoldPoint& hold) {
+    if (show.loopingHold >= 0 && show.loopingHold != show.activeHold) {
+        const HoldPoint& left = holdSlot(show.loopingHold);
+        if (show.activeHold > show.loopingHold && show.currentFrame == left.frame)
+            show.loopExitFrame = left.frame;
+        show.loopingHold = -1;
+        movieLoop(mainMovie, -1, -1);
+    }
+    if (hold.active != 1 || hold.loopFrom < 0) return;
+    movieLoop(mainMovie, hold.loopFrom, hold.frame);
+    show.loopingHold = show.activeHold;
 }
 
 // A jump over several holds: play from the hold just below the target, never backward.
@@ -60,11 +100,12 @@ void holdStep() {
     clampTargetHold();
     show.activeHold = show.targetHold;
     const HoldPoint& hold = holdSlot(show.activeHold);
+    followLoop(hold);
     if (hold.active != 1) return; // Idle: the movie is left alone
     if (show.currentFrame < hold.frame)
-        approachHold();
+        approachHold(hold);
     else
-        holdAt(hold.frame);
+        holdAt(hold);
     guardHoldBelow();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// Once per tick, after the keys and the kiosk advance: runs or pauses the main
-// movie against the frame of hold targetHold and sets currentFrame.
+// Once per tick, after the keys and the advance: runs or pauses the main movie
+// against the frame of hold targetHold and sets currentFrame. At a hold with a
+// loop the player repeats the loop's stretch and currentFrame stays on the
+// hold's frame.
 void holdStep();
 
-constexpr int advanceWaitMs = 3500; // kiosk: unattended wait after a hold is reached
+constexpr int advanceWaitMs = 3500; // kiosk: unattended wait after a hold without a wait of its own
 // Milliseconds until the hold step has a step to take: 0 while the movie
 // should run towards the active hold (or has not started), -1 while it stands
 // on the hold or no hold is active. Keys, remote commands and the kiosk

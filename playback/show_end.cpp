@@ -9,6 +9,7 @@
 #include "platform/sound.h"
 #include "playback/shutdown.h"
 #include "show/build_variant.h"
+#include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/show_state.h"
 #include "show/temp_copy.h"
@@ -45,10 +46,19 @@ void deleteTempCopy() {
     runExplosion(finaleDurationMs);
     endShow();
 }
+
+// Presenter: the speaker moved first (Next, Back, a jump): the hold's wait is over.
+void endWaitLeftBehind() {
+    if (kBuild == Build::kiosk || show.advanceStage == AdvanceStage::idle) return;
+    if (show.targetHold == show.advanceHold) return;
+    show.advanceStage = AdvanceStage::idle;
+    show.holdReached = 0;
+}
 } // namespace
 
 // Only strictly past the deadline counts, also across a wrap of the clock.
 void advanceTick() {
+    endWaitLeftBehind();
     if (show.advanceStage == AdvanceStage::waiting && clockPassed(show.advanceDeadline)) {
         show.advanceStage = AdvanceStage::due;
         return;
@@ -66,9 +76,25 @@ void endCheck() {
     restartShow();
 }
 
+namespace {
+// A playing movie is moved to its first frame as it plays: its picture stays
+// up, and the next cycle's first frame follows the last one's with nothing
+// between (a stop would take the picture down and leave black for a while).
+// A movie standing on a hold past the end starts again from the first frame.
+void rewindMainMovie(bool standing) {
+    if (!standing) {
+        movieMoveTo(mainMovie, 0);
+        return;
+    }
+    movieStop(mainMovie);
+    moviePlay(mainMovie);
+}
+} // namespace
+
 // advanceStage is cleared too, so that a wait still pending cannot raise
 // targetHold right after the restart.
 void restartShow() {
+    bool standing = show.currentFrame == holdSlot(show.activeHold).frame;
     show.targetHold = 0;
     show.currentFrame = 0;
     show.musicLevelFactor = 1.0f;
@@ -76,8 +102,8 @@ void restartShow() {
     show.advanceDeadline = 0;
     show.holdReached = 0;
     show.advanceStage = AdvanceStage::idle;
-    movieStop(mainMovie);
-    moviePlay(mainMovie);
+    show.advanceHold = -1;
+    rewindMainMovie(standing);
 }
 
 void escapeWithFinale() {

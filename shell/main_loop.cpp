@@ -45,10 +45,9 @@ int mainStartDueIn() {
 // The soonest of the steps' own next deadlines, in ms: 0 when one has
 // something due in the next tick, -1 when none has any.
 int soonestDueIn() {
-    const int dues[] = {
-        mainStartDueIn(), overlayDueIn(),       kBuild == Build::kiosk ? advanceDueIn() : -1,
-        holdStepDueIn(),  soundtrackDueIn(),    serviceWatchDueIn(),
-        consoleDueIn(),   remoteControlDueIn(), showMonitorDueIn()};
+    const int dues[] = {mainStartDueIn(), overlayDueIn(),       advanceDueIn(),
+                        holdStepDueIn(),  soundtrackDueIn(),    serviceWatchDueIn(),
+                        consoleDueIn(),   remoteControlDueIn(), showMonitorDueIn()};
     int soonest = -1;
     for (int due : dues)
         if (due >= 0 && (soonest < 0 || due < soonest)) soonest = due;
@@ -90,7 +89,7 @@ void mainLoopTick() {
     startMainMovieWhenDue();
     presenterKeysStep();
     drawOverlay();
-    if (kBuild == Build::kiosk) advanceTick();
+    advanceTick();
     holdStep();
     soundtrackStep();
     endCheck();

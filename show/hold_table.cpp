@@ -1,6 +1,7 @@
 #include "show/hold_table.h"
 
 #include <array>
+#include <cmath>
 
 #include "show/show_state.h"
 #include "talk/talk.h"
@@ -22,8 +23,15 @@ void registerHoldPoint(int index, int frame, const std::string& label) {
 
 void registerTalkHoldPoints() {
     int index = 0;
-    for (const TalkHold& hold : talk.holds)
-        registerHoldPoint(index++, hold.frame, hold.label);
+    for (const TalkHold& hold : talk.holds) {
+        registerHoldPoint(index, hold.frame, hold.label);
+        if (index < show.holdLimit && index < holdSlotCount) {
+            holdTable[size_t(index)].loopFrom = hold.loopFrom;
+            holdTable[size_t(index)].advanceAfterMs =
+                int32_t(std::lround(hold.advanceAfter * 1000));
+        }
+        ++index;
+    }
 }
 
 const HoldPoint& holdSlot(int index) {

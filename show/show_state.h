@@ -19,10 +19,17 @@ struct ShowState {
     int32_t targetHold = 0;   // hold the show is heading for; keys, clamp, kiosk advance
     int32_t currentFrame = 0; // main-movie frame the controller takes as current
     int32_t activeHold = 0;   // targetHold after clamping, as used in the current tick
-    // Kiosk build only: the unattended wait after a hold.
-    int32_t holdReached = 0; // 1: paused at the active hold, wait started
+    // The wait after a hold: the kiosk build's at every hold, either build's at
+    // a hold with a wait of its own (advance_after).
+    int32_t holdReached = 0; // 1: at the active hold, wait started
     AdvanceStage advanceStage = AdvanceStage::idle;
     int32_t advanceDeadline = 0; // ShowClock ms after which the show moves on (exact)
+    int32_t advanceHold = -1;    // the hold whose wait runs; presenter: a move elsewhere ends it
+    // A loop at a hold: the hold whose stretch the player repeats (-1: none),
+    // and after the show moved on from it, the hold's frame while the pass
+    // under way plays out below it (-1: none): currentFrame stays there.
+    int32_t loopingHold = -1;
+    int32_t loopExitFrame = -1;
     float musicLevelFactor = 1;  // multiplier of the music cue volumes (0.1 quiet, 1.0 normal)
     int32_t overlayVisible = 0;  // diagnostics overlay drawn while exactly 1
     int32_t screenBlack = 0;     // 1: the display shows black over the show (keys B and '.')

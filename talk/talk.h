@@ -18,6 +18,10 @@ struct TalkHold {
     int line = 0;        // the line of its frame in talk.toml; 0 for the built-in talk
     std::string notes;   // the speaker's notes, UTF-8, lines split by '\n'; "": none
     double minutes = -1; // the plan's minutes for this hold; < 0: not given
+    // At the hold, frames loopFrom to frame play over and over until the show
+    // moves on; < 0: the hold stands still. Above the hold before, below frame.
+    int32_t loopFrom = -1;
+    double advanceAfter = 0; // seconds after arrival the show moves on by itself; 0: not given
 };
 
 struct TalkCue {

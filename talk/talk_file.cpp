@@ -136,6 +136,18 @@ bool readMinutes(Reader& r, const TomlRow& row, double& into) {
     return true;
 }
 
+// A hold's own wait: seconds, whole or not, more than 0 and at most a day.
+bool readWait(Reader& r, const TomlRow& row, double& into) {
+    constexpr double maxWaitSeconds = 24 * 60 * 60;
+    if (row.kind != TomlKind::integer && row.kind != TomlKind::number)
+        return fail(r, row.line, quotedKey(row) + " must be a number of seconds, like 2.5");
+    double seconds = row.kind == TomlKind::integer ? double(row.integer) : row.number;
+    if (!(seconds > 0 && seconds <= maxWaitSeconds))
+        return fail(r, row.line, quotedKey(row) + " must lie above 0 and at most 86400 seconds");
+    into = seconds;
+    return true;
+}
+
 // The talk's slot, a text read by `parse` into seconds.
 bool readClock(Reader& r, const TomlRow& row, bool (*parse)(const std::string&, int32_t&),
                const char* form, int32_t& into) {
@@ -197,6 +209,8 @@ bool readHoldRow(Reader& r, const TomlRow& row) {
     if (row.key == "label") return readText(r, row, holds.back().label);
     if (row.key == "notes") return readNotes(r, row, holds.back().notes);
     if (row.key == "minutes") return readMinutes(r, row, holds.back().minutes);
+    if (row.key == "loop_from") return readFrame(r, row, holds.back().loopFrom);
+    if (row.key == "advance_after") return readWait(r, row, holds.back().advanceAfter);
     return unknownKey(r, row);
 }
 
@@ -257,6 +271,21 @@ bool checkGiven(Reader& r) {
     return true;
 }
 
+// A loop plays frames of its own hold's stretch: after the hold before (whose
+// picture it would otherwise repeat) and before its own frame.
+bool checkLoop(Reader& r, const TalkHold& hold, int32_t below) {
+    if (hold.loopFrom < 0) return true;
+    std::string loop = "loop_from " + std::to_string(hold.loopFrom) + " of hold frame " +
+                       std::to_string(hold.frame);
+    if (hold.loopFrom >= hold.frame)
+        return fail(r, hold.line, loop + ": must lie before the hold's frame");
+    if (hold.loopFrom <= below)
+        return fail(r, hold.line,
+                    loop + ": must lie after the hold before it (frame " + std::to_string(below) +
+                        ")");
+    return true;
+}
+
 // Back lands backLeadFrames before a hold and relies on the hold below lying
 // further back than that.
 bool checkHolds(Reader& r) {
@@ -273,6 +302,8 @@ bool checkHolds(Reader& r) {
                         pair + ": holds must lie more than " + std::to_string(backLeadFrames) +
                             " frames apart");
     }
+    for (size_t i = 0; i < holds.size(); ++i)
+        if (!checkLoop(r, holds[i], i > 0 ? holds[i - 1].frame : -1)) return false;
     // The show adds a hold at the movie's end when the last one lies before
     // end_frame (talkAddEndHold), and that hold needs a slot of its own.
     if (int(holds.size()) == maxHolds && holds.back().frame <= r.talk.endFrame)

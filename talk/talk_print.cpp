@@ -44,7 +44,7 @@ std::string timeOfDay(int32_t seconds) {
     return text;
 }
 
-// The shortest text that reads back as the same number.
+// The shortest text that reads back as the same number (minutes, seconds).
 std::string minutesText(double minutes) {
     char text[32];
     for (int digits = 1; digits <= 17; ++digits) {
@@ -90,6 +90,8 @@ std::string talkToml(const Talk& t) {
         if (!h.label.empty()) out += textLine("label", h.label);
         if (!h.notes.empty()) out += notesLine(h.notes);
         if (h.minutes >= 0) out += "minutes = " + minutesText(h.minutes) + "\n";
+        if (h.loopFrom >= 0) out += numberLine("loop_from", h.loopFrom);
+        if (h.advanceAfter > 0) out += "advance_after = " + minutesText(h.advanceAfter) + "\n";
     }
     for (const TalkCue& c : t.music)
         out += "\n[[music]]\n" + numberLine("frame", c.frame) + textLine("file", c.file) +

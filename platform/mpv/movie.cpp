@@ -84,7 +84,8 @@ struct Movie {
     // selections to take up again when the movie is next asked for.
     bool parked = false;
     std::string videoTrack, audioTrack;
-    MpvSoundOutput sound; // comes back after a lost sound server
+    MpvSoundOutput sound;           // comes back after a lost sound server
+    int loopFrom = -1, loopTo = -1; // the stretch the player repeats (its A-B loop); -1: none
 };
 Movie movies[maxMovies];
 bool playerReady = false;
@@ -300,7 +301,10 @@ void takeEvent(Movie& m, const mpv_event& event) {
     }
     if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
         auto* property = static_cast<mpv_event_property*>(event.data);
-        if (property->format == MPV_FORMAT_FLAG) m.endReached = *static_cast<int*>(property->data);
+        // At the end of a loop's stretch the player tells of an end for as long
+        // as its wrap takes: that is no end of the movie.
+        if (property->format == MPV_FORMAT_FLAG)
+            m.endReached = *static_cast<int*>(property->data) && m.loopFrom < 0;
         if (property->format == MPV_FORMAT_NONE) m.positionMoved = true; // time-pos
     }
 }
@@ -386,7 +390,29 @@ void updateOverlay(Movie& m) {
     mpv_command(m.mpv, command);
 }
 
+// The player's A-B loop: at B it seeks exactly to A by itself, and no frame
+// at or after B is shown. B lies half a frame past `to`'s start, so `to` is
+// the stretch's last frame shown; A is the exact seek's time of `from`.
+void setLoop(Movie& m, int from, int to) {
+    if (from < 0 || to < from) from = to = -1;
+    if (from == m.loopFrom && to == m.loopTo) return;
+    m.loopFrom = from;
+    m.loopTo = to;
+    if (from < 0) {
+        mpv_set_property_string(m.mpv, "ab-loop-a", "no");
+        mpv_set_property_string(m.mpv, "ab-loop-b", "no");
+        drainEvents(m); // the ends its wraps told of were not the movie's
+        m.endReached = false;
+        return;
+    }
+    double a = mpvExactSeekSeconds(m.firstPts, m.fps, from);
+    double b = m.firstPts + (to + 0.5) / m.fps;
+    mpv_set_property(m.mpv, "ab-loop-a", MPV_FORMAT_DOUBLE, &a);
+    mpv_set_property(m.mpv, "ab-loop-b", MPV_FORMAT_DOUBLE, &b);
+}
+
 void stopMovie(Movie& m) {
+    setLoop(m, -1, -1);
     setFlag(m, "pause", true);
     if (!m.atStart) exactSeek(m, 0);
     m.state = State::stopped;
@@ -633,6 +659,7 @@ void movieSetAudio(int movie, int volume, int balance) {
 void moviePlay(int movie) {
     Movie* m = findMovie(movie);
     if (!m) return;
+    setLoop(*m, -1, -1);
     unpark(*m);
     parkOthers(*m);
     if (!m->atStart) exactSeek(*m, 0);
@@ -684,6 +711,12 @@ void movieMoveTo(int movie, int frame) {
     exactSeek(*m, frame);
     if (m->state == State::paused) m->movedWhilePaused = true;
     if (m->state == State::playing) report(*m, frame);
+}
+
+void movieLoop(int movie, int from, int to) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    setLoop(*m, from, std::min(to, m->lastFrame));
 }
 
 int movieQuery(int movie) {

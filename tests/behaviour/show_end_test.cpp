@@ -86,7 +86,7 @@ TEST_F(EndTest, EndCheckFiresFrom3395On) {
         } catch (const fake::ProcessExit&) {
             ended = true;
         }
-        bool restarted = fake::logIndexOf("moviePlay 0") >= 0;
+        bool restarted = fake::logIndexOf("movieMoveTo 0 0") >= 0;
         EXPECT_EQ(ended || restarted, frame == 3395) << frame;
         EXPECT_EQ(ended, frame == 3395 && kBuild == Build::presenter) << frame;
     }
@@ -242,6 +242,8 @@ TEST_F(KioskTest, AHoldNotYetReachedWhenTheWaitEndsIsPassed) {
     EXPECT_TRUE(fake::logStartingWith("moviePause").empty());
 }
 
+// The playing movie moves to its first frame as it plays: no stop takes its
+// picture down between the cycles.
 TEST_F(KioskTest, RestartAfterTheCreditsStopsAllSoundsAndFadesCue1InAgain) {
     int track1 = musicCue(0).sound, track4 = musicCue(3).sound;
     soundPlay(track4, true);
@@ -258,9 +260,10 @@ TEST_F(KioskTest, RestartAfterTheCreditsStopsAllSoundsAndFadesCue1InAgain) {
     show.advanceDeadline = 1000000000;
     inTheCredits(3390);
     fake::clearLog();
-    tickUntil([] { return fake::logIndexOf("moviePlay 0") >= 0; }, 1000);
-    EXPECT_EQ(endingCalls(), (std::vector<std::string>{"soundStop -1", "movieStop 0"}));
-    EXPECT_EQ(fake::logStartingWith("moviePlay"), std::vector<std::string>{"moviePlay 0"});
+    tickUntil([] { return fake::logIndexOf("movieMoveTo 0 0") >= 0; }, 1000);
+    EXPECT_EQ(endingCalls(), (std::vector<std::string>{"soundStop -1"}));
+    EXPECT_EQ(fake::logStartingWith("movieMoveTo"), std::vector<std::string>{"movieMoveTo 0 0"});
+    EXPECT_TRUE(fake::logStartingWith("moviePlay").empty());
     EXPECT_TRUE(fake::soundsPlaying().empty());
     EXPECT_EQ(show.targetHold, 0);
     EXPECT_EQ(show.currentFrame, 0);
@@ -307,6 +310,7 @@ TEST_F(KioskTest, NobodyAtTheKeyboardTheShowCyclesForEver) {
     }
     EXPECT_EQ(restarts, 2);
     EXPECT_EQ(holdsHeld, 2 * 24);
-    EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), 2u);
+    EXPECT_EQ(fake::logStartingWith("movieMoveTo 0 0").size(), 2u);
+    EXPECT_TRUE(fake::logStartingWith("movieStop").empty());
 }
 } // namespace

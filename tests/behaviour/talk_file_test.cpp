@@ -135,6 +135,25 @@ TEST_F(TalkFile, BadFilesAreNamedWithTheirLine) {
          "talk.toml:5: 'crossfade' is 601, outside 0 to 600 seconds"},
         {head + "crossfade = nan\n" + lastHold,
          "talk.toml:5: 'crossfade' is nan, outside 0 to 600 seconds"},
+        {head + "[[hold]]\nframe = 345\nloop_from = 345\n",
+         "talk.toml:6: loop_from 345 of hold frame 345: must lie before the hold's frame"},
+        {head + "[[hold]]\nframe = 345\nloop_from = 400\n",
+         "talk.toml:6: loop_from 400 of hold frame 345: must lie before the hold's frame"},
+        {head + holds(1, 300, 0) + "[[hold]]\nframe = 345\nloop_from = 300\n",
+         "talk.toml:8: loop_from 300 of hold frame 345: must lie after the hold before it "
+         "(frame 300)"},
+        {head + "[[hold]]\nframe = 345\nloop_from = 2.5\n",
+         "talk.toml:7: 'loop_from' in [[hold]] must be a whole number"},
+        {head + "[[hold]]\nframe = 345\nloop_from = -1\n",
+         "talk.toml:7: 'loop_from' in [[hold]] is -1, outside 0 to 2147483646"},
+        {head + "[[hold]]\nframe = 345\nadvance_after = 0\n",
+         "talk.toml:7: 'advance_after' in [[hold]] must lie above 0 and at most 86400 seconds"},
+        {head + "[[hold]]\nframe = 345\nadvance_after = -2.5\n",
+         "talk.toml:7: 'advance_after' in [[hold]] must lie above 0 and at most 86400 seconds"},
+        {head + "[[hold]]\nframe = 345\nadvance_after = 86400.5\n",
+         "talk.toml:7: 'advance_after' in [[hold]] must lie above 0 and at most 86400 seconds"},
+        {head + "[[hold]]\nframe = 345\nadvance_after = \"3 s\"\n",
+         "talk.toml:7: 'advance_after' in [[hold]] must be a number of seconds, like 2.5"},
     };
     for (const BadFile& c : cases)
         EXPECT_EQ(faultOf(c.text), c.fault) << c.text;
@@ -214,6 +233,34 @@ TEST_F(TalkFile, TheCrossfadeIsReadInSecondsAndPrintedBack) {
         EXPECT_EQ(again.crossfadeSeconds, seconds) << printed;
     }
     EXPECT_EQ(builtInTalk().crossfadeSeconds, 2.0f);
+}
+
+// A hold's loop and its own wait are read, registered with the hold and
+// printed back; a hold without them has neither.
+TEST_F(TalkFile, LoopsAndWaitsAreReadRegisteredAndPrintedBack) {
+    fake::addFile(talkFileName, head + "[[hold]]\nframe = 100\nloop_from = 40\n" +
+                                    "[[hold]]\nframe = 200\nadvance_after = 2.5\n" +
+                                    "[[hold]]\nframe = 300\nloop_from = 201\nadvance_after = 7\n" +
+                                    lastHold);
+    std::string fault;
+    ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
+    for (int pass = 0; pass < 2; ++pass) {
+        createHoldTable();
+        registerTalkHoldPoints();
+        const int loops[] = {40, -1, 201, -1};
+        const int waits[] = {0, 2500, 7000, 0};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(holdSlot(i).loopFrom, loops[i]) << pass << " " << i;
+            EXPECT_EQ(holdSlot(i).advanceAfterMs, waits[i]) << pass << " " << i;
+        }
+        std::string printed = talkToml(talk);
+        EXPECT_NE(printed.find("frame = 200\nadvance_after = 2.5\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("frame = 300\nloop_from = 201\nadvance_after = 7.0\n"),
+                  std::string::npos)
+            << printed;
+        fake::addFile(talkFileName, printed);
+        ASSERT_TRUE(readTalkFile(talkFileName, talk, fault)) << fault;
+    }
 }
 
 TEST_F(TalkFile, WithoutAFileTheBuiltInTalkStays) {
@@ -463,7 +510,8 @@ TEST_F(TalkFile, TheBuiltInTalkAndFilesWithItsNumbersGiveTheSameShow) {
     std::vector<std::string> builtIn = showLog();
     // The run went through holds, the end frame and (kiosk) a restart.
     EXPECT_GT(fake::logStartingWith("moviePause 0").size(), 100u);
-    EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), kBuild == Build::kiosk ? 2u : 1u);
+    EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), 1u);
+    EXPECT_EQ(fake::logStartingWith("movieMoveTo 0 0").size(), kBuild == Build::kiosk ? 1u : 0u);
     EXPECT_GE(fake::logIndexOf("soundPlay 103 1"), 0);    // the fourth cue
     EXPECT_GE(fake::logIndexOf("movieMoveTo 0 2477"), 0); // digit 0: from hold 22 to 23
 
@@ -539,17 +587,19 @@ TEST_F(OwnTalk, DigitKeysGoOnlyToHoldsThatExist) {
 }
 
 // The end check fires at the talk's own end frame: in the tick that takes the
-// first frame past 335 from the player (presenter: finale; kiosk: restart).
+// first frame past 335 from the player (presenter: finale; kiosk: restart,
+// the playing movie moved to its first frame).
 TEST_F(OwnTalk, TheShowEndsPastItsEndFrame) {
     show.targetHold = 4; // frame 345, past the end frame
     fake::setMoviePlaying(0, 330);
     fake::setAutoAdvance(4); // ten ticks a frame: every frame is seen
+    const char* ending = kBuild == Build::kiosk ? "movieMoveTo 0 0" : "movieStop 0";
     try {
-        tickUntil([] { return fake::logIndexOf("movieStop 0") >= 0; }, 5000);
+        tickUntil([ending] { return fake::logIndexOf(ending) >= 0; }, 5000);
     } catch (const fake::ProcessExit& exit) {
         EXPECT_EQ(exit.code, 0);
     }
-    int stop = fake::logIndexOf("movieStop 0");
+    int stop = fake::logIndexOf(ending);
     ASSERT_GT(stop, 0);
     std::string lastQuery;
     for (int i = 0; i < stop; ++i)

@@ -90,8 +90,9 @@ struct MovieRecord {
     int x = 0, y = 0, width = 0, height = 0;
     int volume = 100, balance = 0;
     int playCount = 0;
-    bool stalled = false;      // stallMovie: the picture stands although the movie plays
-    bool releaseHangs = false; // hangMovieRelease: movieRelease never returns
+    int loopFrom = -1, loopTo = -1; // movieLoop's stretch; -1: none
+    bool stalled = false;           // stallMovie: the picture stands although the movie plays
+    bool releaseHangs = false;      // hangMovieRelease: movieRelease never returns
 };
 const MovieRecord& movie(int number); // a record with exists false when none
 int movieFrameNow(int number); // the frame shown now (position when not playing), 0 when none

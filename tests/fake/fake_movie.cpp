@@ -33,10 +33,13 @@ fake::MovieRecord* findMovie(int number) {
 
 // The frame a playing movie shows now; may lie at or past its end. A stalled
 // player shows the frame it stalled on for good.
+// A loop's stretch wraps a movie that started at or before its last frame.
 int playingFrame(const fake::MovieRecord& m) {
     if (m.stalled) return m.anchorFrame;
     double elapsed = clockSince(clockNow(), m.anchorClock);
-    return m.anchorFrame + int(std::floor(elapsed * m.framesPerSecond / 1000.0));
+    int frame = m.anchorFrame + int(std::floor(elapsed * m.framesPerSecond / 1000.0));
+    if (m.loopFrom < 0 || m.anchorFrame > m.loopTo || frame <= m.loopTo) return frame;
+    return m.loopFrom + (frame - m.loopTo - 1) % (m.loopTo - m.loopFrom + 1);
 }
 
 bool atEnd(const fake::MovieRecord& m) {
@@ -44,6 +47,7 @@ bool atEnd(const fake::MovieRecord& m) {
 }
 
 void stopAndRewind(fake::MovieRecord& m) {
+    m.loopFrom = m.loopTo = -1;
     m.mode = MovieMode::stopped;
     m.movedWhilePaused = false;
     m.anchorFrame = 0;
@@ -239,6 +243,7 @@ void moviePlay(int movie) {
     record("moviePlay" + args(movie));
     fake::MovieRecord* m = findMovie(movie);
     if (!m) return;
+    m->loopFrom = m->loopTo = -1;
     startPlaying(*m, 0);
     m->playCount++;
 }
@@ -278,6 +283,18 @@ void movieMoveTo(int movie, int frame) {
     }
     m->anchorFrame = target;
     if (m->mode == MovieMode::paused) m->movedWhilePaused = true;
+}
+
+// Logged only when the stretch changes, as the real player acts only then.
+void movieLoop(int movie, int from, int to) {
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m) return;
+    if (from < 0 || to < from) from = to = -1;
+    if (from == m->loopFrom && to == m->loopTo) return;
+    record("movieLoop" + args(movie) + args(from) + args(to));
+    if (m->mode == MovieMode::playing) startPlaying(*m, playingFrame(*m));
+    m->loopFrom = from;
+    m->loopTo = to;
 }
 
 int movieQuery(int movie) {
