@@ -213,6 +213,8 @@ void toggleHold() {
     int at = markHoldIndexAt(mark.frame);
     if (at >= 0) {
         holds.erase(holds.begin() + at);
+        if (size_t(at) < mark.marks.loops.size())
+            mark.marks.loops.erase(mark.marks.loops.begin() + at);
         mark.note = i18nText("Hold removed");
         return;
     }
@@ -221,8 +223,37 @@ void toggleHold() {
         mark.note = std::string(i18nText("Too close to hold")) + " " + std::to_string(close);
         return;
     }
-    holds.insert(std::upper_bound(holds.begin(), holds.end(), mark.frame), mark.frame);
+    auto place = std::upper_bound(holds.begin(), holds.end(), mark.frame);
+    std::vector<int32_t>& loops = mark.marks.loops;
+    loops.resize(holds.size(), -1);
+    loops.insert(loops.begin() + (place - holds.begin()), -1);
+    holds.insert(place, mark.frame);
     mark.note = numbered(i18nText("Hold %d set"), markHoldIndexAt(mark.frame));
+}
+
+// L: the frame shown starts the loop of the hold after it, or, where it starts
+// that loop already, no longer does. A loop lies after the hold before.
+void toggleLoop() {
+    const std::vector<int32_t>& holds = mark.marks.holds;
+    auto after = std::upper_bound(holds.begin(), holds.end(), mark.frame);
+    if (after == holds.end()) {
+        mark.note = i18nText("No hold after this frame to loop into");
+        return;
+    }
+    size_t hold = size_t(after - holds.begin());
+    if (hold > 0 && holds[hold - 1] >= mark.frame) {
+        mark.note = i18nText("A loop starts after the hold before it");
+        return;
+    }
+    std::vector<int32_t>& loops = mark.marks.loops;
+    loops.resize(holds.size(), -1);
+    if (loops[hold] == mark.frame) {
+        loops[hold] = -1;
+        mark.note = numbered(i18nText("Loop of hold %d removed"), int(hold));
+        return;
+    }
+    loops[hold] = mark.frame;
+    mark.note = numbered(i18nText("Hold %d loops from here"), int(hold));
 }
 
 // A new cue plays the track of the cue before it (the first cue when none is
@@ -293,6 +324,7 @@ void moveKeys() {
 
 void markKeys() {
     if (inputKeyReleased(key::h)) toggleHold();
+    if (inputKeyReleased(key::l)) toggleLoop();
     if (inputKeyReleased(key::c)) toggleCue();
     if (inputKeyReleased(key::e)) setEnd();
     if (inputKeyReleased(key::f)) setFinale();
@@ -306,8 +338,10 @@ void markKeys() {
 std::string newTalkText() {
     Talk t = mark.talk;
     t.holds.clear();
-    for (size_t i = 0; i < mark.marks.holds.size(); ++i)
+    for (size_t i = 0; i < mark.marks.holds.size(); ++i) {
         t.holds.push_back(talkHold(mark.marks.holds[i], markHoldLabel(int(i))));
+        t.holds.back().loopFrom = markLoopOf(mark.marks, i);
+    }
     t.music = mark.marks.music;
     t.endFrame = mark.marks.endFrame;
     t.finaleFromFrame = mark.marks.finaleFromFrame;
@@ -335,11 +369,19 @@ void markLoop() {
 }
 } // namespace
 
+namespace {
+bool sameLoops(const TalkMarks& a, const TalkMarks& b) {
+    for (size_t i = 0; i < a.holds.size(); ++i)
+        if (markLoopOf(a, i) != markLoopOf(b, i)) return false;
+    return true;
+}
+} // namespace
+
 bool markChanged() {
     const TalkMarks& a = mark.marks;
     const TalkMarks& b = mark.savedMarks;
-    return a.holds != b.holds || !sameCues(a.music, b.music) || a.endFrame != b.endFrame ||
-           a.finaleFromFrame != b.finaleFromFrame;
+    return a.holds != b.holds || !sameLoops(a, b) || !sameCues(a.music, b.music) ||
+           a.endFrame != b.endFrame || a.finaleFromFrame != b.finaleFromFrame;
 }
 
 // The text is checked as the show will read it before anything is written; the

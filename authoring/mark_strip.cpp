@@ -53,6 +53,9 @@ std::string marksHere() {
         here += std::string("  ") + i18nText("suggested");
     for (const TalkCue& c : mark.marks.music)
         if (c.frame == mark.frame) here += std::string("  ") + i18nText("Music") + " " + c.file;
+    for (size_t i = 0; i < mark.marks.holds.size(); ++i)
+        if (markLoopOf(mark.marks, i) == mark.frame)
+            here += std::string("  ") + i18nText("Loop into hold") + " " + std::to_string(i);
     if (mark.frame == mark.marks.endFrame) here += std::string("  ") + i18nText("End");
     if (mark.frame == mark.marks.finaleFromFrame)
         here += std::string("  ") + i18nText("Finale from");

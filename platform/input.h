@@ -45,6 +45,7 @@ constexpr int leftControl = 29;
 constexpr int s = 31;
 constexpr int f = 33;
 constexpr int h = 35;
+constexpr int l = 38;
 constexpr int c = 46;
 constexpr int space = 57;
 constexpr int f1 = 59;

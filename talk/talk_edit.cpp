@@ -13,6 +13,8 @@ struct Block {
     int start = 0; // its first line: the header, or a comment line right above it
     int end = 0;   // its last line before the blank and comment lines that lead to the next
     TalkCue mark;  // frame (a hold's too), file, volume
+    int frameLine = -1, loopLine = -1; // a hold's lines of frame and loop_from; -1: none
+    int32_t loopFrom = -1;
 };
 
 struct Edit {
@@ -99,7 +101,14 @@ void findBlocks(Edit& e, const TomlDocument& doc) {
         } else if (ours) {
             Block& b = e.blocks.back();
             b.end = std::max(b.end, row.endLine - 1);
-            if (row.key == "frame") b.mark.frame = int32_t(row.integer);
+            if (row.key == "frame") {
+                b.mark.frame = int32_t(row.integer);
+                b.frameLine = row.endLine - 1;
+            }
+            if (row.key == "loop_from" && b.hold) {
+                b.loopFrom = int32_t(row.integer);
+                b.loopLine = row.line - 1;
+            }
             if (row.key == "file") b.mark.file = row.text;
             if (row.key == "volume") b.mark.volume = int32_t(row.integer);
         }
@@ -145,9 +154,10 @@ void insertTable(Edit& e, bool hold, int32_t frame, const std::string& table) {
         e.tail += "\n" + table;
 }
 
-std::string holdTable(int32_t frame, int index) {
-    return "[[hold]]\nframe = " + std::to_string(frame) +
-           "\nlabel = " + tomlDoubleQuoted(markHoldLabel(index)) + "\n";
+std::string holdTable(int32_t frame, int index, int32_t loopFrom) {
+    std::string loop = loopFrom >= 0 ? "loop_from = " + std::to_string(loopFrom) + "\n" : "";
+    return "[[hold]]\nframe = " + std::to_string(frame) + "\n" + loop +
+           "label = " + tomlDoubleQuoted(markHoldLabel(index)) + "\n";
 }
 
 std::string cueTable(const TalkCue& c) {
@@ -160,7 +170,9 @@ void insertNew(Edit& e, const TalkMarks& marks) {
         bool old = false;
         for (const Block& b : e.blocks)
             old = old || (b.hold && b.mark.frame == marks.holds[i]);
-        if (!old) insertTable(e, true, marks.holds[i], holdTable(marks.holds[i], int(i)));
+        if (!old)
+            insertTable(e, true, marks.holds[i],
+                        holdTable(marks.holds[i], int(i), markLoopOf(marks, i)));
     }
     for (const TalkCue& c : marks.music) {
         bool old = false;
@@ -182,6 +194,24 @@ void setNumber(Edit& e, int line, int32_t value) {
                                 text[to] == '+' || text[to] == '-'))
         ++to;
     text = text.substr(0, from) + std::to_string(value) + text.substr(to);
+}
+
+// A kept hold's loop_from as its mark has it: set, added after its frame, or dropped.
+void setLoops(Edit& e, const TalkMarks& marks) {
+    for (const Block& b : e.blocks) {
+        if (!b.hold || e.dropped[size_t(b.start)]) continue;
+        auto at = std::find(marks.holds.begin(), marks.holds.end(), b.mark.frame);
+        if (at == marks.holds.end()) continue;
+        int32_t loop = markLoopOf(marks, size_t(at - marks.holds.begin()));
+        if (loop == b.loopFrom) continue;
+        if (loop < 0)
+            e.dropped[size_t(b.loopLine)] = true;
+        else if (b.loopLine >= 0)
+            setNumber(e, b.loopLine, loop);
+        else if (b.frameLine >= 0)
+            e.after[b.frameLine] =
+                "loop_from = " + std::to_string(loop) + "\n" + e.after[b.frameLine];
+    }
 }
 
 void setEnds(Edit& e, const TomlDocument& doc, const TalkMarks& marks) {
@@ -209,12 +239,18 @@ std::string joined(const Edit& e) {
 
 TalkMarks talkMarks(const Talk& t) {
     TalkMarks marks;
-    for (const TalkHold& h : t.holds)
+    for (const TalkHold& h : t.holds) {
         marks.holds.push_back(h.frame);
+        marks.loops.push_back(h.loopFrom);
+    }
     marks.music = t.music;
     marks.endFrame = t.endFrame;
     marks.finaleFromFrame = t.finaleFromFrame;
     return marks;
+}
+
+int32_t markLoopOf(const TalkMarks& marks, size_t hold) {
+    return hold < marks.loops.size() ? marks.loops[hold] : -1;
 }
 
 std::string markHoldLabel(int index) {
@@ -230,6 +266,7 @@ std::string talkEditText(const std::string& oldText, const TalkMarks& marks) {
     findBlocks(e, doc);
     for (const Block& b : e.blocks)
         if (!kept(b, marks)) dropBlock(e, b);
+    setLoops(e, marks);
     insertNew(e, marks);
     setEnds(e, doc, marks);
     return joined(e);

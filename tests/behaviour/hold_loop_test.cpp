@@ -11,8 +11,8 @@
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/show_state.h"
-#include "show/talk.h"
 #include "soundtrack/soundtrack.h"
+#include "talk/talk.h"
 #include "tests/behaviour/show_fixture.h"
 
 namespace {

@@ -153,6 +153,53 @@ TEST_F(MarkMode, HAddsAHoldAtTheFrameAndRemovesItThere) {
     EXPECT_FALSE(markChanged());
 }
 
+// L starts the loop of the hold after the frame shown there, and takes it
+// out again there; a save writes it, and the show reads it.
+TEST_F(MarkMode, LSetsTheLoopOfTheHoldAfterTheFrameAndRemovesIt) {
+    fake::addFile(talkFileName, speakerText);
+    mark({key::right, key::right, key::l});
+    EXPECT_EQ(markLoopOf(::mark.marks, 0), 2);
+    EXPECT_EQ(fake::display().lastTexts[0],
+              "8 730 Bild 2  0:00,08  Schleife in Halt 0  [ge\u00e4ndert]");
+    EXPECT_EQ(fake::display().lastTexts[1], "8 748 Halt 0 wiederholt ab hier");
+    fake::reset();
+    SetUp();
+    fake::addFile(talkFileName, speakerText);
+    mark({key::right, key::right, key::l, key::l});
+    EXPECT_EQ(markLoopOf(::mark.marks, 0), -1);
+    EXPECT_EQ(fake::display().lastTexts[1], "8 748 Schleife von Halt 0 entfernt");
+    EXPECT_FALSE(markChanged());
+    fake::reset();
+    SetUp();
+    fake::addFile(talkFileName, speakerText);
+    mark({key::right, key::right, key::l, key::s});
+    Talk t = readBack();
+    ASSERT_EQ(t.holds.size(), 1u);
+    EXPECT_EQ(t.holds[0].loopFrom, 2);
+    EXPECT_NE(file(talkFileName).find("frame = 50 # die Frage\nloop_from = 2\n"),
+              std::string::npos);
+}
+
+// No hold after the frame, or the frame at or before the hold before: refused, said so.
+TEST_F(MarkMode, LWhereNoLoopCanStartSaysWhy) {
+    const std::pair<std::vector<int>, const char*> cases[] = {
+        {{key::pageUp, key::right, key::l},
+         "8 748 Nach diesem Bild kommt kein Halt, in den eine "
+         "Schleife f\u00fchren k\u00f6nnte"},
+        {{key::pageUp, key::pageUp, key::h, key::pageDown, key::l},
+         "8 748 Eine Schleife beginnt nach dem Halt davor"},
+    };
+    for (const auto& [keys, note] : cases) {
+        fake::reset();
+        SetUp();
+        fake::addFile(talkFileName, speakerText);
+        mark(keys);
+        EXPECT_EQ(markLoopOf(::mark.marks, 0), -1);
+        EXPECT_EQ(markLoopOf(::mark.marks, 1), -1);
+        EXPECT_EQ(fake::display().lastTexts[1], note);
+    }
+}
+
 TEST_F(MarkMode, AHoldTooCloseToAnotherIsRefused) {
     mark({key::h, key::right, key::right, key::right, key::h});
     EXPECT_EQ(::mark.marks.holds, std::vector<int32_t>{0});

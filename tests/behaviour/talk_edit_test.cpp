@@ -101,7 +101,55 @@ const EditCase editCases[] = {
                                "volume = 80\n")},
     {"a removed cue's table goes", [](TalkMarks& m) { m.music.clear(); },
      replaced("\n[[music]]\nframe = 0\nfile = \"a.ogg\"\nvolume = 80\n", "")},
+    {"a loop is put right after its hold's frame",
+     [](TalkMarks& m) {
+         m.loops = {-1, 100, -1};
+     },
+     replaced("frame = 130  # die Frage\n", "frame = 130  # die Frage\nloop_from = 100\n")},
+    {"a new hold with a loop has it after its frame",
+     [](TalkMarks& m) {
+         m.holds = {60, 100, 130, 200};
+         m.loops = {-1, 70, -1, -1};
+     },
+     replaced("[[hold]]\nframe = 130",
+              "[[hold]]\nframe = 100\nloop_from = 70\nlabel = \"Halt 1\"\n\n"
+              "[[hold]]\nframe = 130")},
 };
+
+// A hold of the speaker's with a loop and a wait of its own.
+const std::string loopText = replaced("frame = 200\n", "frame = 200\nloop_from = 150 # the turn\n"
+                                                       "advance_after = 2.5\n");
+
+TalkMarks loopMarks() {
+    TalkMarks m = speakerMarks();
+    m.loops = {-1, -1, 150};
+    return m;
+}
+
+// The loop's line changes its number or goes; the wait stays whatever the marks do.
+TEST(TalkEditAlone, ALoopIsSetOrTakenOutAndTheWaitStays) {
+    auto edited = [](int32_t loop) {
+        TalkMarks m = loopMarks();
+        m.loops[2] = loop;
+        return talkEditText(loopText, m);
+    };
+    EXPECT_EQ(edited(150), loopText);
+    EXPECT_EQ(edited(160), replaced("frame = 200\n", "frame = 200\nloop_from = 160 # the turn\n"
+                                                     "advance_after = 2.5\n"));
+    EXPECT_EQ(edited(-1), replaced("frame = 200\n", "frame = 200\nadvance_after = 2.5\n"));
+    TalkMarks moved = loopMarks();
+    moved.holds = {60, 130, 200, 300}; // a new hold after it: the loop and the wait stay
+    moved.loops = {-1, -1, 150, -1};
+    EXPECT_EQ(talkEditText(loopText, moved),
+              loopText + "\n[[hold]]\nframe = 300\nlabel = \"Halt 3\"\n");
+    fake::reset();
+    fake::addFile(talkFileName, loopText);
+    Talk read;
+    std::string fault;
+    ASSERT_TRUE(readTalkFile(talkFileName, read, fault)) << fault;
+    EXPECT_EQ(talkMarks(read).loops, (std::vector<int32_t>{-1, -1, 150}));
+    EXPECT_EQ(read.holds[2].advanceAfter, 2.5);
+}
 
 class TalkEdit : public ::testing::TestWithParam<EditCase> {};
 
@@ -122,6 +170,8 @@ TEST_P(TalkEdit, TheEditedFileReadsBackWithTheMarks) {
     ASSERT_TRUE(readTalkFile(talkFileName, read, fault)) << fault;
     TalkMarks back = talkMarks(read);
     EXPECT_EQ(back.holds, marks.holds);
+    for (size_t i = 0; i < marks.holds.size(); ++i)
+        EXPECT_EQ(markLoopOf(back, i), markLoopOf(marks, i)) << i;
     ASSERT_EQ(back.music.size(), marks.music.size());
     for (size_t i = 0; i < marks.music.size(); ++i)
         EXPECT_EQ(back.music[i].frame, marks.music[i].frame);
