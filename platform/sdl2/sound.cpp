@@ -60,6 +60,7 @@ std::string deviceName; // "": the default device
 constexpr auto watchPeriod = std::chrono::milliseconds(250);
 struct DeviceWatch {
     SDL_AudioDeviceID device = 0; // 0 while away
+    bool standIn = false;         // the default device, while the chosen one is away
     std::string driver;           // the audio driver the device was first opened with
     std::mutex stopLock;
     std::condition_variable stopWake;
@@ -125,16 +126,56 @@ SDL_AudioDeviceID openDevice(const std::string& name, bool anyRate) {
     return device;
 }
 
+// The chosen device, or the default while none is chosen; else the default
+// as a stand-in. Paused devices play nothing: each starts at once.
+void openChosen() {
+    watch.device = openDevice(deviceName, false);
+    watch.standIn = !watch.device && !deviceName.empty();
+    if (watch.standIn) watch.device = openDevice("", false);
+    if (watch.device) SDL_PauseAudioDevice(watch.device, 0);
+}
+
+bool chosenListed() {
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0); name && deviceName == name)
+            return true;
+    return false;
+}
+
+void tellReopened() {
+    if (!watch.device) return;
+    if (watch.standIn)
+        std::fprintf(stderr,
+                     "sound: device '%s' is not back; music and effects use the default until it "
+                     "is\n",
+                     shownName());
+    else
+        std::fprintf(stderr, "sound: device '%s' is back\n", shownName());
+}
+
 // The driver's connection went with the device (a sound server's), so the
 // driver starts afresh, the same one only: another (a bare ALSA card, the
-// dummy) is no return of the device. The chosen device when it is back, else
-// the default one.
-SDL_AudioDeviceID reopenDevice() {
-    if (SDL_AudioInit(watch.driver.c_str()) != 0) return 0;
-    SDL_AudioDeviceID device = openDevice(deviceName, false);
-    if (!device && !deviceName.empty()) device = openDevice("", false);
-    if (device) SDL_PauseAudioDevice(device, 0);
-    return device;
+// dummy) is no return of the device.
+void reopenDevice() {
+    if (SDL_AudioInit(watch.driver.c_str()) != 0) return;
+    openChosen();
+    tellReopened();
+}
+
+// The chosen device listed again while the default stands in (a sound
+// server that made its devices after it let clients in): the music moves to
+// it. A device opens paused, so the two never both mix; the stand-in stays
+// while the chosen one cannot be opened.
+void returnToChosen() {
+    if (!chosenListed()) return;
+    SDL_AudioDeviceID chosen = openDevice(deviceName, false);
+    if (!chosen) return;
+    SDL_CloseAudioDevice(watch.device);
+    watch.device = chosen;
+    watch.standIn = false;
+    SDL_PauseAudioDevice(chosen, 0);
+    tellReopened();
 }
 
 // Waits one period; false once the watch is to stop.
@@ -145,15 +186,17 @@ bool watchWait() {
 
 void watchDevice() {
     while (watchWait()) {
-        if (watch.device && SDL_GetAudioDeviceStatus(watch.device) != SDL_AUDIO_STOPPED) continue;
+        if (watch.device && SDL_GetAudioDeviceStatus(watch.device) != SDL_AUDIO_STOPPED) {
+            if (watch.standIn) returnToChosen();
+            continue;
+        }
         if (watch.device) {
             std::fprintf(stderr, "sound: device '%s' went away; the music waits for it\n",
                          shownName());
             SDL_CloseAudioDevice(watch.device);
             watch.device = 0;
         }
-        watch.device = reopenDevice();
-        if (watch.device) std::fprintf(stderr, "sound: device '%s' is back\n", shownName());
+        reopenDevice();
     }
 }
 
@@ -174,6 +217,7 @@ void shutDown() {
     streamFeederStop();
     if (watch.device) SDL_CloseAudioDevice(watch.device); // the disk writer completes its file here
     watch.device = 0;
+    watch.standIn = false;
     for (auto& [number, sound] : mixer.sounds)
         streamDelete(sound.stream);
     mixer.sounds.clear();

@@ -26,6 +26,13 @@ WAIT = 60
 PLAYED_INTO_MAIN = 150  # a main movie frame 6 s in: the intro and the gap with the music are past
 
 
+SINKS = {"venue": "Venue", "other": "Other"}  # null sinks by name, with their descriptions
+
+
+def sink_module(name):
+    return f"module-null-sink sink_name={name} sink_properties=device.description={SINKS[name]}"
+
+
 class SoundServer:
     """A sound server of its own in a scratch folder, with null sinks "Venue" and
     "Other" (the default), each recorded from its monitor to a raw file. It can
@@ -56,14 +63,13 @@ class SoundServer:
         self.begin()
         return self
 
-    def begin(self):
-        """Starts the server and its recorders; returns once the programs under
-        test can reach it."""
+    def begin(self, sinks=SINKS):
+        """Starts the server with those of SINKS named and their recorders;
+        returns once the programs under test can reach it."""
         self.starts += 1
-        sinks = [f"module-null-sink sink_name={name} sink_properties=device.description={desc}"
-                 for name, desc in (("venue", "Venue"), ("other", "Other"))]
+        self.recordings, self.reachable = {}, {}
         loads = [f"module-native-protocol-unix socket={self.server_socket} auth-anonymous=1",
-                 *sinks]
+                 *(sink_module(name) for name in sinks)]
         log = open(os.path.join(self.folder, "server.log"), "a")
         self.server = self.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                   "--log-target=stderr", *sum((["-L", m] for m in loads), [])],
@@ -72,11 +78,15 @@ class SoundServer:
         harness.wait_until(self.ready, 20, interval=0.02, what="the sound server")
         subprocess.run(["pactl", "set-default-sink", "other"], env=self.tools_env,
                        check=True, timeout=20)
-        self.recordings = {name: self.record(name) for name in ("venue", "other")}
-        harness.wait_until(lambda: all(os.path.getsize(path) for path in self.recordings.values()),
-                           20, interval=0.02, what="the recorders hearing the sinks")
+        for name in sinks:
+            self.record(name)
         os.symlink(self.server_socket, self.socket)
-        self.reachable = {name: os.path.getsize(path) // 2 for name, path in self.recordings.items()}
+
+    def add_sink(self, name):
+        """Loads one of SINKS into the running server and records it."""
+        subprocess.run(["pactl", "load-module", *sink_module(name).split()], env=self.tools_env,
+                       check=True, capture_output=True, timeout=20)
+        self.record(name)
 
     def end(self):
         """Stops the server as a restart does (SIGTERM); its recorders end with it."""
@@ -91,24 +101,38 @@ class SoundServer:
         return probe.returncode == 0
 
     def record(self, sink):
+        """Records the sink's monitor from where it renders in real time on."""
         path = os.path.join(self.folder, f"{sink}-{self.starts}.raw")
         # A short latency: the file holds what was played a moment ago.
         with open(path, "wb") as out:
             self.start(["parec", "-d", f"{sink}.monitor", "--raw", "--format=s16le",
                         f"--rate={RATE}", "--channels=1", "--latency-msec=50"], stdout=out,
                        stderr=subprocess.DEVNULL)
-        return path
+        harness.wait_until(lambda: os.path.getsize(path), 20, interval=0.02,
+                           what=f"the recorder hearing {sink}")
+        self.recordings[sink] = path
+        self.reachable[sink] = self.recorded(sink)
+
+    def recorded(self, sink):
+        """Samples recorded from the sink so far."""
+        return os.path.getsize(self.recordings[sink]) // 2
 
     def __exit__(self, *exc):
         for proc in reversed(self.procs):
             harness.end_process(proc)
 
-    def levels(self, sink, tones=(MUSIC_HZ, MOVIE_HZ)):
+    def levels(self, sink, tones=(MUSIC_HZ, MOVIE_HZ), since=None):
         """Levels of the tones per window in this start's recording, from where
-        the programs under test could reach the server: the recorder may click
-        as it starts, before any program plays."""
+        the programs under test could reach the sink (the recorder may click
+        as it starts, before any program plays), or from sample `since`."""
         samples = numpy.fromfile(self.recordings[sink], dtype="<i2").astype(numpy.float64) / 32768
-        return harness.tone_levels(samples[self.reachable[sink]:], RATE, list(tones))
+        start = self.reachable[sink] if since is None else since
+        return harness.tone_levels(samples[start:], RATE, list(tones))
+
+    def heard(self, sink, tones):
+        """Every one of the tones heard on the sink in some window."""
+        levels = self.levels(sink, tones)
+        return len(levels) > 0 and bool((levels.max(axis=0) > AUDIBLE_DB).all())
 
 
 def scratch_folders(test):
@@ -161,39 +185,69 @@ def main_movie_with_sound(work):
 @unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "no sound server")
 class SoundServerRestartTest(unittest.TestCase):
     def test_music_and_movie_sound_come_back_after_the_server_restarts(self):
+        """Two restarts in one show: the server back with every device, and
+        the server back without the chosen one at first (one that makes its
+        devices after it lets clients in), the music on the default device
+        until the chosen one is there, then on it."""
         folder, work = scratch_folders(self)
         main_movie_with_sound(work)
         tones = (MUSIC_HZ, MAIN_MOVIE_HZ)
+        went = ["sound: device 'Venue' went away", "movie: sound output 'pulse' went away"]
         with SoundServer(folder) as server, harness.Xvfb() as xvfb:
             with harness.Program(xvfb, "presenter", work, server.env,
                                  ["--audio-device", "Venue"]) as show:
-                def heard():
-                    levels = server.levels("venue", tones)
-                    return len(levels) and (levels.max(axis=0) > AUDIBLE_DB).all()
+                def restart(times, sinks):
+                    server.end()
+                    harness.wait_until(lambda: all(show.errors().count(line) == times
+                                                   for line in went), 10, interval=0.1,
+                                       what="the loss noticed by mixer and player")
+                    server.begin(sinks)
+                    return time.monotonic()
+
+                def within(since, sink, tones, what):
+                    harness.wait_until(lambda: server.heard(sink, tones), 10, interval=0.05,
+                                       what=what)
+                    took = time.monotonic() - since
+                    print(f"\n{what}: {took:.2f} s", flush=True)
+                    self.assertLessEqual(took, BACK_WITHIN, what)
+
                 harness.start_show(xvfb, show)
                 harness.wait_until(lambda: PLAYED_INTO_MAIN <= (harness.shown_frame(xvfb) or 0)
                                    < INTRO_CODES, WAIT, interval=0.1, what="the main movie playing")
-                harness.wait_until(heard, 10, interval=0.1, what="music and movie on Venue")
-                server.end()
-                went = ["sound: device 'Venue' went away",
-                        "movie: sound output 'pulse' went away"]
-                harness.wait_until(lambda: all(line in show.errors() for line in went), 10,
-                                   interval=0.1, what="the loss noticed by mixer and player")
-                server.begin()
-                back = time.monotonic()
-                harness.wait_until(heard, 10, interval=0.05, what="music and movie heard again")
-                again = time.monotonic() - back
-                print(f"\nmusic and movie heard again {again:.2f} s after the server's return",
-                      flush=True)
-                self.assertLessEqual(again, BACK_WITHIN)
+                harness.wait_until(lambda: server.heard("venue", tones), 10, interval=0.1,
+                                   what="music and movie on Venue")
+
+                back = restart(1, SINKS)
+                within(back, "venue", tones, "music and movie heard again after the return")
+                self.assertLess(server.levels("other", tones).max(), AUDIBLE_DB,
+                                "sound reached the default device after the return")
+
+                back = restart(2, ["other"])
+                within(back, "other", (MUSIC_HZ,), "the music on the default device")
+                # Timed from when the new sink's monitor renders in real time,
+                # two seconds after the sink appeared (see SoundServer).
+                server.add_sink("venue")
+                within(time.monotonic(), "venue", tones, "music and movie on Venue once it is back")
+                moved = server.recorded("other")
+                harness.wait_until(lambda: server.recorded("other") - moved > RATE, 10,
+                                   what="a second of the default device after the move")
+                self.assertLess(server.levels("other", tones, since=moved).max(), AUDIBLE_DB,
+                                "the music stayed on the default device")
                 frame = harness.shown_frame(xvfb) or 0
                 self.assertTrue(show.running(), show.stderr)
             self.assertGreater(frame, PLAYED_INTO_MAIN, "the main movie stopped")
             self.assertLess(frame, INTRO_CODES)
-        self.assertIn("sound: device 'Venue' is back", show.stderr)
-        self.assertIn("movie: sound output 'pulse' is back", show.stderr)
-        self.assertLess(server.levels("other", tones).max(), AUDIBLE_DB,
-                        "sound reached the default device after the return")
+        mixer_went = "sound: device 'Venue' went away; the music waits for it"
+        mixer_back = "sound: device 'Venue' is back"
+        player_went = "movie: sound output 'pulse' went away; the movie's sound waits for it"
+        player_back = "movie: sound output 'pulse' is back"
+        told = show.stderr.splitlines()
+        self.assertEqual([line for line in told if line.startswith("sound: ")], [
+            mixer_went, mixer_back, mixer_went,
+            "sound: device 'Venue' is not back; music and effects use the default until it is",
+            mixer_back], show.stderr)
+        self.assertEqual([line for line in told if line.startswith("movie: ")],
+                         [player_went, player_back] * 2, show.stderr)
 
 
 CREATE_NOTIFY = 16
