@@ -8,6 +8,7 @@
 
 #include "authoring/progress_bar.h"
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/movie.h"
 #include "platform/movie_scan.h"
 #include "platform/process.h"
@@ -27,6 +28,16 @@ void report(const std::string& line) {
     std::printf("%s\n", line.c_str());
 }
 
+// A number with `digits` decimals, as the locale writes it.
+std::string decimalText(double value, int digits) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    std::string shown = text;
+    size_t point = shown.find('.');
+    if (point != std::string::npos) shown[point] = i18nDecimalPoint();
+    return shown;
+}
+
 // What stands in the way of reading a media file, in words; "" for a plain
 // readable file. A pipe is never opened: its reader would wait for a writer.
 std::string notReadable(const std::string& path) {
@@ -34,14 +45,14 @@ std::string notReadable(const std::string& path) {
     case FileKind::plain:
         return "";
     case FileKind::missing:
-        return "missing";
+        return i18nText("missing");
     case FileKind::notPlain:
-        return "not a regular file";
+        return i18nText("not a regular file");
     case FileKind::unreadable:
         break;
     }
     std::string cause = fileUnreadableCause(path);
-    std::string why = "unreadable";
+    std::string why = i18nText("unreadable");
     if (!cause.empty()) why.append(" (").append(cause).append(")");
     return why;
 }
@@ -49,8 +60,9 @@ std::string notReadable(const std::string& path) {
 bool checkPresent(Preflight& p, const std::string& path) {
     std::string why = notReadable(path);
     if (why.empty()) return true;
-    std::string tag = why == "missing" ? "missing  " : "bad      ";
-    report(tag + path + (why == "missing" ? "" : ": " + why));
+    bool missing = why == i18nText("missing");
+    std::string tag = missing ? i18nText("missing  ") : i18nText("bad      ");
+    report(tag + path + (missing ? "" : ": " + why));
     p.problems.push_back(path + ": " + why);
     return false;
 }
@@ -59,13 +71,13 @@ void checkSound(Preflight& p, const std::string& path) {
     if (!checkPresent(p, path)) return;
     double seconds = 0;
     if (!soundProbe(path, seconds)) {
-        report("damaged  " + path + ": not a playable WAV or Ogg Vorbis sound");
-        p.problems.push_back(path + ": not playable");
+        report(i18nText("damaged  ") + path + i18nText(": not a playable WAV or Ogg Vorbis sound"));
+        p.problems.push_back(path + i18nText(": not playable"));
         return;
     }
     char line[64];
-    std::snprintf(line, sizeof line, ": sound, %.1f s", seconds);
-    report("found    " + path + line);
+    std::snprintf(line, sizeof line, i18nText(": sound, %s s"), decimalText(seconds, 1).c_str());
+    report(i18nText("found    ") + path + line);
 }
 
 // The frames the main movie must have: every hold and the end of the show.
@@ -78,15 +90,16 @@ int framesNeeded() {
 
 void checkReach(Preflight& p, const std::string& path, const MovieFacts& facts) {
     int needed = framesNeeded();
-    std::string counts =
-        std::to_string(facts.frameCount) + " frames, " + std::to_string(needed) + " needed";
+    std::string counts = std::to_string(facts.frameCount) + i18nText(" frames, ") +
+                         std::to_string(needed) + i18nText(" needed");
     if (facts.frameCount >= needed) {
-        report("reaches  " + path + ": every hold and the end of the show (" + counts + ")");
+        report(i18nText("reaches  ") + path + i18nText(": every hold and the end of the show (") +
+               counts + ")");
         return;
     }
-    report("short    " + path + ": ends before the last hold or the end of the show (" + counts +
-           ")");
-    p.problems.push_back(path + ": too short (" + counts + ")");
+    report(i18nText("short    ") + path +
+           i18nText(": ends before the last hold or the end of the show (") + counts + ")");
+    p.problems.push_back(path + i18nText(": too short (") + counts + ")");
     std::string fault = talk.source.empty() ? "" : talkMovieFault(talk, path);
     if (!fault.empty()) p.problems.push_back(fault);
 }
@@ -96,17 +109,18 @@ void checkReach(Preflight& p, const std::string& path, const MovieFacts& facts) 
 // not the n-th picture.
 void noteVariableRate(const std::string& path, const MovieScanFacts& facts) {
     if (!facts.variableRate) return;
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.3f", facts.framesPerSecond);
-    report("note     " + path + ": variable frame rate: hold frames count as time x " + rate +
-           " frames/s, as --mark shows them, not as pictures");
+    std::string rate = decimalText(facts.framesPerSecond, 3);
+    report(i18nText("note     ") + path +
+           i18nText(": variable frame rate: hold frames count as time x ") + rate +
+           i18nText(" frames/s, as --mark shows them, not as pictures"));
 }
 
-// "m:ss.s" of a time into the movie, tenths rounded down.
+// "m:ss.s" of a time into the movie, tenths rounded down, after the locale's decimal point.
 std::string timeText(double seconds) {
     int tenths = int(seconds * 10);
     char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    std::snprintf(text, sizeof text, "%d:%02d%c%d", tenths / 600, tenths / 10 % 60,
+                  i18nDecimalPoint(), tenths % 10);
     return text;
 }
 
@@ -147,7 +161,7 @@ bool readThrough(const std::string& path, MovieRead& r, std::string& why) {
     MovieScanPicture picture;
     while (movieScanNext(picture)) {
         takePicture(r, picture);
-        if (bar) drawProgressBar("reading " + path, picture.progress, shownPercent);
+        if (bar) drawProgressBar(i18nText("reading ") + path, picture.progress, shownPercent);
     }
     r.cutShort = movieScanCutShort() || endsEarly(r);
     movieScanClose();
@@ -157,27 +171,29 @@ bool readThrough(const std::string& path, MovieRead& r, std::string& why) {
 
 void reportRead(Preflight& p, const std::string& path, const MovieRead& r) {
     for (const auto& [from, to] : r.damaged) {
-        std::string span = "from " + timeText(from) + " to " + timeText(to);
-        report("damaged  " + path + ": pictures that cannot be decoded " + span);
-        p.problems.push_back(path + ": damaged " + span);
+        std::string span = i18nText("from ") + timeText(from) + i18nText(" to ") + timeText(to);
+        report(i18nText("damaged  ") + path + i18nText(": pictures that cannot be decoded ") +
+               span);
+        p.problems.push_back(path + i18nText(": damaged ") + span);
     }
     if (r.cutShort) {
-        std::string end = r.facts.seconds > 0 ? " of " + timeText(r.facts.seconds) : "";
-        report("short    " + path + ": the pictures end at " + timeText(r.lastSeconds) + end +
-               ": the file is cut short or cannot be read from there");
-        p.problems.push_back(path + ": cut short at " + timeText(r.lastSeconds));
+        std::string end = r.facts.seconds > 0 ? i18nText(" of ") + timeText(r.facts.seconds) : "";
+        report(i18nText("short    ") + path + i18nText(": the pictures end at ") +
+               timeText(r.lastSeconds) + end +
+               i18nText(": the file is cut short or cannot be read from there"));
+        p.problems.push_back(path + i18nText(": cut short at ") + timeText(r.lastSeconds));
     }
     if (!r.damaged.empty() || r.cutShort) return;
-    report("read     " + path + ": every picture decoded (" + std::to_string(r.pictures) +
-           " pictures, to " + timeText(r.lastSeconds) + ")");
+    report(i18nText("read     ") + path + i18nText(": every picture decoded (") +
+           std::to_string(r.pictures) + i18nText(" pictures, to ") + timeText(r.lastSeconds) + ")");
 }
 
 void checkPictures(Preflight& p, const std::string& path, bool mainMovie) {
     MovieRead r;
     std::string why;
     if (!readThrough(path, r, why)) {
-        report("damaged  " + path + ": cannot be read through: " + why);
-        p.problems.push_back(path + ": cannot be read through");
+        report(i18nText("damaged  ") + path + i18nText(": cannot be read through: ") + why);
+        p.problems.push_back(path + i18nText(": cannot be read through"));
         return;
     }
     if (mainMovie) noteVariableRate(path, r.facts);
@@ -188,14 +204,15 @@ void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
     if (!checkPresent(p, path)) return;
     MovieFacts facts;
     if (!movieProbe(path, facts)) {
-        report("damaged  " + path + ": not a movie");
-        p.problems.push_back(path + ": not a movie");
+        report(i18nText("damaged  ") + path + i18nText(": not a movie"));
+        p.problems.push_back(path + i18nText(": not a movie"));
         return;
     }
-    char line[96];
-    std::snprintf(line, sizeof line, ": movie, %.3f frames/s, %d frames, %dx%d",
-                  facts.framesPerSecond, facts.frameCount, facts.width, facts.height);
-    report("found    " + path + line);
+    char line[160];
+    std::snprintf(line, sizeof line, i18nText(": movie, %s frames/s, %d frames, %dx%d"),
+                  decimalText(facts.framesPerSecond, 3).c_str(), facts.frameCount, facts.width,
+                  facts.height);
+    report(i18nText("found    ") + path + line);
     checkPictures(p, path, mainMovie);
     if (mainMovie) checkReach(p, path, facts);
 }
@@ -203,13 +220,13 @@ void checkMovie(Preflight& p, const std::string& path, bool mainMovie) {
 // A talk file that cannot be read leaves no media to look for.
 void checkTalkFile(Preflight& p, const std::string& talkFault) {
     if (!talkFault.empty()) {
-        report("bad      " + talkFault);
+        report(i18nText("bad      ") + talkFault);
         p.problems.push_back(talkFault);
         return;
     }
     if (talk.source.empty()) return;
-    report("found    " + talk.source + ": " + std::to_string(talk.holds.size()) + " holds, " +
-           std::to_string(talk.music.size()) + " music cues");
+    report(i18nText("found    ") + talk.source + ": " + std::to_string(talk.holds.size()) +
+           i18nText(" holds, ") + std::to_string(talk.music.size()) + i18nText(" music cues"));
 }
 
 void checkMedia(Preflight& p) {
@@ -227,11 +244,14 @@ void checkMedia(Preflight& p) {
 int runPreflight(const std::string& talkFault, const std::string& folder) {
     Preflight p;
     if (talkFault.empty() && talk.source.empty())
-        report("no talk.toml in " + folder + ": checking the built-in talk");
+        report(i18nText("no talk.toml in ") + folder + i18nText(": checking the built-in talk"));
     checkTalkFile(p, talkFault);
     if (talkFault.empty()) checkMedia(p);
     for (const std::string& problem : p.problems)
-        std::printf("PROBLEM: %s\n", problem.c_str());
-    std::printf(p.problems.empty() ? "all is well\n" : "%zu problem(s)\n", p.problems.size());
+        std::printf(i18nText("PROBLEM: %s\n"), problem.c_str());
+    if (p.problems.empty())
+        std::printf("%s", i18nText("all is well\n"));
+    else
+        std::printf(i18nText("%zu problem(s)\n"), p.problems.size());
     return p.problems.empty() ? 0 : 1;
 }

@@ -47,7 +47,7 @@ bool remotePinKept(const std::string& path, const std::vector<Setting>& given, s
     for (const Setting& s : given)
         pin |= s.id == OptionId::remotePin;
     if (!pin || !fileReadableByOthers(path)) return true;
-    error = path + ": holds remotePin but others may read it (chmod 600 " + path + ")";
+    error = path + i18nText(": holds remotePin but others may read it (chmod 600 ") + path + ")";
     return false;
 }
 
@@ -63,17 +63,19 @@ bool readShowConf(std::vector<Setting>& given, std::string& error) {
 
 int listScreens() {
     std::vector<Monitor> monitors = monitorList();
-    if (monitors.empty()) std::printf("no monitors found (no X display or no RandR 1.5)\n");
+    if (monitors.empty())
+        std::printf("%s", i18nText("no monitors found (no X display or no RandR 1.5)\n"));
     for (int i = 0; i < int(monitors.size()); ++i)
         std::printf("%s\n", monitorLine(i, monitors[i]).c_str());
     return exitDone;
 }
 
 void printAudioDevices(std::FILE* to) {
-    std::fprintf(to, "Music and effects (pass the name as it stands):\n");
+    std::fprintf(to, "%s", i18nText("Music and effects (pass the name as it stands):\n"));
     for (const std::string& name : soundDeviceNames())
         std::fprintf(to, "  %s\n", name.c_str());
-    std::fprintf(to, "Movie sound (pass the name before the brackets or the description):\n");
+    std::fprintf(to, "%s",
+                 i18nText("Movie sound (pass the name before the brackets or the description):\n"));
     for (const std::string& name : movieAudioDevices())
         std::fprintf(to, "  %s\n", name.c_str());
 }
@@ -89,8 +91,8 @@ int listAudioDevices() {
 bool audioDeviceKnown(const std::string& program) {
     const std::string& name = options.audioDevice;
     if (name.empty() || soundDeviceKnown(name) || movieAudioDeviceKnown(name)) return true;
-    std::fprintf(stderr, "%s: no sound device '%s'; the sound devices are:\n", program.c_str(),
-                 name.c_str());
+    std::fprintf(stderr, i18nText("%s: no sound device '%s'; the sound devices are:\n"),
+                 program.c_str(), name.c_str());
     printAudioDevices(stderr);
     return false;
 }
@@ -101,7 +103,7 @@ bool screenKnown(const std::string& program) {
     if (options.screen.empty()) return true;
     std::vector<Monitor> monitors = monitorList();
     if (chooseMonitor(monitors, options.screen) >= 0) return true;
-    std::fprintf(stderr, "%s: no screen '%s'; the screens are:\n", program.c_str(),
+    std::fprintf(stderr, i18nText("%s: no screen '%s'; the screens are:\n"), program.c_str(),
                  options.screen.c_str());
     for (int i = 0; i < int(monitors.size()); ++i)
         std::fprintf(stderr, "  %s\n", monitorLine(i, monitors[i]).c_str());
@@ -114,13 +116,14 @@ bool consoleKnown(const std::string& program) {
     std::vector<Monitor> monitors = monitorList();
     int console = chooseMonitor(monitors, options.console);
     if (console >= 0 && console == chooseMonitor(monitors, options.screen)) {
-        std::fprintf(stderr, "%s: the console needs another screen than the show's ('%s')\n",
+        std::fprintf(stderr,
+                     i18nText("%s: the console needs another screen than the show's ('%s')\n"),
                      program.c_str(), options.console.c_str());
         return false;
     }
     if (console >= 0) return true;
-    std::fprintf(stderr, "%s: no screen '%s' for the console; the screens are:\n", program.c_str(),
-                 options.console.c_str());
+    std::fprintf(stderr, i18nText("%s: no screen '%s' for the console; the screens are:\n"),
+                 program.c_str(), options.console.c_str());
     for (int i = 0; i < int(monitors.size()); ++i)
         std::fprintf(stderr, "  %s\n", monitorLine(i, monitors[i]).c_str());
     return false;
@@ -131,14 +134,14 @@ bool consoleKnown(const std::string& program) {
 bool xDisplayGiven() {
     std::string display;
     if (processEnvironment("DISPLAY", display) && !display.empty()) return true;
-    std::fprintf(stderr, "no X display: set DISPLAY, see %s(1)\n",
+    std::fprintf(stderr, i18nText("no X display: set DISPLAY, see %s(1)\n"),
                  kBuild == Build::kiosk ? "velandor-kiosk" : "velandor-presenter");
     return false;
 }
 
 bool enterTalkFolder(const std::string& program) {
     if (options.talkDir.empty() || fileSetWorkingDir(options.talkDir)) return true;
-    std::fprintf(stderr, "%s: cannot enter the talk folder '%s'\n", program.c_str(),
+    std::fprintf(stderr, i18nText("%s: cannot enter the talk folder '%s'\n"), program.c_str(),
                  options.talkDir.c_str());
     return false;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/command_line.h"
+#include "platform/i18n.h"
 #include "platform/remote.h"
 #include "show/settings_file.h"
 #include "show/user_config.h"
@@ -17,75 +18,81 @@ constexpr int maxTickRate = 10000;
 
 struct OptionRow {
     OptionId id;
-    const char* longName;  // --name on the command line
-    const char* confKey;   // key in show.conf; null: command line only
-    const char* valueName; // null: the option takes no value
-    const char* help;
+    const char* longName;               // --name on the command line
+    const char* confKey;                // key in show.conf; null: command line only
+    const char* valueName;              // null: the option takes no value
+    const char* help;                   // marked, shown through i18nText
     TomlKind confKind = TomlKind::text; // the value's kind in show.conf (TOML)
     bool valueOptional = false;         // the value may be left out (--mark, --mark MOVIE)
 };
 
 constexpr OptionRow optionTable[] = {
-    {OptionId::help, "help", nullptr, nullptr, "print this help and exit"},
-    {OptionId::version, "version", nullptr, nullptr, "print the version and exit"},
+    {OptionId::help, "help", nullptr, nullptr, i18nMark("print this help and exit")},
+    {OptionId::version, "version", nullptr, nullptr, i18nMark("print the version and exit")},
     {OptionId::talk, "talk", "talk", "DIR",
-     "the talk's media folder (default: the working folder)"},
+     i18nMark("the talk's media folder (default: the working folder)")},
     {OptionId::screen, "screen", "screen", "NAME|INDEX",
-     "the monitor to show on (default: the primary one, else the first)"},
+     i18nMark("the monitor to show on (default: the primary one, else the first)")},
     {OptionId::console, "console", "console", "NAME|INDEX",
-     "a presenter console on this monitor (not the show's)"},
+     i18nMark("a presenter console on this monitor (not the show's)")},
     {OptionId::audioDevice, "audio-device", "audioDevice", "NAME",
-     "the sound device for music, effects and movie sound"},
+     i18nMark("the sound device for music, effects and movie sound")},
     {OptionId::keys, "keys", "keys", "standard|remote",
-     "key profile; remote swaps Page Up and Page Down"},
+     i18nMark("key profile; remote swaps Page Up and Page Down")},
     {OptionId::unattended, "unattended", "unattended", nullptr,
-     "nobody at the screen: no launcher, no dialogs; reasons on standard error", TomlKind::boolean},
+     i18nMark("nobody at the screen: no launcher, no dialogs; reasons on standard error"),
+     TomlKind::boolean},
     {OptionId::lowQuality, "low-quality", "lowQuality", nullptr,
-     "play the talk's low-quality movie (800x600)", TomlKind::boolean},
+     i18nMark("play the talk's low-quality movie (800x600)"), TomlKind::boolean},
     {OptionId::tickRate, "tick-rate", "tickRate", "HZ",
-     "main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with --unattended",
+     i18nMark("main-loop ticks a second at most, 0 (unpaced) to 10000; default 0, 1000 with "
+              "--unattended"),
      TomlKind::integer},
     {OptionId::duration, "duration", nullptr, "TIME",
-     "the talk's slot for the speaker's countdown, like 20m, 1h30m or 20:00 (over the talk "
-     "file's duration)"},
+     i18nMark(
+         "the talk's slot for the speaker's countdown, like 20m, 1h30m or 20:00 (over the talk "
+         "file's duration)")},
     {OptionId::videoOutput, "video-output", "videoOutput", "auto|gpu|cpu",
-     "how movies are drawn: gpu (hardware decoding where safe), cpu, or auto: the GPU where "
-     "the display has one; default auto"},
+     i18nMark(
+         "how movies are drawn: gpu (hardware decoding where safe), cpu, or auto: the GPU where "
+         "the display has one; default auto")},
     {OptionId::remote, "remote", "remote", "PORT",
-     "a phone's remote control, paired by a PIN, on this TCP port (default 8780)",
+     i18nMark("a phone's remote control, paired by a PIN, on this TCP port (default 8780)"),
      TomlKind::integer, true},
     {OptionId::remoteBind, "remote-bind", "remoteBind", "ADDRESSES",
-     "the remote control's addresses, comma-separated (default: every address)"},
+     i18nMark("the remote control's addresses, comma-separated (default: every address)")},
     {OptionId::remoteCert, "remote-cert", "remoteCert", "FILE",
-     "with --remote-key: HTTPS with this certificate (PEM)"},
-    {OptionId::remoteKey, "remote-key", "remoteKey", "FILE", "the certificate's key (PEM)"},
-    {OptionId::osc, "osc", "osc", "PORT", "a control desk's OSC commands on this UDP port",
-     TomlKind::integer},
+     i18nMark("with --remote-key: HTTPS with this certificate (PEM)")},
+    {OptionId::remoteKey, "remote-key", "remoteKey", "FILE",
+     i18nMark("the certificate's key (PEM)")},
+    {OptionId::osc, "osc", "osc", "PORT",
+     i18nMark("a control desk's OSC commands on this UDP port"), TomlKind::integer},
     {OptionId::oscBind, "osc-bind", "oscBind", "ADDRESS",
-     "the address OSC listens on (default 127.0.0.1)"},
+     i18nMark("the address OSC listens on (default 127.0.0.1)")},
     {OptionId::oscFeedback, "osc-feedback", "oscFeedback", "HOST:PORT",
-     "where OSC answers go (default: the last sender)"},
+     i18nMark("where OSC answers go (default: the last sender)")},
     {OptionId::verbose, "verbose", nullptr, nullptr,
-     "let the libraries' own messages through to standard error, for a bug report (also "
-     "VELANDOR_DEBUG=1)"},
-    {OptionId::listScreens, "list-screens", nullptr, nullptr, "print the monitors and exit"},
+     i18nMark("let the libraries' own messages through to standard error, for a bug report (also "
+              "VELANDOR_DEBUG=1)")},
+    {OptionId::listScreens, "list-screens", nullptr, nullptr,
+     i18nMark("print the monitors and exit")},
     {OptionId::listAudioDevices, "list-audio-devices", nullptr, nullptr,
-     "print the sound devices and exit"},
+     i18nMark("print the sound devices and exit")},
     {OptionId::check, "check", nullptr, nullptr,
-     "check the talk's media files, no window; exit 0 all well, 1 not"},
+     i18nMark("check the talk's media files, no window; exit 0 all well, 1 not")},
     {OptionId::printTalk, "print-talk", nullptr, nullptr,
-     "print the built-in talk as a talk.toml and exit"},
+     i18nMark("print the built-in talk as a talk.toml and exit")},
     {OptionId::suggestHolds, "suggest-holds", nullptr, "MOVIE",
-     "print a talk.toml holding on every still of MOVIE (1 s or more) and exit"},
+     i18nMark("print a talk.toml holding on every still of MOVIE (1 s or more) and exit")},
     {OptionId::mark, "mark", nullptr, "MOVIE",
-     "mark holds while watching the talk's movie, or MOVIE (its talk.toml beside it)",
+     i18nMark("mark holds while watching the talk's movie, or MOVIE (its talk.toml beside it)"),
      TomlKind::text, true},
     {OptionId::chooseTalk, "choose-talk", nullptr, nullptr,
-     "choose the talk's folder in a folder chooser first, opened at the last one chosen"},
+     i18nMark("choose the talk's folder in a folder chooser first, opened at the last one chosen")},
     // Rows of show.conf only, last, so that the command line's table (which
     // leaves them out) keeps every other row's index. A secret is never on a
     // command line, which every user of the machine may read.
-    {OptionId::remotePin, nullptr, "remotePin", "DIGITS", "the remote control's own PIN"},
+    {OptionId::remotePin, nullptr, "remotePin", "DIGITS", i18nMark("the remote control's own PIN")},
 };
 constexpr int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
 
@@ -261,9 +268,9 @@ bool parseCommandLine(int argc, char* const argv[], std::vector<Setting>& given,
     for (const CommandLineWord& word : scan.words)
         given.push_back(Setting{optionTable[word.option].id, word.value});
     if (scan.problem == ScanProblem::unknownOrMissingValue)
-        error = "unknown option or missing value: " + quoted(scan.word.c_str());
+        error = i18nText("unknown option or missing value: ") + quoted(scan.word.c_str());
     if (scan.problem == ScanProblem::unexpectedArgument)
-        error = "unexpected argument: " + quoted(scan.word.c_str());
+        error = i18nText("unexpected argument: ") + quoted(scan.word.c_str());
     return scan.problem == ScanProblem::none;
 }
 
@@ -275,8 +282,8 @@ bool parseShowConf(const std::string& text, std::vector<Setting>& given, std::st
         const OptionRow& row = *rows[size_t(value.key)];
         ShowOptions probe; // the value is checked here, so the message names its line
         if (!applyOne(row, value.text, probe)) {
-            error = "line " + std::to_string(value.line) + ": bad value for " + row.confKey + ": " +
-                    quoted(value.text.c_str());
+            error = i18nText("line ") + std::to_string(value.line) + i18nText(": bad value for ") +
+                    row.confKey + ": " + quoted(value.text.c_str());
             return false;
         }
         given.push_back(Setting{row.id, value.text});
@@ -289,8 +296,8 @@ bool applySettings(const std::vector<Setting>& given, ShowOptions& into, std::st
         const OptionRow* row = rowOf(s.id);
         if (!row) continue;
         if (!applyOne(*row, s.value, into)) {
-            error = row->longName ? std::string("bad value for --") + row->longName
-                                  : std::string("bad value for ") + row->confKey;
+            error = row->longName ? i18nText("bad value for --") + std::string(row->longName)
+                                  : i18nText("bad value for ") + std::string(row->confKey);
             error += ": " + quoted(s.value.c_str());
             return false;
         }
@@ -305,7 +312,8 @@ void applyDefaults(const std::vector<Setting>& given, ShowOptions& into) {
 }
 
 std::string usageText(const std::string& program) {
-    std::string text = "Usage: " + program + " [OPTION]...\nOptions:\n";
+    std::string text =
+        std::string(i18nText("Usage: ")) + program + i18nText(" [OPTION]...\nOptions:\n");
     for (const OptionRow& row : optionTable) {
         if (!row.longName) continue;
         std::string name = std::string("  --") + row.longName;
@@ -313,13 +321,14 @@ std::string usageText(const std::string& program) {
             name += row.valueOptional ? std::string(" [") + row.valueName + "]"
                                       : std::string(" ") + row.valueName;
         name.resize(std::max<size_t>(name.size() + 2, 34), ' ');
-        text += name + row.help + "\n";
+        text += name + i18nText(row.help) + "\n";
     }
     std::string keys;
     for (const OptionRow* row : confRows())
         keys += (keys.empty() ? "" : ", ") + std::string(row->confKey);
-    text += "Settings are also read from $XDG_CONFIG_HOME/velandor/show.conf (TOML; keys " + keys +
-            "); the command line wins.\n";
+    text +=
+        i18nText("Settings are also read from $XDG_CONFIG_HOME/velandor/show.conf (TOML; keys ") +
+        keys + i18nText("); the command line wins.\n");
     return text;
 }
 

@@ -71,6 +71,7 @@ bool everyAddress = false;                 // served hosts are the machine's, wh
 int32_t hostsReadAt = 0;                   // ShowClock of the last read of the machine's addresses
 constexpr int32_t hostsReadEveryMs = 1000; // foreign Host headers cannot make it read more often
 std::string pinFile;                       // where the PIN is kept; "": nowhere
+std::string page;                          // the phone's page in the user's language
 struct BeatTimer;
 BeatTimer* beatTimer = nullptr;
 
@@ -276,7 +277,7 @@ int request(lws* wsi, const std::string& path) {
     if (!hostAllowed(wsi)) return answerText(wsi, 403, "foreign host");
     if (!originAllowed(wsi)) return answerText(wsi, 403, "foreign origin");
     if (!post && path == "/")
-        return answer(wsi, 200, "text/html; charset=utf-8", remotePage, std::strlen(remotePage));
+        return answer(wsi, 200, "text/html; charset=utf-8", page.c_str(), page.size());
     if (post && path == "/pair") {
         if (lws_hdr_total_length(wsi, WSI_TOKEN_HTTP_CONTENT_LENGTH) > 0) {
             static_cast<Session*>(lws_wsi_user(wsi))->pinForm = true;
@@ -630,6 +631,7 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
     }
     if (!pinFile.empty() && !guardWritePinFile(pinFile, pairing.pin)) return false;
     access.pinFile = pinFile;
+    page = remotePageText();
     shared.pin = pairing.pin;
     tls = !listen.certFile.empty();
     lws_set_log_level(LLL_ERR, guardLibraryLog);

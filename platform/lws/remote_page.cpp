@@ -1,13 +1,21 @@
 #include "platform/lws/remote_page.h"
 
+#include <cstring>
+
+#include "platform/i18n.h"
+
+namespace {
+
 // Big buttons for a thumb; the show's own keys for a laptop (its Next and
 // Back keys with the key profile the state names, B, P); the talk's clock,
 // the current hold's notes and every hold to tap.
 // The state arrives over the WebSocket; a refused request shows the PIN form.
-const char remotePage[] = R"page(<!DOCTYPE html>
-<html lang="de"><head><meta charset="utf-8">
+// Every @@text@@ is a marked text (pageTexts), put in the user's language;
+// @@lang@@ is that language's code.
+const char pageTemplate[] = R"page(<!DOCTYPE html>
+<html lang="@@lang@@"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Velandor Fernbedienung</title>
+<title>@@Velandor remote control@@</title>
 <style>
 body{margin:0;font-family:sans-serif;background:#111;color:#eee;text-align:center}
 main{max-width:40rem;margin:0 auto;padding:1rem}
@@ -29,23 +37,23 @@ input{font-size:2rem;width:9ch;text-align:center;letter-spacing:.2em}
 #holds button{font-size:1.1rem;padding:.6rem;text-align:left;background:#333}
 #holds button.current{background:#a80}
 </style></head><body><main>
-<section id="pair"><h1>Fernbedienung</h1>
-<form id="pinForm"><p><label for="pin">PIN vom Bildschirm des Vortragenden</label></p>
+<section id="pair"><h1>@@Remote control@@</h1>
+<form id="pinForm"><p><label for="pin">@@PIN from the speaker's screen@@</label></p>
 <p><input id="pin" name="pin" inputmode="numeric" autocomplete="off" maxlength="10" pattern="[0-9]{10}" required></p>
-<p><button id="pairButton" type="submit">Verbinden</button></p></form>
+<p><button id="pairButton" type="submit">@@Connect@@</button></p></form>
 <p id="msg" role="status"></p></section>
 <section id="remote" hidden>
 <div id="hold" aria-live="polite"></div><div id="coming"></div>
-<img id="picture" alt="Bild des nächsten Halts" hidden>
-<div id="blackNote" hidden>Bildschirm schwarz</div>
-<button id="next" type="button">Weiter</button>
-<div class="row"><button id="back" type="button">Zurück</button>
-<button id="black" type="button">Schwarz</button></div>
+<img id="picture" alt="@@Picture of the next hold@@" hidden>
+<div id="blackNote" hidden>@@Screen black@@</div>
+<button id="next" type="button">@@Next@@</button>
+<div class="row"><button id="back" type="button">@@Back@@</button>
+<button id="black" type="button">@@Black@@</button></div>
 <div id="times"><span id="elapsed">00:00</span><span id="clock"></span></div>
 <div id="countdown" hidden></div><div id="plan"></div>
-<button id="pause" type="button" hidden>Pause</button>
+<button id="pause" type="button" hidden>@@Pause@@</button>
 <div id="notes"></div>
-<ol id="holds" aria-label="Alle Halte"></ol>
+<ol id="holds" aria-label="@@Every hold@@"></ol>
 </section></main>
 <script>
 "use strict";
@@ -56,7 +64,7 @@ function post(path, body) {
   return fetch(path, {method: "POST", body: body, headers: headers, credentials: "same-origin"});
 }
 function two(n) { return String(n).padStart(2, "0"); }
-function line(n, label) { return n < 0 ? "" : "Halt " + n + (label ? ": " + label : ""); }
+function line(n, label) { return n < 0 ? "" : "@@Hold@@ " + n + (label ? ": " + label : ""); }
 function clockText(t) {
   const a = Math.abs(t), h = Math.floor(a / 3600), m = Math.floor(a / 60) % 60;
   return (t < 0 ? "-" : "") + (h > 0 ? h + ":" + two(m) : m) + ":" + two(a % 60);
@@ -71,13 +79,13 @@ function showClock(s) {
   const has = typeof s.remaining === "number";
   $("countdown").hidden = !has; $("pause").hidden = !has && typeof s.behind !== "number";
   if (has) {
-    $("countdown").textContent = (s.clockPaused ? "Pause " : "") + clockText(s.remaining);
+    $("countdown").textContent = (s.clockPaused ? "@@Pause@@ " : "") + clockText(s.remaining);
     $("countdown").className = s.remaining <= 60 ? "lastOne" : s.remaining <= 300 ? "closing" : "plenty";
     buzz(left, s.remaining); left = s.remaining;
   }
-  $("pause").textContent = s.clockPaused ? "Weiter nach Pause" : "Pause";
-  $("plan").textContent = typeof s.behind !== "number" ? "" : s.behind === 0 ? "im Plan" :
-    clockText(Math.abs(s.behind)) + (s.behind > 0 ? " hinter dem Plan" : " vor dem Plan");
+  $("pause").textContent = s.clockPaused ? "@@Continue after the pause@@" : "@@Pause@@";
+  $("plan").textContent = typeof s.behind !== "number" ? "" : s.behind === 0 ? "@@on schedule@@" :
+    clockText(Math.abs(s.behind)) + (s.behind > 0 ? " @@behind schedule@@" : " @@ahead of schedule@@");
 }
 function showHolds(s) {
   const list = JSON.stringify(s.holds || []);
@@ -98,7 +106,7 @@ function show(s) {
   showClock(s); showHolds(s);
   $("notes").textContent = s.notes || "";
   $("hold").textContent = line(s.hold, s.label);
-  $("coming").textContent = s.next < 0 ? "Kein weiterer Halt" : "Nächster: " + line(s.next, s.nextLabel);
+  $("coming").textContent = s.next < 0 ? "@@No further hold@@" : "@@Next: @@" + line(s.next, s.nextLabel);
   const h = Math.floor(s.elapsed / 3600), m = Math.floor(s.elapsed / 60) % 60;
   $("elapsed").textContent = (h > 0 ? h + ":" : "") + two(m) + ":" + two(s.elapsed % 60);
   $("blackNote").hidden = !s.black;
@@ -128,15 +136,15 @@ async function check() {
 async function send(command) {
   try {
     const r = await post("/api/" + command);
-    if (r.status === 401) unpaired("Bitte neu verbinden");
-  } catch (e) { $("msg").textContent = "Keine Verbindung"; }
+    if (r.status === 401) unpaired("@@Please connect again@@");
+  } catch (e) { $("msg").textContent = "@@No connection@@"; }
 }
 $("pinForm").addEventListener("submit", async e => {
   e.preventDefault();
   const r = await post("/pair", "pin=" + encodeURIComponent($("pin").value));
   $("pin").value = "";
   if (r.ok) { $("msg").textContent = ""; check(); }
-  else $("msg").textContent = r.status === 429 ? "Zu viele Versuche: eine Minute warten" : "Falsche PIN";
+  else $("msg").textContent = r.status === 429 ? "@@Too many tries: wait a minute@@" : "@@Wrong PIN@@";
 });
 $("picture").addEventListener("load", () => { $("picture").hidden = false; });
 $("picture").addEventListener("error", () => { $("picture").hidden = true; });
@@ -161,3 +169,45 @@ setInterval(() => { const d = new Date();
 check();
 </script></body></html>
 )page";
+
+// The page's texts, each standing in the template as @@text@@. A translation
+// goes into HTML and into script strings: it holds no double quote and no '<'.
+constexpr const char* pageTexts[] = {
+    i18nMark("Velandor remote control"),
+    i18nMark("Remote control"),
+    i18nMark("PIN from the speaker's screen"),
+    i18nMark("Connect"),
+    i18nMark("Picture of the next hold"),
+    i18nMark("Screen black"),
+    i18nMark("Next"),
+    i18nMark("Back"),
+    i18nMark("Black"),
+    i18nMark("Pause"),
+    i18nMark("Every hold"),
+    i18nMark("Hold"),
+    i18nMark("Continue after the pause"),
+    i18nMark("on schedule"),
+    i18nMark("behind schedule"),
+    i18nMark("ahead of schedule"),
+    i18nMark("No further hold"),
+    i18nMark("Next: "),
+    i18nMark("Please connect again"),
+    i18nMark("No connection"),
+    i18nMark("Too many tries: wait a minute"),
+    i18nMark("Wrong PIN"),
+};
+
+void replaceAll(std::string& page, const std::string& marker, const std::string& text) {
+    for (size_t at = page.find(marker); at != std::string::npos;
+         at = page.find(marker, at + text.size()))
+        page.replace(at, marker.size(), text);
+}
+} // namespace
+
+std::string remotePageText() {
+    std::string page = pageTemplate;
+    replaceAll(page, "@@lang@@", i18nLanguage());
+    for (const char* english : pageTexts)
+        replaceAll(page, std::string("@@") + english + "@@", i18nText(english));
+    return page;
+}

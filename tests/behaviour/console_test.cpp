@@ -63,6 +63,7 @@ class ConsoleTest : public ShowTest {
   protected:
     void SetUp() override {
         ShowTest::SetUp();
+        fake::setLanguage("de"); // the console as a German speaker sees it
         openTestConsole();
         fake::clearLog();
     }

@@ -22,6 +22,7 @@ class FeedbackTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fake::reset();
+        fake::setLanguage("de"); // the messages as a German user reads them
         fake::setUserDirs("/config", "/data");
     }
 

@@ -37,6 +37,7 @@ class MarkMode : public ::testing::Test {
   protected:
     void SetUp() override {
         fake::reset();
+        fake::setLanguage("de"); // the strip as a German speaker sees it
         fake::setMovieForm(movie, 25, movieFrames);
         // Still stretches from frames 0, 50 and 110, moving pictures between.
         fake::setScanMovie(movie, 25,

@@ -39,6 +39,7 @@ class ServiceWatch : public ShowTest {
     // The movie plays towards hold 0 (frame 749) from frame 100.
     void SetUp() override {
         ShowTest::SetUp();
+        fake::setLanguage("de"); // the status as a German user reads it
         fake::setMoviePlaying(mainMovie, 100);
     }
 };

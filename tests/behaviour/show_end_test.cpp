@@ -60,6 +60,7 @@ void inTheCredits(int frame) {
 
 TEST_F(EndTest, PresenterEndsWithTheFinaleAfterFrame3394) {
     if (kBuild != Build::presenter) GTEST_SKIP() << "presenter build";
+    fake::setLanguage("de");
     inTheCredits(3380);
     fake::setAutoAdvance(1);
     EXPECT_EQ(runToExit([] { tickUntil([] { return false; }, 100000); }), 0);

@@ -149,6 +149,7 @@ TEST_F(ShowTest, FailedAllocationEndsWithAMessageInOrder) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer's allocator ends the process itself";
 #endif
+    fake::setLanguage("de");
     endShowWhenMemoryRunsOut();
     int code = -1;
     try {

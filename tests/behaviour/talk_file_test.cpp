@@ -486,9 +486,11 @@ std::vector<std::string> showLog() {
     return fake::log();
 }
 
-// showLog of a fresh process that plays `t`.
+// showLog of a fresh process that plays `t`, in German, where a talk file's
+// neutral window texts are the built-in talk's words.
 std::vector<std::string> showLogOf(const Talk& t) {
     fake::reset();
+    fake::setLanguage("de");
     resetShowForTest();
     talk = t;
     return showLog();
@@ -506,7 +508,9 @@ std::string whereTheyPart(const std::vector<std::string>& a, const std::vector<s
     return "entry " + std::to_string(i) + ": " + at(a) + " / " + at(b);
 }
 
+// In German, where a talk file's neutral window texts are the built-in talk's words.
 TEST_F(TalkFile, TheBuiltInTalkAndFilesWithItsNumbersGiveTheSameShow) {
+    fake::setLanguage("de");
     std::vector<std::string> builtIn = showLog();
     // The run went through holds, the end frame and (kiosk) a restart.
     EXPECT_GT(fake::logStartingWith("moviePause 0").size(), 100u);

@@ -361,7 +361,8 @@ const std::vector<int32_t>& remotePictures();
 
 // ---- Language (platform/i18n.h) -------------------------------------------------
 // The texts come from the build tree's catalogs through gettext, as in the
-// programs. German at first and after reset; "en" for English. i18nStart only
+// programs. English (the texts as written) at first and after reset, as on a
+// machine without a locale; "de" for German. i18nStart only
 // records its folder; i18nTimeOfDay writes "16:42:07" in German and, as en_US
 // does, "04:42:07 PM" in English.
 void setLanguage(const std::string& language);

@@ -26,7 +26,7 @@ void bindCatalogs() {
     std::setlocale(LC_MESSAGES, "C.UTF-8");
     bindtextdomain(textDomain, VELANDOR_CATALOG_DIR);
     bind_textdomain_codeset(textDomain, "UTF-8");
-    if (languageNow.empty()) fake::setLanguage("de");
+    if (languageNow.empty()) fake::setLanguage("en");
 }
 } // namespace
 
@@ -45,7 +45,7 @@ const std::string& catalogFolderGiven() {
 namespace internal {
 void resetLanguage() {
     folderGiven.clear();
-    if (languageNow != "de") setLanguage("de");
+    if (languageNow != "en") setLanguage("en");
 }
 } // namespace internal
 } // namespace fake

@@ -1,0 +1,139 @@
+"""The program in English and in German by the locale: --help, --check and the
+phone's page (its HTML fetched over the test's own connection) each in the
+language of LANG; the built-in talk's launcher and feedback window the same
+to the pixel in both, for their words are the built-in talk's own. One show
+run per language: the launcher, the page while the show runs, Escape past
+the intro and out of the show, the feedback window."""
+import http.client
+import os
+import socket
+import subprocess
+import unittest
+
+import numpy
+
+import harness
+from show_facts import DISPLAY_TITLE, FEEDBACK_TITLE, INTRO_CODES, LAUNCHER_TITLE
+
+WAIT = 60
+LANGUAGES = {
+    "en": {"LANG": "en_US.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""},
+    "de": {"LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_MESSAGES": "", "LANGUAGE": ""},
+}
+# What each language says, and the other must not.
+HELP = {"en": ["Usage: presenter [OPTION]...", "print this help and exit"],
+        "de": ["Aufruf: presenter [OPTION]...", "diese Hilfe ausgeben und beenden"]}
+CHECK = {"en": ["checking the built-in talk", "missing  Cinematics.avi", "problem(s)"],
+         "de": ["geprüft wird der eingebaute Vortrag", "fehlt    Cinematics.avi", "Problem(e)"]}
+PAGE = {"en": ['<html lang="en">', "PIN from the speaker's screen", ">Connect</button>",
+               '"Wrong PIN"', '"Hold "'],
+        "de": ['<html lang="de">', "PIN vom Bildschirm des Vortragenden", ">Verbinden</button>",
+               '"Falsche PIN"', '"Halt "']}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(args, env, cwd):
+    program = os.path.join(harness.BUILD_DIR, "apps", "presenter")
+    return subprocess.run([program, *args], cwd=cwd, env={**os.environ, **env},
+                          capture_output=True, text=True, timeout=60)
+
+
+def still_screen(xvfb):
+    """The screen once two shots a moment apart agree (the preload's bar has stopped)."""
+    shots = [xvfb.screenshot()]
+
+    def settled():
+        shots.append(xvfb.screenshot())
+        return numpy.array_equal(shots[-1], shots[-2])
+    harness.wait_until(settled, WAIT, interval=0.3, what="a still screen")
+    return shots[-1]
+
+
+def page_html(port):
+    """The status and the HTML of the page; None while nothing listens yet."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        connection.request("GET", "/")
+        answer = connection.getresponse()
+        return answer.status, answer.read().decode("utf-8")
+    except ConnectionRefusedError:
+        return None
+    finally:
+        connection.close()
+
+
+class Languages(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = harness.demo_copy()
+        cls.empty = harness.scratch_dir()
+        cls.seen = {language: cls.show_in(language) for language in LANGUAGES}
+
+    @classmethod
+    def tearDownClass(cls):
+        harness.remove_dir(cls.work)
+        harness.remove_dir(cls.empty)
+
+    @classmethod
+    def show_in(cls, language):
+        """The launcher and the feedback window as shots, and the page, of one run."""
+        env = {**harness.SILENT_SOUND, **LANGUAGES[language], "XDG_CONFIG_HOME": cls.work,
+               "XDG_STATE_HOME": cls.work}
+        port = free_port()
+        with harness.Xvfb() as xvfb, \
+                harness.Program(xvfb, "presenter", cls.work, env, ["--remote", str(port)]) as show:
+            xvfb.find_window(LAUNCHER_TITLE, WAIT)
+            launcher = still_screen(xvfb)
+            harness.start_show(xvfb, show, timeout=WAIT)
+            page = harness.wait_until(lambda: page_html(port), WAIT, what="the page")
+            xvfb.find_window(DISPLAY_TITLE, WAIT)
+            xvfb.press("Escape")  # the intro's end; the next ends the show
+            harness.wait_until(lambda: (harness.shown_frame(xvfb) or INTRO_CODES) < INTRO_CODES,
+                               WAIT, interval=0.1, what="the main movie")
+            xvfb.press("Escape")
+            window = xvfb.find_window(FEEDBACK_TITLE, WAIT)
+            feedback = still_screen(xvfb)
+            harness.close_window(xvfb, window)
+            code = show.wait(WAIT)
+        return {"launcher": launcher, "feedback": feedback, "page": page, "code": code}
+
+    def test_help_and_check_in_the_locales_language(self):
+        for args, code, said in ((["--help"], 0, HELP), (["--check"], 1, CHECK)):
+            for language, env in LANGUAGES.items():
+                with self.subTest(args=args, language=language):
+                    done = run(args, env, self.empty)
+                    self.assertEqual(done.returncode, code, done.stdout)
+                    other = "de" if language == "en" else "en"
+                    for text in said[language]:
+                        self.assertIn(text, done.stdout)
+                    for text in said[other]:
+                        self.assertNotIn(text, done.stdout)
+
+    def test_the_phones_page_in_the_locales_language(self):
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                status, html = self.seen[language]["page"]
+                self.assertEqual(status, 200)
+                other = "de" if language == "en" else "en"
+                for text in PAGE[language]:
+                    self.assertIn(text, html)
+                for text in PAGE[other]:
+                    self.assertNotIn(text, html)
+                self.assertNotIn("@@", html)
+
+    def test_the_built_in_talks_windows_are_the_same_in_both(self):
+        for window in ("launcher", "feedback"):
+            with self.subTest(window=window):
+                english, german = self.seen["en"][window], self.seen["de"][window]
+                self.assertGreater(english.std(), 0, "the window is drawn")
+                self.assertTrue(numpy.array_equal(english, german))
+        self.assertEqual([self.seen[language]["code"] for language in LANGUAGES], [0, 0])
+
+
+if __name__ == "__main__":
+    unittest.main()
