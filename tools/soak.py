@@ -212,7 +212,8 @@ def main():
                 if not line.startswith("STATUS="):
                     continue
                 text = line[len("STATUS="):]
-                if point is None and text.startswith("Halt "):
+                # The first hold's line, in either language of the status.
+                if point is None and text.startswith(("Hold ", "Halt ")):
                     point = text
                     state["point"] = text
                 if text == point and last_status != point:
