@@ -6,6 +6,7 @@
 #include <string>
 
 #include "authoring/progress_bar.h"
+#include "platform/i18n.h"
 #include "platform/process.h"
 #include "playback/presenter_keys.h"
 #include "show/hold_table.h"
@@ -33,8 +34,8 @@ bool tooClose(const std::vector<SuggestedStill>& kept, const SuggestedStill& sti
 void tellKept(const std::string& program, size_t kept, size_t found) {
     if (kept == found) return;
     std::fprintf(stderr,
-                 "%s: %zu still stretches, more than a talk holds: kept the %zu longest, "
-                 "dropped %zu\n",
+                 i18nText("%s: %zu still stretches, more than a talk holds: kept the %zu longest, "
+                          "dropped %zu\n"),
                  program.c_str(), found, kept, found - kept);
 }
 } // namespace
@@ -49,11 +50,12 @@ std::vector<SuggestedStill> suggestedStills(const std::string& path, MovieScanFa
     int shownPercent = -1;
     while (movieScanNext(picture)) {
         stillSearchTake(search, picture);
-        if (drawProgress) drawProgressBar("reading the movie", picture.progress, shownPercent);
+        if (drawProgress)
+            drawProgressBar(i18nText("reading the movie"), picture.progress, shownPercent);
     }
     movieScanClose();
     if (drawProgress) std::fprintf(stderr, "\n");
-    if (search.lastSeconds < 0) fault = "no picture could be decoded";
+    if (search.lastSeconds < 0) fault = i18nText("no picture could be decoded");
     stillSearchEnd(search, facts.seconds);
     return search.stills;
 }
@@ -97,8 +99,9 @@ Talk suggestedTalk(const std::string& moviePath, const std::vector<int>& stills,
     t.title = fileTitle(moviePath);
     t.movie = moviePath;
     for (size_t i = 0; i < stills.size(); ++i) {
-        std::string label =
-            "Halt " + std::to_string(i) + " (" + timeText(stills[i], facts.framesPerSecond) + ")";
+        char label[128];
+        std::snprintf(label, sizeof label, i18nText("Hold %zu (%s)"), i,
+                      timeText(stills[i], facts.framesPerSecond).c_str());
         t.holds.push_back(talkHold(stills[i], label));
     }
     t.endFrame = stills.empty() ? std::max(0, facts.frameCount - 1) : stills.back();
@@ -118,7 +121,7 @@ int runSuggestHolds(const std::string& program, const std::string& moviePath) {
     Talk t = suggestedTalk(fileName(moviePath), stillFrames(kept), facts);
     std::printf("%s", talkToml(t).c_str());
     tellKept(program, kept.size(), found.size());
-    std::fprintf(stderr, "%s: %zu still stretch(es) of %g s or more in %s\n", program.c_str(),
-                 found.size(), stillMinSeconds, moviePath.c_str());
+    std::fprintf(stderr, i18nText("%s: %zu still stretch(es) of %g s or more in %s\n"),
+                 program.c_str(), found.size(), stillMinSeconds, moviePath.c_str());
     return 0;
 }

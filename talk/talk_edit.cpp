@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/i18n.h"
 #include "platform/toml.h"
 
 namespace {
@@ -254,7 +255,7 @@ int32_t markLoopOf(const TalkMarks& marks, size_t hold) {
 }
 
 std::string markHoldLabel(int index) {
-    return "Halt " + std::to_string(index);
+    return i18nText("Hold") + std::string(" ") + std::to_string(index);
 }
 
 std::string talkEditText(const std::string& oldText, const TalkMarks& marks) {

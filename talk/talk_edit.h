@@ -19,7 +19,8 @@ struct TalkMarks {
 
 TalkMarks talkMarks(const Talk& t);                      // the marks the talk has
 int32_t markLoopOf(const TalkMarks& marks, size_t hold); // hold's loop_from; -1: none
-std::string markHoldLabel(int index); // a new hold's label: "Halt N", N its index from 0
+// A new hold's label: "Hold N" in the user's language, N its index from 0.
+std::string markHoldLabel(int index);
 
 // oldText (a talk.toml that reads as a talk) with the marks put in. Every line
 // stays but these: a kept hold's loop_from is set, added after its frame or

@@ -162,29 +162,36 @@ void freshFront() {
 }
 
 // Stills at 0:00, 0:04.4, 1:43.2 and 61:00.7 of a 25 frames/s movie. The
-// movie is named from its own folder, where the talk file belongs.
+// movie is named from its own folder, where the talk file belongs. The labels
+// in the user's language, the rest of the file the same in every one.
 TEST(SuggestHolds, ThePrintedTalkHoldsOnEveryStillAndEndsAtTheLast) {
-    freshFront();
-    fake::setScanMovie("media/Mein Vortrag.v2.mp4", 25,
-                       {still(40), moving(70), still(30, 200), moving(2440), still(50),
-                        moving(88887), still(25, 30), moving(3)});
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    int code = runFront({"--suggest-holds", "media/Mein Vortrag.v2.mp4"});
-    std::string out = ::testing::internal::GetCapturedStdout();
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(out, "# A talk for velandor: put it into the talk folder as talk.toml.\n"
-                   "title = 'Mein Vortrag.v2'\n"
-                   "movie = 'Mein Vortrag.v2.mp4'\n"
-                   "end_frame = 91517\n"
-                   "finale_from_frame = 91517\n"
-                   "\n[[hold]]\nframe = 0\nlabel = 'Halt 0 (0:00)'\n"
-                   "\n[[hold]]\nframe = 110\nlabel = 'Halt 1 (0:04)'\n"
-                   "\n[[hold]]\nframe = 2580\nlabel = 'Halt 2 (1:43)'\n"
-                   "\n[[hold]]\nframe = 91517\nlabel = 'Halt 3 (61:00)'\n");
-    EXPECT_EQ(fake::logStartingWithAny({"display", "window", "movieLoad", "movieInit"}),
-              std::vector<std::string>{});
+    for (const char* language : {"de", "en"}) {
+        freshFront();
+        fake::setLanguage(language);
+        const std::string hold = language == std::string("de") ? "Halt" : "Hold";
+        fake::setScanMovie("media/Mein Vortrag.v2.mp4", 25,
+                           {still(40), moving(70), still(30, 200), moving(2440), still(50),
+                            moving(88887), still(25, 30), moving(3)});
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int code = runFront({"--suggest-holds", "media/Mein Vortrag.v2.mp4"});
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_EQ(out, "# A talk for velandor: put it into the talk folder as talk.toml.\n"
+                       "title = 'Mein Vortrag.v2'\n"
+                       "movie = 'Mein Vortrag.v2.mp4'\n"
+                       "end_frame = 91517\n"
+                       "finale_from_frame = 91517\n"
+                       "\n[[hold]]\nframe = 0\nlabel = '" +
+                           hold + " 0 (0:00)'\n\n[[hold]]\nframe = 110\nlabel = '" + hold +
+                           " 1 (0:04)'\n\n[[hold]]\nframe = 2580\nlabel = '" + hold +
+                           " 2 (1:43)'\n\n[[hold]]\nframe = 91517\nlabel = '" + hold +
+                           " 3 (61:00)'\n")
+            << language;
+        EXPECT_EQ(fake::logStartingWithAny({"display", "window", "movieLoad", "movieInit"}),
+                  std::vector<std::string>{});
+    }
 }
 
 // 120 stills, every sixth shorter: the printed talk keeps the 99 longer ones

@@ -128,6 +128,7 @@ TalkMarks loopMarks() {
 
 // The loop's line changes its number or goes; the wait stays whatever the marks do.
 TEST(TalkEditAlone, ALoopIsSetOrTakenOutAndTheWaitStays) {
+    fake::setLanguage("de");
     auto edited = [](int32_t loop) {
         TalkMarks m = loopMarks();
         m.loops[2] = loop;
@@ -151,7 +152,11 @@ TEST(TalkEditAlone, ALoopIsSetOrTakenOutAndTheWaitStays) {
     EXPECT_EQ(read.holds[2].advanceAfter, 2.5);
 }
 
-class TalkEdit : public ::testing::TestWithParam<EditCase> {};
+// The new holds' labels as a German speaker's file has them.
+class TalkEdit : public ::testing::TestWithParam<EditCase> {
+  protected:
+    void SetUp() override { fake::setLanguage("de"); }
+};
 
 TEST_P(TalkEdit, EditsOnlyWhatChanged) {
     TalkMarks marks = speakerMarks();
@@ -186,7 +191,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, TalkEdit, ::testing::ValuesIn(editCases),
                              return "case" + std::to_string(info.index);
                          });
 
+TEST(TalkEditAlone, ANewHoldsLabelInTheUsersLanguage) {
+    fake::setLanguage("en");
+    EXPECT_EQ(markHoldLabel(3), "Hold 3");
+    fake::setLanguage("de");
+    EXPECT_EQ(markHoldLabel(3), "Halt 3");
+}
+
 TEST(TalkEditAlone, AHoldInAFileWithoutHoldsGoesAtTheEnd) {
+    fake::setLanguage("de");
     std::string text = "title = \"T\"\nmovie = \"m.mp4\"\nend_frame = 10\nfinale_from_frame = 10\n";
     TalkMarks marks;
     marks.holds = {5};
