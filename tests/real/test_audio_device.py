@@ -4,7 +4,8 @@ with `--audio-device Venue` sends the music (the sound mixer) and the intro's
 sound (the movie player) to Venue; nothing reaches the default sink. A name
 that neither the mixer nor the movie player knows is refused with both lists
 before any window is made. The sound server restarted during the show: the
-music and the movie's sound are heard again soon after its return."""
+music and the movie's sound are heard again soon after its return, and a
+track goes on from where it stood when the server went."""
 import ctypes
 import os
 import shutil
@@ -248,6 +249,76 @@ class SoundServerRestartTest(unittest.TestCase):
             mixer_back], show.stderr)
         self.assertEqual([line for line in told if line.startswith("movie: ")],
                          [player_went, player_back] * 2, show.stderr)
+
+
+STEP_HZ = [300 + 50 * step for step in range(12)]  # a track of one tone a second, each higher
+OUTAGE = 2.5  # seconds the server stays away: more than two steps
+
+
+def stepped_track(path):
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
+                    "lavfi", "-i", f"aevalsrc=0.5*sin(2*PI*(300+50*floor(t))*t):s={RATE}:d=12",
+                    "-c:a", "libvorbis", "-q:a", "6", path], check=True, timeout=60)
+
+
+def steps_heard(levels):
+    """The step sounding in each window where one is heard clearly, in order, once each."""
+    steps = []
+    for row in levels:
+        if row.max() > -40 and (not steps or steps[-1] != int(row.argmax())):
+            steps.append(int(row.argmax()))
+    return steps
+
+
+@unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "no sound server")
+class MixWaitsForTheDeviceTest(unittest.TestCase):
+    def test_a_track_goes_on_from_where_it_stood_when_the_server_went(self):
+        """The mixer alone (platform_probe): a streamed track of a tone a
+        second, the server away for more than two of them; after its return
+        the track goes on with the step it was in, not with the one the clock
+        reached meanwhile."""
+        folder = harness.scratch_dir("velandor-sound-")
+        self.addCleanup(harness.remove_dir, folder)
+        track = os.path.join(folder, "steps.ogg")
+        stepped_track(track)
+        with SoundServer(folder) as server:
+            env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+            with open(os.path.join(folder, "probe.err"), "w+") as err:
+                probe = subprocess.Popen(
+                    [os.path.join(harness.BUILD_DIR, "tests", "bench", "platform_probe")],
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err, text=True,
+                    env={**env, **server.env})
+                self.addCleanup(harness.end_process, probe)
+
+                def ask(command):
+                    probe.stdin.write(command + "\n")
+                    probe.stdin.flush()
+                    return probe.stdout.readline().strip()
+
+                def told(line):
+                    err.seek(0)
+                    return line in err.read()
+                self.assertEqual(ask("sinit"), "ok")
+                self.assertEqual(ask(f"sload 7 {track}"), "7")
+                ask("splay 7 0")
+                harness.wait_until(lambda: len(steps_heard(server.levels("other", STEP_HZ))) >= 3,
+                                   10, interval=0.05, what="the third step")
+                before = steps_heard(server.levels("other", STEP_HZ))
+                server.end()
+                harness.wait_until(lambda: told("went away"), 10, interval=0.05,
+                                   what="the loss noticed")
+                time.sleep(OUTAGE)  # the time the server stays away, not a wait for anything
+                server.begin(["other"])
+                harness.wait_until(lambda: steps_heard(server.levels("other", STEP_HZ)), 10,
+                                   interval=0.05, what="the track heard again")
+                after = steps_heard(server.levels("other", STEP_HZ))
+                ask("exit")
+                probe.wait(30)
+                probe.stdin.close()
+                probe.stdout.close()
+        print(f"\nsteps before the loss {before}, after the return {after}", flush=True)
+        # The step sounding at the loss, or the next one when the loss fell at its end.
+        self.assertIn(after[0], (before[-1], before[-1] + 1), (before, after))
 
 
 CREATE_NOTIFY = 16
