@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/monitors.h"
 #include "platform/stills.h"
+#include "show/build_variant.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/remote_pairing.h"
@@ -88,9 +89,9 @@ void openConsoleWhenDue() {
 
 void consoleStep() {
     openConsoleWhenDue();
+    if (kBuild == Build::presenter || consoleActive()) makeHoldStills();
     if (!consoleActive()) return;
     notesSizeKeys();
-    makeHoldStills();
     ConsoleView view = viewNow();
     if (presenterConsole.drawn != 0 && view == presenterConsole.shown) return;
     drawConsole(view);
@@ -98,7 +99,9 @@ void consoleStep() {
     presenterConsole.drawn = 1;
 }
 
-// Still i is hold i's frame; an empty slot makes none.
+// Still i is hold i's frame; an empty slot makes none. The presenter makes them
+// with a console or without: its display shows them at Back (hold_still.h).
+// The unattended kiosk makes them for a console or the phone's page only.
 void makeHoldStills() {
     if (presenterConsole.stillsStarted != 0 || show.mainStarted == 0) return;
     presenterConsole.stillsStarted = 1;

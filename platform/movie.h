@@ -49,6 +49,15 @@ void movieLoop(int movie, int from, int to);
 // -1 paused; 0 stopped, never started, moved while paused, or meeting its end
 // (which stops and rewinds it); otherwise the frame shown.
 int movieQuery(int movie);
+// A still (stills.h) over the movie's picture at once, at the movie's own shape
+// and place (as the player fits its picture into that place), until
+// movieHideStill; the movie plays, pauses and moves on beneath it. False, and
+// nothing shown: no movie, or that still is not decoded yet.
+bool movieShowStill(int movie, int still);
+void movieHideStill(int movie); // no effect when none is shown
+// No move pending, and paused with the picture on that frame exactly, or
+// playing a loop (movieLoop) that ends on that frame, on a frame of its stretch.
+bool movieStandsOn(int movie, int frame);
 void movieRelease(int movie); // stops it; the number then names nothing
 // movieRelease without waiting for the player: a stalled player's threads may
 // never return. It is destroyed on a thread of its own (its window goes once

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/movie.h"
+#include "playback/hold_still.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
 #include "show/build_variant.h"
@@ -61,15 +62,35 @@ void stepBack() {
     if (show.targetHold < 0) return;
     show.currentFrame = holdSlot(show.targetHold).frame - backLeadFrames;
     movieMoveTo(mainMovie, show.currentFrame);
+    holdStillShow(show.targetHold);
+}
+
+// A jump forward past the hold below the target (a digit, a hold jump) goes
+// straight to the target's frame with one exact seek, as fast as the player's
+// own, its still shown meanwhile: the Parts' way, moving to the hold below and
+// playing on from there, would add the whole stretch between the two at the
+// movie's pace. With the movie already at or past the hold below (the next
+// hold, or a second Next before the hold in between was reached, which the
+// controller's guard serves) the movie plays on into the target as before.
+void jumpStraightTo(int hold) {
+    if (hold <= 0 || holdSlot(hold).active != 1) return;
+    if (show.currentFrame >= holdSlot(hold - 1).frame) return;
+    show.currentFrame = holdSlot(hold).frame;
+    movieMoveTo(mainMovie, show.currentFrame);
+    holdStillShow(hold);
 }
 
 // Every digit is tested in every tick, so the last one tested wins. A digit
 // names a hold only where the talk has one; 0 names the talk's zeroKeyHold.
-void digitKeys() {
+// After Back in the same tick the movie stays where Back put it.
+void digitKeys(bool backMoved) {
+    int named = -1;
     for (int digit = 1; digit <= digitCount; ++digit)
-        if (inputKeyReleased(key::digit1 + digit - 1) && holdSlot(digit).active == 1)
-            show.targetHold = digit;
-    if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) show.targetHold = talk.zeroKeyHold;
+        if (inputKeyReleased(key::digit1 + digit - 1) && holdSlot(digit).active == 1) named = digit;
+    if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) named = talk.zeroKeyHold;
+    if (named < 0) return;
+    show.targetHold = named;
+    if (!backMoved) jumpStraightTo(named);
 }
 
 // Where the show stands on hold `hold` now: the controller holds it there.
@@ -94,9 +115,10 @@ void holdJump() {
     int frame = holdSlot(hold).frame;
     bool behind = frame <= show.currentFrame && !standingOn(hold);
     show.targetHold = hold;
-    if (!behind) return;
+    if (!behind) return jumpStraightTo(hold);
     show.currentFrame = frame > backLeadFrames ? frame - backLeadFrames : 0;
     movieMoveTo(mainMovie, show.currentFrame);
+    holdStillShow(hold);
 }
 constexpr int keypadDigits[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73}; // 0 to 9
 constexpr int maxEntryDigits = 3; // holds are numbered below holdSlotCount
@@ -143,8 +165,9 @@ void presenterKeysStep() {
     if (firstReleased({pageKey(true), key::right, key::up, key::enter, key::left}) &&
         !pictureBack())
         show.targetHold++;
-    if (firstReleased({pageKey(false), key::backspace}) && !pictureBack()) stepBack();
-    digitKeys();
+    bool back = firstReleased({pageKey(false), key::backspace}) && !pictureBack();
+    if (back) stepBack();
+    digitKeys(back);
     holdJump();
     if (inputKeyReleased(key::space)) show.musicLevelFactor = quietMusic;
     if (firstReleased({key::leftControl, key::rightControl})) show.musicLevelFactor = normalMusic;

@@ -10,6 +10,7 @@
 #include "platform/loop.h"
 #include "platform/movie.h"
 #include "playback/hold_controller.h"
+#include "playback/hold_still.h"
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
@@ -47,7 +48,8 @@ int mainStartDueIn() {
 int soonestDueIn() {
     const int dues[] = {mainStartDueIn(), overlayDueIn(),       advanceDueIn(),
                         holdStepDueIn(),  soundtrackDueIn(),    serviceWatchDueIn(),
-                        consoleDueIn(),   remoteControlDueIn(), showMonitorDueIn()};
+                        consoleDueIn(),   remoteControlDueIn(), showMonitorDueIn(),
+                        holdStillDueIn()};
     int soonest = -1;
     for (int due : dues)
         if (due >= 0 && (soonest < 0 || due < soonest)) soonest = due;
@@ -91,6 +93,7 @@ void mainLoopTick() {
     drawOverlay();
     advanceTick();
     holdStep();
+    holdStillStep();
     soundtrackStep();
     endCheck();
     serviceWatchStep();

@@ -9,6 +9,7 @@
 #include "platform/mpv/mpv_property.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/mpv/mpv_sound_output.h"
+#include "platform/mpv/mpv_still_cover.h"
 #include "platform/posix/release.h"
 #include "platform/posix/wake.h"
 #include "platform/x11/x11_errors.h"
@@ -60,6 +61,7 @@ struct Movie {
     const char* loadError = nullptr; // why the start failed; told by movieLoadWait
     unsigned long window = 0;        // our child window of the display
     bool windowShown = false;        // mapped; a hidden window stays 1 x 1 pixel
+    unsigned long stillWindow = 0;   // a still over the picture (movieShowStill); 0: none
     State state = State::stopped;
     bool movedWhilePaused = false;
     bool seeking = false; // a seek was asked for and has not landed yet
@@ -129,6 +131,7 @@ void showWindow(Movie& m, bool shown) {
     if (shown) {
         sizeWindow(m);
         XMapRaised(x11, m.window);
+        if (m.stillWindow) XRaiseWindow(x11, m.stillWindow);
         nativeDisplayKeepBlackOnTop();
     } else {
         XUnmapWindow(x11, m.window);
@@ -151,6 +154,8 @@ void createWindow(Movie& m) {
 
 void destroyWindow(Movie& m) {
     _XDisplay* x11 = nativeDisplayX11();
+    stillCoverClose(x11, m.stillWindow);
+    m.stillWindow = 0;
     if (x11 && m.window) {
         XDestroyWindow(x11, m.window);
         XFlush(x11);
@@ -462,9 +467,12 @@ void playerHasNews(void*) {
 }
 
 // Where the display's pixels lie in its window now.
+// A still over the picture was scaled for the old place: it goes.
 void placeWindow(Movie& m) {
     _XDisplay* x11 = nativeDisplayX11();
     if (!x11 || !m.window) return;
+    stillCoverClose(x11, m.stillWindow);
+    m.stillWindow = 0;
     sizeWindow(m);
     XFlush(x11);
 }
@@ -736,6 +744,41 @@ int movieQuery(int movie) {
     return report(*m, frameNow(*m));
 }
 
+bool movieShowStill(int movie, int still) {
+    Movie* m = findMovie(movie);
+    StillPixels pixels;
+    if (!m || !stillPixels(still, pixels)) return false;
+    _XDisplay* x11 = nativeDisplayX11();
+    NativeRect r = nativeDisplayToWindow(m->x, m->y, m->width, m->height);
+    unsigned long shown =
+        stillCoverOpen(x11, nativeDisplayWindow(), r.x, r.y, r.width, r.height, pixels);
+    if (!shown) return false;
+    stillCoverClose(x11, m->stillWindow); // the earlier still, now beneath the new one
+    m->stillWindow = shown;
+    nativeDisplayKeepBlackOnTop();
+    return true;
+}
+
+void movieHideStill(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m) return;
+    stillCoverClose(nativeDisplayX11(), m->stillWindow);
+    m->stillWindow = 0;
+}
+
+// A seek lands with the player's restart; the picture is then the frame at its
+// position, read afresh.
+bool movieStandsOn(int movie, int frame) {
+    Movie* m = findMovie(movie);
+    if (!m) return false;
+    drainEvents(*m);
+    if (m->seeking) return false;
+    if (m->state == State::paused) return frameShown(*m) == frame;
+    if (m->state != State::playing || m->loopTo != frame) return false;
+    int shown = frameShown(*m);
+    return shown >= m->loopFrom && shown <= m->loopTo;
+}
+
 // Also ends a load that was started and not waited for.
 void movieRelease(int movie) {
     if (movie < 0 || movie >= maxMovies) return;
@@ -754,6 +797,7 @@ void movieAbandon(int movie) {
     Movie& m = movies[movie];
     _XDisplay* x11 = nativeDisplayX11();
     if (!m.mpv) return movieRelease(movie);
+    stillCoverClose(x11, m.stillWindow);
     if (x11 && m.window) { // out of sight at once; the player may still draw into it
         XUnmapWindow(x11, m.window);
         XFlush(x11);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "shell/startup.h"
+#include "show/build_variant.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
 #include "show/options.h"
@@ -374,7 +375,8 @@ TEST(ConsoleWithoutWindow, TriedOnceThenTheShowGoesOnWithoutIt) {
         tick();
     EXPECT_EQ(fake::logStartingWith("consoleOpen"),
               std::vector<std::string>{"consoleOpen 0 0 1024 768"});
-    EXPECT_TRUE(fake::logStartingWith("stillsMake").empty());
+    // Without a console the presenter's display still has them for Back.
+    EXPECT_EQ(fake::logStartingWith("stillsMake").size(), kBuild == Build::presenter ? 1u : 0u);
     EXPECT_EQ(fake::console().drawings, 0);
     EXPECT_GT(show.currentFrame, 100); // the show itself runs on
 }

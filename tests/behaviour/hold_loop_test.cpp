@@ -114,8 +114,8 @@ void PrintTo(const LeaveCase& c, std::ostream* os) {
 class LeaveLoop : public HoldLoop, public ::testing::WithParamInterface<LeaveCase> {};
 
 // In the middle of a pass (frame 1150): Next and a jump onward play the pass
-// out into the next part, a digit or jump further on plays from the hold
-// below its own; Back and a jump back go back as at any hold. The cue
+// out into the next part, a digit or jump further on goes straight to its
+// hold's frame; Back and a jump back go back as at any hold. The cue
 // inside the loop never starts again, the loop is ended, and the show stands
 // exactly on its new hold.
 TEST_P(LeaveLoop, FromInsideAPass) {
@@ -152,8 +152,8 @@ TEST_P(LeaveLoop, FromInsideAPass) {
 INSTANTIATE_TEST_SUITE_P(Keys, LeaveLoop,
                          ::testing::Values(LeaveCase{"Next", key::pageUp, 0, 6, -1, 1609},
                                            LeaveCase{"JumpOnward", -1, 6, 6, -1, 1609},
-                                           LeaveCase{"JumpOverOne", -1, 7, 7, 1609, 1658},
-                                           LeaveCase{"Digit7", key::digit1 + 6, 0, 7, 1609, 1658},
+                                           LeaveCase{"JumpOverOne", -1, 7, 7, 1658, 1658},
+                                           LeaveCase{"Digit7", key::digit1 + 6, 0, 7, 1658, 1658},
                                            LeaveCase{"Back", key::pageDown, 0, 4, 1097, 1100},
                                            LeaveCase{"JumpBack", -1, 3, 3, 1018, 1021}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) {

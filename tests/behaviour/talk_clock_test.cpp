@@ -298,7 +298,8 @@ TEST_F(TalkClockKeys, GNumberReturnGoesToThatHold) {
 
 namespace {
 // A jump back, from a remote or G, moves the movie before the hold as Back
-// does; a jump forward leaves the movie to play on.
+// does; a jump forward to the next hold leaves the movie to play on, one over
+// holds moves it straight to the target's frame.
 TEST_F(TalkClockKeys, AJumpBackMovesTheMovieBeforeTheHold) {
     struct Case {
         int from, frame, to;
@@ -306,7 +307,7 @@ TEST_F(TalkClockKeys, AJumpBackMovesTheMovieBeforeTheHold) {
     };
     for (const Case& c :
          {Case{4, 1100, 2, {"movieMoveTo 0 938"}}, Case{4, 1100, 0, {"movieMoveTo 0 746"}},
-          Case{2, 941, 9, {}}, Case{4, 1100, 4, {}}}) {
+          Case{2, 941, 9, {"movieMoveTo 0 1770"}}, Case{4, 1100, 5, {}}, Case{4, 1100, 4, {}}}) {
         show.targetHold = c.from;
         show.currentFrame = c.frame;
         fake::clearLog();

@@ -517,7 +517,7 @@ TEST_F(TalkFile, TheBuiltInTalkAndFilesWithItsNumbersGiveTheSameShow) {
     EXPECT_EQ(fake::logStartingWith("moviePlay 0").size(), 1u);
     EXPECT_EQ(fake::logStartingWith("movieMoveTo 0 0").size(), kBuild == Build::kiosk ? 1u : 0u);
     EXPECT_GE(fake::logIndexOf("soundPlay 103 1"), 0);    // the fourth cue
-    EXPECT_GE(fake::logIndexOf("movieMoveTo 0 2477"), 0); // digit 0: from hold 22 to 23
+    EXPECT_GE(fake::logIndexOf("movieMoveTo 0 2511"), 0); // digit 0: straight to hold 23
 
     // The windows' texts and titles are a file's own (its title, its keys or
     // our neutral texts): the built-in talk with those texts is the reference.

@@ -93,6 +93,10 @@ struct MovieRecord {
     int loopFrom = -1, loopTo = -1; // movieLoop's stretch; -1: none
     bool stalled = false;           // stallMovie: the picture stands although the movie plays
     bool releaseHangs = false;      // hangMovieRelease: movieRelease never returns
+    // The still over the picture (movieShowStill), -1: none. Shown and hidden
+    // are logged as "movieShowStill <n> <still>" and "movieHideStill <n>"; a
+    // still not ready shows nothing and is not logged, nor is movieStandsOn.
+    int stillShown = -1;
 };
 const MovieRecord& movie(int number); // a record with exists false when none
 int movieFrameNow(int number); // the frame shown now (position when not playing), 0 when none

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/movie.h"
+#include "platform/stills.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_internal.h"
 
@@ -310,6 +311,30 @@ int movieQuery(int movie) {
     }
     record("movieQuery" + args(movie) + " = " + std::to_string(result));
     return result;
+}
+
+bool movieShowStill(int movie, int still) {
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m || !stillsReady(still)) return false;
+    record("movieShowStill" + args(movie) + args(still));
+    m->stillShown = still;
+    return true;
+}
+
+void movieHideStill(int movie) {
+    fake::MovieRecord* m = findMovie(movie);
+    if (!m || m->stillShown < 0) return;
+    record("movieHideStill" + args(movie));
+    m->stillShown = -1;
+}
+
+bool movieStandsOn(int movie, int frame) {
+    const fake::MovieRecord* m = findMovie(movie);
+    if (!m) return false;
+    if (m->mode == MovieMode::paused) return m->anchorFrame == frame;
+    if (m->mode != MovieMode::playing || m->loopTo != frame) return false;
+    int shown = fake::movieFrameNow(movie);
+    return shown >= m->loopFrom && shown <= m->loopTo;
 }
 
 void movieRelease(int movie) {

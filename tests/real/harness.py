@@ -395,16 +395,18 @@ def click_in_window(xvfb, window, x, y):
 # fractions of a 1024 x 768 frame.
 
 
-def frame_code(shot):
-    """The frame number a screenshot shows, or None when no code is readable."""
-    height, width = shot.shape[:2]
-    luminance = shot.astype(numpy.float32).mean(axis=2)
+def frame_code(shot, screen_height=None, top=0):
+    """The frame number a screenshot shows, or None when no code is readable.
+    A shot of a band of rows of a screen screen_height high, starting at row
+    `top` (CodeSampler), is read at the same places as the whole screen."""
+    height, width = screen_height or shot.shape[0], shot.shape[1]
     radius = max(2, width // 90)
     values = []
     for i in range(CODE_BLOCKS):
         cx = int((CODE_LEFT + BLOCK * i + BLOCK // 2) * width / 1024)
-        cy = int((CODE_TOP + BLOCK // 2) * height / 768)
-        values.append(luminance[cy - radius:cy + radius, cx - radius:cx + radius].mean())
+        cy = int((CODE_TOP + BLOCK // 2) * height / 768) - top
+        patch = shot[cy - radius:cy + radius, cx - radius:cx + radius]
+        values.append(patch.astype(numpy.float32).mean())
     return code_from_levels(values)
 
 
@@ -524,6 +526,44 @@ def screen_pixels(xvfb):
             return pixels[:, :, [2, 1, 0]] if info.byte_order == 0 else pixels[:, :, [1, 2, 3]]
         finally:
             x11.XDestroyImage(image)
+
+
+class CodeSampler:
+    """Reads the frame code many times a second: one connection kept open, and
+    only the band of rows that holds the code fetched (a tenth of the screen).
+    Use as a context manager; sample() is the code shown, None when unreadable."""
+
+    def __init__(self, xvfb):
+        self.xvfb = xvfb
+        self.display = None
+
+    def __enter__(self):
+        x11 = xlib()
+        self.display = open_display(self.xvfb)
+        screen = x11.XDefaultScreen(self.display)
+        self.width = x11.XDisplayWidth(self.display, screen)
+        self.height = x11.XDisplayHeight(self.display, screen)
+        self.top = int(CODE_TOP * self.height / 768)
+        self.rows = int((CODE_TOP + BLOCK) * self.height / 768) - self.top
+        return self
+
+    def __exit__(self, *exc):
+        xlib().XCloseDisplay(self.display)
+
+    def sample(self):
+        x11 = xlib()
+        image = x11.XGetImage(self.display, x11.XDefaultRootWindow(self.display), 0, self.top,
+                              self.width, self.rows, ALL_PLANES, ZPIXMAP)
+        if not image:
+            raise RuntimeError("GetImage of the code's band failed")
+        try:
+            info = image.contents
+            raw = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+            rows = numpy.frombuffer(raw, dtype=numpy.uint8).reshape(info.height, info.bytes_per_line)
+            band = rows[:, :info.width * 4].reshape(info.height, info.width, 4)[:, :, :3]
+        finally:
+            x11.XDestroyImage(image)
+        return frame_code(band, self.height, self.top)
 
 
 def shown_frame(xvfb):

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "finale/finale.h"
 #include "overlay/overlay.h"
+#include "playback/hold_still.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/remote_pairing.h"
@@ -27,4 +28,5 @@ void resetShowForTest() {
     finale = FinaleState{};
     remoteControls = RemoteControls{};
     remotePairingShown = RemotePairingShown{};
+    holdStill = HoldStill{};
 }
