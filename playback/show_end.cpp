@@ -4,6 +4,7 @@
 #include "finale/finale.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/movie.h"
 #include "platform/service.h"
 #include "platform/sound.h"
@@ -17,7 +18,7 @@
 #include "talk/talk.h"
 
 namespace {
-constexpr const char* finaleStatus = "Finale";
+constexpr const char* finaleStatus = i18nMark("finale"); // the status, through i18nText
 
 // The main movie is loaded from the working directory, never from the copy,
 // so the copy can go while movie 0 is still loaded.
@@ -27,7 +28,7 @@ void deleteTempCopy() {
 
 // The console goes first: the finale and the feedback window belong to the audience's monitor.
 [[noreturn]] void finaleWithMovieReleased() {
-    serviceStatus(finaleStatus);
+    serviceStatus(i18nText(finaleStatus));
     closeConsole();
     setUpTileExplosion();
     movieStop(mainMovie);
@@ -39,7 +40,7 @@ void deleteTempCopy() {
 
 // Movie 0 stays loaded, and plays on if it was playing, until endShow frees it.
 [[noreturn]] void finaleWithMovieKept() {
-    serviceStatus(finaleStatus);
+    serviceStatus(i18nText(finaleStatus));
     closeConsole();
     setUpTileExplosion();
     deleteTempCopy();

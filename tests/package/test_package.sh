@@ -17,6 +17,9 @@ for path in ./usr/bin/velandor-presenter ./usr/bin/velandor-kiosk \
   ./usr/share/applications/velandor-presenter.desktop ./usr/lib/systemd/user/velandor-kiosk.service \
   ./usr/lib/systemd/user/velandor-kiosk-session.target ./usr/bin/velandor-kiosk-session \
   ./usr/share/man/man1/velandor-kiosk-session.1.gz \
+  ./usr/share/man/de/man1/velandor-presenter.1.gz ./usr/share/man/de/man1/velandor-kiosk.1.gz \
+  ./usr/share/man/de/man1/velandor-kiosk-session.1.gz \
+  ./usr/share/locale/de/LC_MESSAGES/velandor.mo ./usr/share/locale/en/LC_MESSAGES/velandor.mo \
   ./etc/xdg/autostart/velandor-kiosk-session.desktop; do
   grep -q " $path\$" "$work/contents" || { echo "missing from the package: $path"; exit 1; }
 done
