@@ -45,7 +45,8 @@ bool enterMovieFolder(const std::string& moviePath) {
     mark.movie = moviePath.substr(folder.size());
     mark.talkShown = folder + talkFileName;
     if (folder.empty() || fileSetWorkingDir(folder)) return true;
-    std::fprintf(stderr, "%s: cannot enter the folder of %s\n", program.c_str(), moviePath.c_str());
+    std::fprintf(stderr, i18nText("%s: cannot enter the folder of %s\n"), program.c_str(),
+                 moviePath.c_str());
     return false;
 }
 
@@ -66,8 +67,8 @@ bool readMarkTalk(bool ownMovie) {
         return false;
     }
     if (read.source.empty() && !ownMovie) {
-        std::fprintf(stderr, "%s: %s: no such file; --mark MOVIE makes one\n", program.c_str(),
-                     mark.talkShown.c_str());
+        std::fprintf(stderr, i18nText("%s: %s: no such file; --mark MOVIE makes one\n"),
+                     program.c_str(), mark.talkShown.c_str());
         return false;
     }
     if (read.source.empty()) return true;
@@ -80,7 +81,8 @@ bool readMarkTalk(bool ownMovie) {
 
 bool probeMovie(const std::string& shown, MovieFacts& facts) {
     if (movieProbe(mark.movie, facts) && facts.frameCount > 0) return true;
-    std::fprintf(stderr, "%s: %s: no movie that can be played\n", program.c_str(), shown.c_str());
+    std::fprintf(stderr, i18nText("%s: %s: no movie that can be played\n"), program.c_str(),
+                 shown.c_str());
     return false;
 }
 
@@ -90,7 +92,7 @@ void findStills() {
     std::string fault;
     mark.stills = stillFrames(suggestedStills(mark.movie, facts, fault, true));
     if (!fault.empty())
-        std::fprintf(stderr, "%s: %s: no suggested stills: %s\n", program.c_str(),
+        std::fprintf(stderr, i18nText("%s: %s: no suggested stills: %s\n"), program.c_str(),
                      mark.movie.c_str(), fault.c_str());
 }
 
@@ -112,14 +114,15 @@ bool openScreen() {
     if (displayInit() && inputKeyboardInit() && movieInit() &&
         displayOpen(designWidth, designHeight, bitsPerPixel, mark.talk.title))
         return true;
-    std::fprintf(stderr, "%s: no display, keyboard or movie player\n", program.c_str());
+    std::fprintf(stderr, i18nText("%s: no display, keyboard or movie player\n"), program.c_str());
     return false;
 }
 
 bool loadMovie(const MovieFacts& facts) {
     fontLoad(markFont, "Arial", markFontPoints);
     if (!movieLoad(mainMovie, mark.movie)) {
-        std::fprintf(stderr, "%s: %s cannot be played\n", program.c_str(), mark.movie.c_str());
+        std::fprintf(stderr, i18nText("%s: %s cannot be played\n"), program.c_str(),
+                     mark.movie.c_str());
         return false;
     }
     placeMovie(facts);
@@ -349,8 +352,8 @@ std::string newTalkText() {
 }
 
 bool saveFailed(const std::string& why) {
-    std::fprintf(stderr, "%s: %s not saved: %s\n", program.c_str(), mark.talkShown.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, i18nText("%s: %s not saved: %s\n"), program.c_str(),
+                 mark.talkShown.c_str(), why.c_str());
     mark.note = i18nText("Not saved: ") + why;
     return false;
 }
@@ -393,7 +396,7 @@ bool markSave() {
     if (!fault.empty()) return saveFailed(fault);
     std::string backup = std::string(talkFileName) + backupSuffix;
     if (!mark.oldText.empty() && !fileCopy(talkFileName, backup))
-        return saveFailed(backup + " cannot be written");
+        return saveFailed(backup + i18nText(" cannot be written"));
     if (!fileReplaceText(talkFileName, text)) return saveFailed(fileLastProblem());
     mark.oldText = text;
     mark.savedMarks = mark.marks;

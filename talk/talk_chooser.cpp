@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/windows.h"
 #include "show/options.h"
 #include "show/user_config.h"
 
 namespace {
-const std::string chooserTitle = "Vortragsordner";
-constexpr size_t lastTalkMaxBytes = 4096; // one path and a line end
+constexpr const char* chooserTitle = i18nMark("Talk folder"); // shown through i18nText
+constexpr size_t lastTalkMaxBytes = 4096;                     // one path and a line end
 
 std::string lastTalkFile() {
     std::string dir = fileUserStateDir();
@@ -35,7 +36,7 @@ void rememberTalk(const std::string& program, const std::string& folder) {
 bool chooseTalkFolder(const std::string& program) {
     std::string start = lastTalk();
     if (start.empty()) start = options.talkDir;
-    std::string folder = windowChooseFolder(chooserTitle, start);
+    std::string folder = windowChooseFolder(i18nText(chooserTitle), start);
     if (folder.empty()) return false;
     options.talkDir = folder;
     rememberTalk(program, folder);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/i18n.h"
 #include "platform/movie.h"
 #include "platform/toml.h"
 #include "playback/presenter_keys.h"
@@ -60,13 +61,14 @@ bool fail(Reader& r, int line, const std::string& what) {
 
 std::string quotedKey(const TomlRow& row) {
     std::string table = row.index < 0 ? "[" + row.table + "]" : "[[" + row.table + "]]";
-    std::string where = row.table.empty() ? "" : " in " + table;
+    std::string where = row.table.empty() ? "" : i18nText(" in ") + table;
     return "'" + row.key + "'" + where;
 }
 
 bool readText(Reader& r, const TomlRow& row, std::string& into) {
-    if (row.kind != TomlKind::text) return fail(r, row.line, quotedKey(row) + " must be a text");
-    if (row.text.empty()) return fail(r, row.line, quotedKey(row) + " is empty");
+    if (row.kind != TomlKind::text)
+        return fail(r, row.line, quotedKey(row) + i18nText(" must be a text"));
+    if (row.text.empty()) return fail(r, row.line, quotedKey(row) + i18nText(" is empty"));
     into = row.text;
     return true;
 }
@@ -74,7 +76,8 @@ bool readText(Reader& r, const TomlRow& row, std::string& into) {
 // Notes may span lines ("""...""") and may be empty. A line break written
 // "\r\n" is one break: the console splits lines at '\n' alone.
 bool readNotes(Reader& r, const TomlRow& row, std::string& into) {
-    if (row.kind != TomlKind::text) return fail(r, row.line, quotedKey(row) + " must be a text");
+    if (row.kind != TomlKind::text)
+        return fail(r, row.line, quotedKey(row) + i18nText(" must be a text"));
     into.clear();
     for (size_t i = 0; i < row.text.size(); ++i)
         if (row.text[i] != '\r' || i + 1 >= row.text.size() || row.text[i + 1] != '\n')
@@ -90,7 +93,8 @@ bool readLined(Reader& r, const TomlRow& row, std::string& into, int& line) {
 
 // An effect may be "", for silence.
 bool readEffect(Reader& r, const TomlRow& row, std::string& into, int& line) {
-    if (row.kind != TomlKind::text) return fail(r, row.line, quotedKey(row) + " must be a text");
+    if (row.kind != TomlKind::text)
+        return fail(r, row.line, quotedKey(row) + i18nText(" must be a text"));
     into = row.text;
     line = row.line;
     return true;
@@ -98,11 +102,11 @@ bool readEffect(Reader& r, const TomlRow& row, std::string& into, int& line) {
 
 bool readNumber(Reader& r, const TomlRow& row, int64_t top, int32_t& into) {
     if (row.kind != TomlKind::integer)
-        return fail(r, row.line, quotedKey(row) + " must be a whole number");
+        return fail(r, row.line, quotedKey(row) + i18nText(" must be a whole number"));
     if (row.integer < 0 || row.integer > top)
         return fail(r, row.line,
-                    quotedKey(row) + " is " + std::to_string(row.integer) + ", outside 0 to " +
-                        std::to_string(top));
+                    quotedKey(row) + i18nText(" is ") + std::to_string(row.integer) +
+                        i18nText(", outside 0 to ") + std::to_string(top));
     into = int32_t(row.integer);
     return true;
 }
@@ -111,12 +115,13 @@ bool readNumber(Reader& r, const TomlRow& row, int64_t top, int32_t& into) {
 bool readSeconds(Reader& r, const TomlRow& row, double top, float& into) {
     bool whole = row.kind == TomlKind::integer;
     if (!whole && row.kind != TomlKind::number)
-        return fail(r, row.line, quotedKey(row) + " must be a number of seconds");
+        return fail(r, row.line, quotedKey(row) + i18nText(" must be a number of seconds"));
     double seconds = whole ? double(row.integer) : row.number;
     if (!(seconds >= 0 && seconds <= top))
         return fail(r, row.line,
-                    quotedKey(row) + " is " + tomlNumberText(float(seconds)) + ", outside 0 to " +
-                        tomlNumberText(float(top)) + " seconds");
+                    quotedKey(row) + i18nText(" is ") + tomlNumberText(float(seconds)) +
+                        i18nText(", outside 0 to ") + tomlNumberText(float(top)) +
+                        i18nText(" seconds"));
     into = float(seconds);
     return true;
 }
@@ -129,9 +134,10 @@ bool readFrame(Reader& r, const TomlRow& row, int32_t& into) {
 bool readMinutes(Reader& r, const TomlRow& row, double& into) {
     constexpr double maxMinutes = 24 * 60;
     if (row.kind != TomlKind::integer && row.kind != TomlKind::number)
-        return fail(r, row.line, quotedKey(row) + " must be a number of minutes, like 1.5");
+        return fail(r, row.line,
+                    quotedKey(row) + i18nText(" must be a number of minutes, like 1.5"));
     if (!(row.number >= 0 && row.number <= maxMinutes))
-        return fail(r, row.line, quotedKey(row) + " must lie from 0 to 1440 minutes");
+        return fail(r, row.line, quotedKey(row) + i18nText(" must lie from 0 to 1440 minutes"));
     into = row.number;
     return true;
 }
@@ -140,10 +146,12 @@ bool readMinutes(Reader& r, const TomlRow& row, double& into) {
 bool readWait(Reader& r, const TomlRow& row, double& into) {
     constexpr double maxWaitSeconds = 24 * 60 * 60;
     if (row.kind != TomlKind::integer && row.kind != TomlKind::number)
-        return fail(r, row.line, quotedKey(row) + " must be a number of seconds, like 2.5");
+        return fail(r, row.line,
+                    quotedKey(row) + i18nText(" must be a number of seconds, like 2.5"));
     double seconds = row.kind == TomlKind::integer ? double(row.integer) : row.number;
     if (!(seconds > 0 && seconds <= maxWaitSeconds))
-        return fail(r, row.line, quotedKey(row) + " must lie above 0 and at most 86400 seconds");
+        return fail(r, row.line,
+                    quotedKey(row) + i18nText(" must lie above 0 and at most 86400 seconds"));
     into = seconds;
     return true;
 }
@@ -152,12 +160,12 @@ bool readWait(Reader& r, const TomlRow& row, double& into) {
 bool readClock(Reader& r, const TomlRow& row, bool (*parse)(const std::string&, int32_t&),
                const char* form, int32_t& into) {
     if (row.kind != TomlKind::text || !parse(row.text, into))
-        return fail(r, row.line, quotedKey(row) + " must be " + form);
+        return fail(r, row.line, quotedKey(row) + i18nText(" must be ") + form);
     return true;
 }
 
 bool unknownKey(Reader& r, const TomlRow& row) {
-    return fail(r, row.line, "unknown key " + quotedKey(row));
+    return fail(r, row.line, i18nText("unknown key ") + quotedKey(row));
 }
 
 bool readTopRow(Reader& r, const TomlRow& row) {
@@ -172,7 +180,7 @@ bool readTopRow(Reader& r, const TomlRow& row) {
     if (k == "feedback_text") return readLined(r, row, t.texts.feedbackText, r.textLines[2]);
     if (k == "effects")
         return row.kind == TomlKind::table ||
-               fail(r, row.line, "'effects' must be a table written [effects]");
+               fail(r, row.line, i18nText("'effects' must be a table written [effects]"));
     if (k == "end_frame") {
         t.endFrameLine = row.line;
         return readFrame(r, row, t.endFrame);
@@ -184,13 +192,13 @@ bool readTopRow(Reader& r, const TomlRow& row) {
         return readNumber(r, row, maxHolds - 1, t.zeroKeyHold);
     }
     if (k == "duration")
-        return readClock(r, row, talkDurationSeconds, "a duration like \"20:00\" or \"1:30:00\"",
-                         t.durationSeconds);
+        return readClock(r, row, talkDurationSeconds,
+                         i18nText("a duration like \"20:00\" or \"1:30:00\""), t.durationSeconds);
     if (k == "ends_at")
-        return readClock(r, row, talkTimeOfDaySeconds, "a time of day like \"15:45\"",
+        return readClock(r, row, talkTimeOfDaySeconds, i18nText("a time of day like \"15:45\""),
                          t.endsAtSeconds);
     if (k == "hold" || k == "music")
-        return fail(r, row.line, "'" + k + "' must be tables written [[" + k + "]]");
+        return fail(r, row.line, "'" + k + i18nText("' must be tables written [[") + k + "]]");
     return unknownKey(r, row);
 }
 
@@ -198,7 +206,8 @@ bool readHoldRow(Reader& r, const TomlRow& row) {
     std::vector<TalkHold>& holds = r.talk.holds;
     if (row.key.empty()) {
         if (int(holds.size()) >= maxHolds)
-            return fail(r, row.line, "more than " + std::to_string(maxHolds) + " holds");
+            return fail(r, row.line,
+                        i18nText("more than ") + std::to_string(maxHolds) + i18nText(" holds"));
         holds.push_back(talkHold(notGiven, "", row.line));
         return true;
     }
@@ -218,7 +227,9 @@ bool readMusicRow(Reader& r, const TomlRow& row) {
     std::vector<TalkCue>& music = r.talk.music;
     if (row.key.empty()) {
         if (int(music.size()) >= maxMusicCues)
-            return fail(r, row.line, "more than " + std::to_string(maxMusicCues) + " music cues");
+            return fail(r, row.line,
+                        i18nText("more than ") + std::to_string(maxMusicCues) +
+                            i18nText(" music cues"));
         music.push_back(TalkCue{notGiven, "", notGiven, row.line});
         return true;
     }
@@ -236,7 +247,8 @@ bool readMusicRow(Reader& r, const TomlRow& row) {
 
 bool readEffectsRow(Reader& r, const TomlRow& row) {
     TalkEffects& e = r.talk.effects;
-    if (row.index >= 0) return fail(r, row.line, "'effects' must be a table written [effects]");
+    if (row.index >= 0)
+        return fail(r, row.line, i18nText("'effects' must be a table written [effects]"));
     if (row.key == "closing") return readEffect(r, row, e.closing, r.effectLines[0]);
     if (row.key == "explosion") return readEffect(r, row, e.explosion, r.effectLines[1]);
     if (row.key == "start") return readEffect(r, row, e.start, r.effectLines[2]);
@@ -252,21 +264,22 @@ bool readRow(Reader& r, const TomlRow& row) {
     if (row.table == "hold") return readHoldRow(r, row);
     if (row.table == "music") return readMusicRow(r, row);
     if (!row.key.empty()) return true; // its table was named unknown already
-    return fail(r, row.line, "unknown key '" + row.table + "'");
+    return fail(r, row.line, i18nText("unknown key '") + row.table + "'");
 }
 
 bool checkGiven(Reader& r) {
     const Talk& t = r.talk;
-    if (t.title.empty()) return fail(r, 0, "'title' is missing");
-    if (t.movie.empty()) return fail(r, 0, "'movie' is missing");
-    if (t.endFrame == notGiven) return fail(r, 0, "'end_frame' is missing");
-    if (t.finaleFromFrame == notGiven) return fail(r, 0, "'finale_from_frame' is missing");
+    if (t.title.empty()) return fail(r, 0, i18nText("'title' is missing"));
+    if (t.movie.empty()) return fail(r, 0, i18nText("'movie' is missing"));
+    if (t.endFrame == notGiven) return fail(r, 0, i18nText("'end_frame' is missing"));
+    if (t.finaleFromFrame == notGiven)
+        return fail(r, 0, i18nText("'finale_from_frame' is missing"));
     for (const TalkHold& h : t.holds)
-        if (h.frame == notGiven) return fail(r, h.line, "[[hold]] without 'frame'");
+        if (h.frame == notGiven) return fail(r, h.line, i18nText("[[hold]] without 'frame'"));
     for (const TalkCue& c : t.music) {
-        if (c.frame == notGiven) return fail(r, c.line, "[[music]] without 'frame'");
-        if (c.file.empty()) return fail(r, c.line, "[[music]] without 'file'");
-        if (c.volume == notGiven) return fail(r, c.line, "[[music]] without 'volume'");
+        if (c.frame == notGiven) return fail(r, c.line, i18nText("[[music]] without 'frame'"));
+        if (c.file.empty()) return fail(r, c.line, i18nText("[[music]] without 'file'"));
+        if (c.volume == notGiven) return fail(r, c.line, i18nText("[[music]] without 'volume'"));
     }
     return true;
 }
@@ -275,14 +288,14 @@ bool checkGiven(Reader& r) {
 // picture it would otherwise repeat) and before its own frame.
 bool checkLoop(Reader& r, const TalkHold& hold, int32_t below) {
     if (hold.loopFrom < 0) return true;
-    std::string loop = "loop_from " + std::to_string(hold.loopFrom) + " of hold frame " +
+    std::string loop = "loop_from " + std::to_string(hold.loopFrom) + i18nText(" of hold frame ") +
                        std::to_string(hold.frame);
     if (hold.loopFrom >= hold.frame)
-        return fail(r, hold.line, loop + ": must lie before the hold's frame");
+        return fail(r, hold.line, loop + i18nText(": must lie before the hold's frame"));
     if (hold.loopFrom <= below)
         return fail(r, hold.line,
-                    loop + ": must lie after the hold before it (frame " + std::to_string(below) +
-                        ")");
+                    loop + i18nText(": must lie after the hold before it (frame ") +
+                        std::to_string(below) + ")");
     return true;
 }
 
@@ -293,14 +306,15 @@ bool checkHolds(Reader& r) {
     for (size_t i = 1; i < holds.size(); ++i) {
         const TalkHold& below = holds[i - 1];
         const TalkHold& hold = holds[i];
-        std::string pair = "hold frame " + std::to_string(hold.frame) + " after " +
-                           std::to_string(below.frame) + " (line " + std::to_string(below.line) +
-                           ")";
-        if (hold.frame <= below.frame) return fail(r, hold.line, pair + ": frames must rise");
+        std::string pair = i18nText("hold frame ") + std::to_string(hold.frame) +
+                           i18nText(" after ") + std::to_string(below.frame) + i18nText(" (line ") +
+                           std::to_string(below.line) + ")";
+        if (hold.frame <= below.frame)
+            return fail(r, hold.line, pair + i18nText(": frames must rise"));
         if (hold.frame - below.frame <= backLeadFrames)
             return fail(r, hold.line,
-                        pair + ": holds must lie more than " + std::to_string(backLeadFrames) +
-                            " frames apart");
+                        pair + i18nText(": holds must lie more than ") +
+                            std::to_string(backLeadFrames) + i18nText(" frames apart"));
     }
     for (size_t i = 0; i < holds.size(); ++i)
         if (!checkLoop(r, holds[i], i > 0 ? holds[i - 1].frame : -1)) return false;
@@ -308,10 +322,11 @@ bool checkHolds(Reader& r) {
     // end_frame (talkAddEndHold), and that hold needs a slot of its own.
     if (int(holds.size()) == maxHolds && holds.back().frame <= r.talk.endFrame)
         return fail(r, holds.back().line,
-                    std::to_string(maxHolds) + " holds, the last one not after end_frame " +
+                    std::to_string(maxHolds) +
+                        i18nText(" holds, the last one not after end_frame ") +
                         std::to_string(r.talk.endFrame) +
-                        ": the show adds one at the movie's end, so at most " +
-                        std::to_string(maxHolds - 1) + " may come before it");
+                        i18nText(": the show adds one at the movie's end, so at most ") +
+                        std::to_string(maxHolds - 1) + i18nText(" may come before it"));
     return true;
 }
 
@@ -320,8 +335,9 @@ bool checkMusic(Reader& r) {
     for (size_t i = 1; i < music.size(); ++i)
         if (music[i].frame <= music[i - 1].frame)
             return fail(r, music[i].line,
-                        "music frame " + std::to_string(music[i].frame) + " after " +
-                            std::to_string(music[i - 1].frame) + ": frames must rise");
+                        i18nText("music frame ") + std::to_string(music[i].frame) +
+                            i18nText(" after ") + std::to_string(music[i - 1].frame) +
+                            i18nText(": frames must rise"));
     return true;
 }
 
@@ -330,8 +346,8 @@ bool checkZeroKey(Reader& r) {
     if (t.zeroKeyHold >= int(t.holds.size()))
         return fail(r, r.zeroKeyLine,
                     "zero_key_hold " + std::to_string(t.zeroKeyHold) +
-                        " names no hold (there are " + std::to_string(t.holds.size()) +
-                        ", from 0)");
+                        i18nText(" names no hold (there are ") + std::to_string(t.holds.size()) +
+                        i18nText(", from 0)"));
     return true;
 }
 
@@ -363,16 +379,18 @@ bool checkMediaEntry(Reader& r, const MediaEntry& m) {
     if (hasScheme(path))
         return fail(r, m.line,
                     named +
-                        " is a URL or player protocol: name a file in the talk folder or "
-                        "an absolute path (write ./" +
-                        path + " for a file of that name)");
+                        i18nText(" is a URL or player protocol: name a file in the talk folder or "
+                                 "an absolute path (write ./") +
+                        path + i18nText(" for a file of that name)"));
     for (const char* ending : playlistEndings)
         if (endsWith(path, ending))
-            return fail(r, m.line, named + " is a playlist: name the media file itself");
+            return fail(r, m.line, named + i18nText(" is a playlist: name the media file itself"));
     FileKind kind = fileKind(path);
-    if (kind == FileKind::notPlain) return fail(r, m.line, named + " is not a regular file");
+    if (kind == FileKind::notPlain)
+        return fail(r, m.line, named + i18nText(" is not a regular file"));
     if (kind == FileKind::unreadable)
-        return fail(r, m.line, named + " is unreadable (" + fileUnreadableCause(path) + ")");
+        return fail(r, m.line,
+                    named + i18nText(" is unreadable (") + fileUnreadableCause(path) + ")");
     return true;
 }
 
@@ -424,7 +442,8 @@ bool readTalkFile(const std::string& shownName, Talk& into, std::string& fault) 
     r.source = shownName;
     std::string text;
     if (!fileReadText(talkFileName, text, maxTalkFileBytes)) {
-        fault = shownName + ": cannot be read (not a plain readable file of at most 1 MB)";
+        fault =
+            shownName + i18nText(": cannot be read (not a plain readable file of at most 1 MB)");
         return false;
     }
     if (!parseTalk(r, text)) {
@@ -453,18 +472,20 @@ bool isEndHold(const Talk& t, const TalkHold& h) {
 // Holds and cues the movie reaches, and an end it reaches before its last frame.
 std::string framesFault(const Talk& t, const std::string& moviePath, int last) {
     std::string past =
-        " lies past the last frame of " + moviePath + " (" + std::to_string(last) + ")";
+        i18nText(" lies past the last frame of ") + moviePath + " (" + std::to_string(last) + ")";
     for (const TalkHold& h : t.holds)
         if (h.frame > last && !isEndHold(t, h))
-            return faultText(t.source, h.line, "hold frame " + std::to_string(h.frame) + past);
+            return faultText(t.source, h.line,
+                             i18nText("hold frame ") + std::to_string(h.frame) + past);
     for (const TalkCue& c : t.music)
         if (c.frame > last)
-            return faultText(t.source, c.line, "music frame " + std::to_string(c.frame) + past);
+            return faultText(t.source, c.line,
+                             i18nText("music frame ") + std::to_string(c.frame) + past);
     if (t.endFrame >= last)
         return faultText(t.source, t.endFrameLine,
                          "end_frame " + std::to_string(t.endFrame) +
-                             " must lie before the last frame of " + moviePath + " (" +
-                             std::to_string(last) + "): the show would never end");
+                             i18nText(" must lie before the last frame of ") + moviePath + " (" +
+                             std::to_string(last) + i18nText("): the show would never end"));
     return "";
 }
 } // namespace
@@ -479,15 +500,15 @@ namespace {
 std::string whyUnplayable(const std::string& moviePath) {
     switch (fileKind(moviePath)) {
     case FileKind::missing:
-        return "is missing";
+        return i18nText("is missing");
     case FileKind::unreadable:
-        return "is unreadable (" + fileUnreadableCause(moviePath) + ")";
+        return i18nText("is unreadable (") + fileUnreadableCause(moviePath) + ")";
     case FileKind::notPlain:
-        return "is not a regular file";
+        return i18nText("is not a regular file");
     case FileKind::plain:
         break;
     }
-    return "cannot be played (not a movie)";
+    return i18nText("cannot be played (not a movie)");
 }
 
 // A talk file's own main movie that is not there or does not play: the show

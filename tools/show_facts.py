@@ -13,7 +13,7 @@ DISPLAY_TITLE = "3D Velandor"  # the show's display, under the built-in talk's t
 LAUNCHER_TITLE = "3D Velandor."
 FEEDBACK_TITLE = "Feedback"
 CONSOLE_TITLE = "Velandor Konsole"  # the presenter console on a second monitor
-CHOOSER_TITLE = "Vortragsordner"  # the folder chooser of --choose-talk
+CHOOSER_TITLE = "Talk folder"  # the folder chooser of --choose-talk, in English as the tests run
 
 # Message box titles.
 MOVIE_ERROR_TITLE = "Velandor 3.0 -Error"  # a movie that cannot be loaded

@@ -11,7 +11,7 @@
 #include "tests/support/show_records.h"
 
 namespace {
-const std::string chooserTitle = "Vortragsordner";
+const std::string chooserTitle = "Talk folder"; // in English, as the fake speaks
 
 std::string lastTalkFile() {
     return fileUserStateDir() + "/velandor/last-talk";

@@ -84,6 +84,20 @@ struct BadFile {
     std::string fault; // the whole message, "talk.toml:LINE: what"
 };
 
+// A German user reads the faults in German, the keys and the file's line as they are.
+TEST_F(TalkFile, FaultsInTheUsersLanguage) {
+    fake::setLanguage("de");
+    const BadFile cases[] = {
+        {head + "speed = 2\n" + lastHold, "talk.toml:5: unbekannter Schlüssel 'speed'"},
+        {head + "[[hold]]\nframe = 345.5\n",
+         "talk.toml:6: 'frame' in [[hold]] muss eine ganze Zahl sein"},
+        {"movie = \"Kurz.avi\"\nend_frame = 335\nfinale_from_frame = 280\n" + lastHold,
+         "talk.toml: 'title' fehlt"},
+    };
+    for (const BadFile& c : cases)
+        EXPECT_EQ(faultOf(c.text), c.fault) << c.text;
+}
+
 TEST_F(TalkFile, BadFilesAreNamedWithTheirLine) {
     const BadFile cases[] = {
         {head + "speed = 2\n" + lastHold, "talk.toml:5: unknown key 'speed'"},

@@ -91,7 +91,7 @@ class ShowFacts(unittest.TestCase):
                          show_facts.FEEDBACK_SUBJECT)
         self.assertEqual(one(r'consoleTitle = "([^"]*)";', "platform/sdl2/console.cpp"),
                          show_facts.CONSOLE_TITLE)
-        self.assertEqual(one(r'chooserTitle = "([^"]*)";', "talk/talk_chooser.cpp"),
+        self.assertEqual(one(r'chooserTitle = i18nMark\("([^"]*)"\);', "talk/talk_chooser.cpp"),
                          show_facts.CHOOSER_TITLE)
 
 
