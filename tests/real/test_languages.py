@@ -1,7 +1,8 @@
 """The program in English and in German by the locale: --help, --check and the
 phone's page (its HTML fetched over the test's own connection) each in the
 language of LANG; the built-in talk's launcher and feedback window the same
-to the pixel in both, for their words are the built-in talk's own. One show
+to the pixel in both, for their words are the built-in talk's own, and the
+printed talk file the same byte for byte. One show
 run per language: the launcher, the page while the show runs, Escape past
 the intro and out of the show, the feedback window."""
 import http.client
@@ -113,6 +114,14 @@ class Languages(unittest.TestCase):
                         self.assertIn(text, done.stdout)
                     for text in said[other]:
                         self.assertNotIn(text, done.stdout)
+
+    def test_the_talk_file_is_the_same_in_both(self):
+        """Machine-read output stays locale-free: --print-talk's numbers and keys."""
+        printed = {language: run(["--print-talk"], env, self.empty)
+                   for language, env in LANGUAGES.items()}
+        self.assertEqual([p.returncode for p in printed.values()], [0, 0])
+        self.assertIn("end_frame = 3394", printed["de"].stdout)
+        self.assertEqual(printed["de"].stdout, printed["en"].stdout)
 
     def test_the_phones_page_in_the_locales_language(self):
         for language in LANGUAGES:
