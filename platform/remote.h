@@ -72,8 +72,11 @@ int32_t remotePairingChanges();
 void remotePairingNow(std::string& pin, bool& full);
 bool remoteTake(RemoteCommand& command);        // the oldest command not yet taken; false: none
 void remotePublish(const RemoteStatus& status); // sent to every paired page at once
-// The picture the page shows of the next hold: the still of that hold
-// (stills.h), ready; its pixels are copied here and encoded by the listener
-// when a paired page asks, served until the next call; -1: none. Publish it
-// before the state naming it.
-void remotePublishPicture(int32_t hold);
+// The pictures a paired page or script may fetch: the next hold's, which the
+// page shows (GET /api/picture/next), and the current hold's, what the room
+// sees (GET /api/picture/current). Each is the still of that hold (stills.h),
+// ready; its pixels are copied here and encoded by the listener when asked
+// for, served until the next call for the same picture; -1: none. Publish the
+// next one before the state naming it.
+enum class RemotePicture : int32_t { next, current };
+void remotePublishPicture(RemotePicture which, int32_t hold);

@@ -62,10 +62,18 @@ int32_t nextHoldOf(int32_t hold) {
 
 // The page shows the next hold's still once it is ready; the picture goes out
 // before the state that names it, so a page never asks for one not yet there.
-int32_t pictureNow(int32_t next) {
+// The current hold's still is there to fetch alike.
+int32_t pictureNow(int32_t hold) {
     if (remoteControls.pageStarted == 0) return -1;
     makeHoldStills(); // where no console runs, the page alone asks for them
-    return next >= 0 && stillsReady(next) ? next : -1;
+    return hold >= 0 && stillsReady(hold) ? hold : -1;
+}
+
+void tellCurrentPicture(int32_t hold) {
+    int32_t current = pictureNow(hold);
+    if (current == remoteControls.toldCurrent) return;
+    remoteControls.toldCurrent = current;
+    remotePublishPicture(RemotePicture::current, current);
 }
 
 // The notes, the clock and the list of holds the page offers.
@@ -91,7 +99,7 @@ void tellState() {
     if (hold == r.toldHold && next == r.toldNext && elapsed == r.toldElapsed &&
         black == r.toldBlack && picture == r.toldPicture && clock == r.toldClock)
         return;
-    if (picture != r.toldPicture) remotePublishPicture(picture);
+    if (picture != r.toldPicture) remotePublishPicture(RemotePicture::next, picture);
     r.toldHold = hold;
     r.toldNext = next;
     r.toldElapsed = elapsed;
@@ -184,6 +192,7 @@ void remoteControlStep() {
     }
     takeCommands();
     tellState();
+    tellCurrentPicture(holdSlot(show.activeHold).active == 1 ? show.activeHold : -1);
 }
 
 int remoteControlDueIn() {

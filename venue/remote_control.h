@@ -23,6 +23,7 @@ struct RemoteControls {
     // What the remotes were last told, by numbers; the labels follow from them.
     int32_t toldHold = -1, toldNext = -1, toldElapsed = -1, toldBlack = -1;
     int32_t toldPicture = -1; // the hold whose still the page was given; -1: none
+    int32_t toldCurrent = -1; // the hold whose still /api/picture/current answers; -1: none
     TalkClockView toldClock;  // the talk's clock as last told
     int32_t toldPairing = 0;  // remotePairingChanges() when the pairing was last shown
 };

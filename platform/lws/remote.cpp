@@ -38,19 +38,24 @@ constexpr int pictureWidth = 480;   // pixels at most: a phone's width, some ten
 constexpr int32_t beatMs = 1000;    // the listener's heartbeat
 constexpr int32_t stalledMs = 5000; // without a beat for this long it is started afresh
 
-struct Shared { // main thread and listener thread, under `lock`
-    std::mutex lock;
-    std::string statusJson = "{}";
-    // The next hold's picture: a copy of its still's pixels, published by the
-    // main thread and encoded by the listener when first asked for, off the
-    // show's loop; `generation` counts the publications.
+// A hold's picture: a copy of its still's pixels, published by the main
+// thread and encoded by the listener when first asked for, off the show's
+// loop; `generation` counts the publications.
+struct SharedPicture {
     std::vector<unsigned char> stillCopy;
     StillPixels stillShape; // bgr0 unused: the pixels are stillCopy
     bool stillPending = false;
     std::string picture; // PNG bytes; "" with nothing pending: none
     uint64_t generation = 0;
-    std::string pin;   // the pairing's PIN now
-    bool full = false; // no more devices are paired
+};
+constexpr int pictureKinds = 2; // RemotePicture::next and ::current
+
+struct Shared { // main thread and listener thread, under `lock`
+    std::mutex lock;
+    std::string statusJson = "{}";
+    SharedPicture pictures[pictureKinds]; // by RemotePicture
+    std::string pin;                      // the pairing's PIN now
+    bool full = false;                    // no more devices are paired
 };
 Shared shared;
 CommandQueue commands;
@@ -197,35 +202,36 @@ int answerStatus(lws* wsi) {
 
 // The picture as it is now, encoded outside the lock; one published meanwhile
 // makes this one void and is taken instead.
-std::string currentPicture() {
+std::string pictureNow(RemotePicture which) {
+    SharedPicture& p = shared.pictures[int(which)];
     for (;;) {
         std::vector<unsigned char> pixels;
         StillPixels shape;
         uint64_t generation = 0;
         {
             std::lock_guard<std::mutex> hold(shared.lock);
-            if (!shared.stillPending) return shared.picture;
-            pixels.swap(shared.stillCopy);
-            shape = shared.stillShape;
-            shared.stillPending = false;
-            generation = shared.generation;
+            if (!p.stillPending) return p.picture;
+            pixels.swap(p.stillCopy);
+            shape = p.stillShape;
+            p.stillPending = false;
+            generation = p.generation;
         }
         shape.bgr0 = pixels.data();
         std::vector<unsigned char> png;
         stillPng(shape, pictureWidth, png);
         std::lock_guard<std::mutex> hold(shared.lock);
-        if (shared.generation != generation) continue;
-        shared.picture.assign(png.begin(), png.end());
-        return shared.picture;
+        if (p.generation != generation) continue;
+        p.picture.assign(png.begin(), png.end());
+        return p.picture;
     }
 }
 
 // A copy of the picture for this answer, so that a newer one published
 // meanwhile cannot change the body under the length already sent.
-int answerPicture(lws* wsi) {
+int answerPicture(lws* wsi, RemotePicture which) {
     Session* s = static_cast<Session*>(lws_wsi_user(wsi));
     freeOwned(s);
-    std::string png = currentPicture();
+    std::string png = pictureNow(which);
     if (png.empty()) return answerText(wsi, 404, "no picture");
     s->owned = new std::string(std::move(png));
     return answer(wsi, 200, "image/png", s->owned->data(), s->owned->size());
@@ -286,11 +292,12 @@ int request(lws* wsi, const std::string& path) {
         return answerText(wsi, 401, "wrong PIN");
     }
     RemoteCommand command;
-    bool isCommand = remoteCommandPath(path, command), isPicture = remotePicturePath(path);
+    RemotePicture which = RemotePicture::next;
+    bool isCommand = remoteCommandPath(path, command), isPicture = remotePicturePath(path, which);
     if (!isCommand && !isPicture && path != "/api/status") return answerText(wsi, 404, "not found");
     if (!paired(wsi)) return answerText(wsi, 401, "not paired");
     if (!isCommand && post) return answerText(wsi, 405, "GET only");
-    if (isPicture) return answerPicture(wsi);
+    if (isPicture) return answerPicture(wsi, which);
     if (!isCommand) return answerStatus(wsi);
     if (!post) return answerText(wsi, 405, "POST only");
     commandQueuePut(commands, command);
@@ -689,15 +696,16 @@ void remotePublish(const RemoteStatus& status) {
 }
 
 // A copy only: the stills are the main thread's, and encoding would hold up its loop.
-void remotePublishPicture(int32_t hold) {
+void remotePublishPicture(RemotePicture which, int32_t hold) {
     StillPixels still;
     std::vector<unsigned char> pixels;
     bool have = hold >= 0 && stillPixels(hold, still);
     if (have) pixels.assign(still.bgr0, still.bgr0 + size_t(still.stride) * size_t(still.height));
     std::lock_guard<std::mutex> lock(shared.lock);
-    ++shared.generation;
-    shared.stillCopy.swap(pixels);
-    shared.stillShape = StillPixels{nullptr, still.width, still.height, still.stride};
-    shared.stillPending = have;
-    shared.picture.clear();
+    SharedPicture& p = shared.pictures[int(which)];
+    ++p.generation;
+    p.stillCopy.swap(pixels);
+    p.stillShape = StillPixels{nullptr, still.width, still.height, still.stride};
+    p.stillPending = have;
+    p.picture.clear();
 }

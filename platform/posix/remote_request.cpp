@@ -77,8 +77,10 @@ bool remoteCommandPath(const std::string& path, RemoteCommand& command) {
     return true;
 }
 
-bool remotePicturePath(const std::string& path) {
-    return path == "/api/picture/next";
+bool remotePicturePath(const std::string& path, RemotePicture& which) {
+    if (path != "/api/picture/next" && path != "/api/picture/current") return false;
+    which = path == "/api/picture/next" ? RemotePicture::next : RemotePicture::current;
+    return true;
 }
 
 std::string remoteFormPin(const std::string& body) {

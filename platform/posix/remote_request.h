@@ -12,9 +12,9 @@ constexpr const char* remoteCookieName = "velandor";
 // "/api/next", "/api/back", "/api/black", "/api/quiet", "/api/normal",
 // "/api/hold/N" (N 0 to 100, digits only), "/api/clock/pause"; false for anything else.
 bool remoteCommandPath(const std::string& path, RemoteCommand& command);
-// "/api/picture/next": the next hold's picture (a query after it is not part
-// of the path); false for anything else.
-bool remotePicturePath(const std::string& path);
+// "/api/picture/next" and "/api/picture/current": which hold's picture (a
+// query after it is not part of the path); false for anything else.
+bool remotePicturePath(const std::string& path, RemotePicture& which);
 // The PIN of the page's form, "pin=123456" (form-encoded, other fields
 // ignored); "" when there is none or it is not pinDigits digits.
 std::string remoteFormPin(const std::string& body);

@@ -195,6 +195,36 @@ TEST_F(RemoteTest, TheNextHoldsStillIsPublishedOnceReady) {
     EXPECT_TRUE(fake::logStartingWith("remotePublishPicture").empty()); // none not ready
 }
 
+// The current hold's still, what the room sees, is handed over alike for
+// GET /api/picture/current: once ready, again when the hold changes, none
+// while the hold's still is not ready or the slot is empty.
+TEST_F(RemoteTest, TheCurrentHoldsStillIsPublishedOnceReady) {
+    show.mainStartAt = clockNow();
+    show.activeHold = 4;
+    remoteControlStep();
+    EXPECT_TRUE(fake::remoteCurrentPictures().empty()); // still 4 is not ready
+    fake::setStillReady(5, true);
+    remoteControlStep();
+    EXPECT_TRUE(fake::remoteCurrentPictures().empty()); // only the current hold's counts
+    fake::setStillReady(4, true);
+    remoteControlStep();
+    remoteControlStep();
+    EXPECT_EQ(fake::remoteCurrentPictures(), std::vector<int32_t>{4});
+    show.activeHold = 5;
+    remoteControlStep();
+    show.activeHold = 6; // still 6 not ready
+    remoteControlStep();
+    int empty = 0;
+    while (holdSlot(empty).active == 1)
+        ++empty;
+    fake::setStillReady(empty, true);
+    show.activeHold = empty; // no hold there: no picture
+    remoteControlStep();
+    EXPECT_EQ(fake::remoteCurrentPictures(), (std::vector<int32_t>{4, 5, -1}));
+    EXPECT_EQ(fake::remotePictures(), (std::vector<int32_t>{5, -1}));   // the next hold's, apart
+    EXPECT_TRUE(fake::logStartingWith("remotePublishPicture").empty()); // none not ready
+}
+
 TEST_F(RemoteTest, TheLastHoldHasNoNextAndAnEmptySlotIsNoHold) {
     int last = 0;
     while (holdSlot(last + 1).active == 1)

@@ -349,8 +349,9 @@ void failAppend(bool fail);
 // the PIN or reaching its bound of devices. A command sent here
 // is taken by the next remoteTake (or oscTake), in order. Logged:
 // "remoteStart <port>", "oscStart <port>"; the published states are kept,
-// and the holds given to remotePublishPicture in order (a still not ready is
-// logged as "remotePublishPicture of a still not ready").
+// and the holds given to remotePublishPicture in order, the next hold's and
+// the current hold's apart (a still not ready is logged as
+// "remotePublishPicture of a still not ready").
 constexpr const char* fakeRemotePin = "4242424242";
 constexpr const char* fakeRemotePinFile = "/run/user/1000/velandor-remote-pin";
 const RemoteListen& remoteListenGiven();
@@ -361,7 +362,8 @@ void remoteSend(const RemoteCommand& command);
 void oscSend(const RemoteCommand& command);
 const std::vector<RemoteStatus>& remotePublished();
 const std::vector<RemoteStatus>& oscPublished();
-const std::vector<int32_t>& remotePictures();
+const std::vector<int32_t>& remotePictures();        // the next hold's
+const std::vector<int32_t>& remoteCurrentPictures(); // the current hold's
 
 // ---- Language (platform/i18n.h) -------------------------------------------------
 // The texts come from the build tree's catalogs through gettext, as in the

@@ -14,7 +14,8 @@ namespace {
 bool failStart = false;
 std::deque<RemoteCommand> pageCommands, oscCommands;
 std::vector<RemoteStatus> pagePublished, oscStatuses;
-std::vector<int32_t> pictures;
+std::vector<int32_t> pictures;        // the next hold's, as published
+std::vector<int32_t> currentPictures; // the current hold's
 RemoteListen listenGiven;
 int32_t pairingChanges = 0;
 std::string pairingPin;
@@ -35,6 +36,7 @@ void fake::internal::resetRemote() {
     pagePublished.clear();
     oscStatuses.clear();
     pictures.clear();
+    currentPictures.clear();
     listenGiven = RemoteListen{};
     pairingChanges = 0;
     pairingPin.clear();
@@ -55,6 +57,9 @@ const std::vector<RemoteStatus>& fake::remotePublished() {
 }
 const std::vector<int32_t>& fake::remotePictures() {
     return pictures;
+}
+const std::vector<int32_t>& fake::remoteCurrentPictures() {
+    return currentPictures;
 }
 const RemoteListen& fake::remoteListenGiven() {
     return listenGiven;
@@ -99,9 +104,9 @@ void remotePublish(const RemoteStatus& status) {
 }
 
 // The real back-end encodes the still here, so it must be ready.
-void remotePublishPicture(int32_t hold) {
+void remotePublishPicture(RemotePicture which, int32_t hold) {
     if (hold >= 0 && !stillsReady(hold)) record("remotePublishPicture of a still not ready");
-    pictures.push_back(hold);
+    (which == RemotePicture::next ? pictures : currentPictures).push_back(hold);
 }
 
 bool oscStart(const OscListen& listen) {

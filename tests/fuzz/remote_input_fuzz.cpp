@@ -98,7 +98,8 @@ void readText(uint8_t which, const std::string& text) {
     case 0:
         if (remoteCommandPath(text, command)) {
             checkCommand(command);
-            if (remotePicturePath(text)) __builtin_trap(); // a path is one thing only
+            RemotePicture which;
+            if (remotePicturePath(text, which)) __builtin_trap(); // a path is one thing only
         }
         return;
     case 1: {

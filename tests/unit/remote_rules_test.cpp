@@ -347,15 +347,24 @@ TEST(RemoteRequest, PicturePath) {
     struct Case {
         const char* path;
         bool ok;
+        RemotePicture which;
     };
+    constexpr RemotePicture next = RemotePicture::next, current = RemotePicture::current;
     const Case cases[] = {
-        {"/api/picture/next", true},   {"/api/picture/next/", false},
-        {"/api/picture", false},       {"/api/picture/4", false},
-        {"/API/picture/next", false},  {"api/picture/next", false},
-        {"/api/picture/nextx", false}, {"", false},
+        {"/api/picture/next", true, next},     {"/api/picture/current", true, current},
+        {"/api/picture/next/", false, next},   {"/api/picture/current/", false, next},
+        {"/api/picture", false, next},         {"/api/picture/4", false, next},
+        {"/API/picture/next", false, next},    {"api/picture/next", false, next},
+        {"/api/picture/nextx", false, next},   {"/api/picture/currentx", false, next},
+        {"/api/picture/Current", false, next}, {"", false, next},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(remotePicturePath(c.path), c.ok) << c.path;
+    for (const Case& c : cases) {
+        RemotePicture which = c.which == next ? current : next; // must be set when it is a picture
+        EXPECT_EQ(remotePicturePath(c.path, which), c.ok) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(which, c.which) << c.path;
+        }
+    }
     RemoteCommand command;
     EXPECT_FALSE(remoteCommandPath("/api/picture/next", command)); // a picture is no command
 }
