@@ -11,6 +11,7 @@
 #include "show/hold_table.h"
 #include "show/remote_pairing.h"
 #include "show/rgb.h"
+#include "show/utf8_chars.h"
 #include "talk/talk.h"
 
 namespace {
@@ -71,27 +72,6 @@ void fill(int x, int y, int w, int h, Rgb c) {
     consoleFillRect(x, y, w, h, c.r, c.g, c.b);
 }
 
-// The characters (code points) of UTF-8 text, and the byte at which character n starts.
-size_t characters(const std::string& t) {
-    size_t n = 0;
-    for (char c : t)
-        n += (uint8_t(c) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
-size_t byteAt(const std::string& t, int n) {
-    int seen = 0;
-    for (size_t i = 0; i < t.size(); ++i)
-        if ((uint8_t(t[i]) & 0xC0) != 0x80 && seen++ == n) return i;
-    return t.size();
-}
-
-// UTF-8 text cut to `chars` characters, an ellipsis marking the cut.
-std::string shortened(const std::string& t, int chars) {
-    size_t at = byteAt(t, chars);
-    return at < t.size() ? t.substr(0, at) + "…" : t;
-}
-
 // The current hold's picture, what the room sees, with the movie's state over
 // its corner: "running" while the movie runs towards the hold.
 void drawCurrent(const ConsoleView& view) {
@@ -123,13 +103,13 @@ void drawNext(const ConsoleView& view) {
         return;
     }
     text(nextX, nextY, consoleSmallFont, white,
-         shortened(holdLine(i18nText("Next hold"), next), nextChars));
+         utf8Shortened(holdLine(i18nText("Next hold"), next), nextChars));
     fill(stillX, stillY, stillWidth, stillHeight, stillBackColour);
     if (view.stillReady != 0)
         consoleDrawStill(next, stillX, stillY, stillWidth, stillHeight);
     else
         text(stillX + margin, labelInStillY, consoleMediumFont, white,
-             shortened(holdSlot(next).label, nextChars));
+             utf8Shortened(holdSlot(next).label, nextChars));
 }
 
 void drawColumn(const ConsoleView& view) {
@@ -202,7 +182,7 @@ void drawStrip(int current) {
         std::string number = std::to_string(i), label = holdSlot(i).label;
         int room = chars - int(number.size()) - 1;
         text(x + stripTextInset, stripY + stripTextInset, consoleSmallFont, marked ? black : white,
-             room >= minStripChars && !label.empty() ? number + " " + shortened(label, room)
+             room >= minStripChars && !label.empty() ? number + " " + utf8Shortened(label, room)
                                                      : number);
     }
 }
@@ -275,8 +255,8 @@ std::vector<std::string> wrappedLines(const std::string& text, int chars) {
         size_t end = text.find('\n', from);
         if (end == std::string::npos) end = text.size();
         std::string rest = text.substr(from, end - from);
-        while (int(characters(rest)) > chars) {
-            size_t cut = byteAt(rest, chars), space = rest.rfind(' ', cut);
+        while (int(utf8Characters(rest)) > chars) {
+            size_t cut = utf8ByteAt(rest, chars), space = rest.rfind(' ', cut);
             size_t at = space != std::string::npos && space > 0 ? space : cut;
             lines.push_back(rest.substr(0, at));
             rest = rest.substr(at == space ? at + 1 : at);
@@ -294,7 +274,7 @@ std::string timeOfDayText(int seconds) {
 void drawConsole(const ConsoleView& view) {
     if (!consoleBeginDraw()) return;
     text(margin, currentY, consoleLargeFont, white,
-         shortened(holdLine(i18nText("Hold"), view.hold), currentChars));
+         utf8Shortened(holdLine(i18nText("Hold"), view.hold), currentChars));
     drawCurrent(view);
     drawNext(view);
     drawColumn(view);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Files. Any thread. Paths may use "\" as separator; the facility maps it.
 std::string fileNativePath(const std::string& path); // "GFX\ende.ogg" -> "GFX/ende.ogg"
@@ -54,3 +55,6 @@ std::string fileUserStateDir(); // $XDG_STATE_HOME, else ~/.local/state
 // when they are there. The file itself is not made.
 bool fileMakeFoldersFor(const std::string& path);
 bool fileReadableByOthers(const std::string& path); // group or others may read it; false: none
+// The names of the plain files right in the folder at path (no links, no
+// folders, nothing hidden), sorted bytewise. False: no folder there to read.
+bool fileListFolder(const std::string& path, std::vector<std::string>& names);

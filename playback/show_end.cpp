@@ -9,6 +9,7 @@
 #include "platform/service.h"
 #include "platform/sound.h"
 #include "playback/shutdown.h"
+#include "rehearsals/rehearsal.h"
 #include "show/build_variant.h"
 #include "show/hold_table.h"
 #include "show/objects.h"
@@ -26,8 +27,11 @@ void deleteTempCopy() {
     fileDelete(tempMoviePath());
 }
 
-// The console goes first: the finale and the feedback window belong to the audience's monitor.
+// The talk is over as the finale begins: its rehearsal is written then, the
+// finale's seconds in no hold's time. The console goes first: the finale and
+// the feedback window belong to the audience's monitor.
 [[noreturn]] void finaleWithMovieReleased() {
+    writeRehearsalRecord();
     serviceStatus(i18nText(finaleStatus));
     closeConsole();
     setUpTileExplosion();
@@ -40,6 +44,7 @@ void deleteTempCopy() {
 
 // Movie 0 stays loaded, and plays on if it was playing, until endShow frees it.
 [[noreturn]] void finaleWithMovieKept() {
+    writeRehearsalRecord();
     serviceStatus(i18nText(finaleStatus));
     closeConsole();
     setUpTileExplosion();

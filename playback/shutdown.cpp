@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "platform/windows.h"
+#include "rehearsals/rehearsal.h"
 #include "show/objects.h"
 #include "show/options.h"
 #include "show/temp_copy.h"
@@ -62,12 +63,14 @@ void allocationFailed() {
 // The X server went away: nothing of the display is left to release or to
 // show the feedback window on; the copy goes, and the exit code is 1.
 [[noreturn]] void endShowWithoutDisplay() {
+    writeRehearsalRecord();
     removeTempCopy();
     processExit(exitFailure);
 }
 
 [[noreturn]] void endShowWith(int exitCode) {
     if (processDisplayGone()) processEndDisplayLost(); // once, whichever thread comes first
+    writeRehearsalRecord(); // first: the feedback window may stand open for long
     releaseDisplay();
     if (!processStopRequested() && !options.unattended) showFeedbackWindow();
     removeTempCopy();

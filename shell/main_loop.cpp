@@ -14,6 +14,7 @@
 #include "playback/presenter_keys.h"
 #include "playback/show_end.h"
 #include "playback/shutdown.h"
+#include "rehearsals/rehearsal.h"
 #include "show/build_variant.h"
 #include "show/objects.h"
 #include "show/options.h"
@@ -61,6 +62,7 @@ void startMainMovieWhenDue() {
     show.mainStarted = 1;
     moviePlay(mainMovie);
     startTalkClock(clockNow(), clockTimeOfDay());
+    beginRehearsal(clockNow());
 }
 
 // The intro counts as seen once it has reported a frame beyond its first; a
@@ -94,6 +96,7 @@ void mainLoopTick() {
     advanceTick();
     holdStep();
     holdStillStep();
+    rehearsalStep();
     soundtrackStep();
     endCheck();
     serviceWatchStep();

@@ -14,6 +14,7 @@
 #include "platform/movie.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "rehearsals/rehearsal_report.h"
 #include "shell/startup.h"
 #include "shell/version.h"
 #include "show/build_variant.h"
@@ -231,6 +232,7 @@ int runProgram(int argc, char* argv[]) {
     if (options.chooseTalk && !options.unattended && !chooseTalkFolder(program)) return exitDone;
     if (!enterTalkFolder(program)) return exitUsage;
     if (options.mark) return runMarkMode(program, "");
+    if (options.rehearsals) return runRehearsals(program, talkFileShown());
     if (options.listScreens) return listScreens();
     if (options.listAudioDevices) return listAudioDevices();
     std::string talkFault;

@@ -14,6 +14,7 @@
 #include "platform/sprites.h"
 #include "platform/windows.h"
 #include "playback/shutdown.h"
+#include "rehearsals/rehearsal.h"
 #include "shell/launcher.h"
 #include "shell/main_loop.h"
 #include "show/hold_table.h"
@@ -46,6 +47,7 @@ constexpr const char* movieErrorText = " konnte moviedatei nicht finden: ";
 void createShowRecords() {
     resetShowState();
     resetServiceWatch();
+    resetRehearsal();
     createHoldTable();
     createCueList();
     fontLoad(overlayFont, "Arial", 12);

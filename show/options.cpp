@@ -82,6 +82,8 @@ constexpr OptionRow optionTable[] = {
      i18nMark("check the talk's media files, no window; exit 0 all well, 1 not")},
     {OptionId::printTalk, "print-talk", nullptr, nullptr,
      i18nMark("print the built-in talk as a talk.toml and exit")},
+    {OptionId::rehearsals, "rehearsals", nullptr, nullptr,
+     i18nMark("print the talk's last rehearsals side by side, the time at each hold, and exit")},
     {OptionId::suggestHolds, "suggest-holds", nullptr, "MOVIE",
      i18nMark("print a talk.toml holding on every still of MOVIE (1 s or more) and exit")},
     {OptionId::mark, "mark", nullptr, "MOVIE",
@@ -231,6 +233,7 @@ bool applyFlag(OptionId id, const std::string& value, ShowOptions& o) {
     if (id == OptionId::listAudioDevices) o.listAudioDevices = on;
     if (id == OptionId::check) o.check = on;
     if (id == OptionId::printTalk) o.printTalk = on;
+    if (id == OptionId::rehearsals) o.rehearsals = on;
     if (id == OptionId::chooseTalk) o.chooseTalk = on;
     if (id == OptionId::unattended) o.unattended = on;
     if (id == OptionId::lowQuality) o.lowQuality = on;

@@ -22,6 +22,7 @@ struct ShowOptions {
     bool listAudioDevices = false;
     bool check = false;       // pre-flight check of the talk's media; no window
     bool printTalk = false;   // the built-in talk as talk.toml on standard output
+    bool rehearsals = false;  // the talk's last rehearsals side by side on standard output
     std::string suggestHolds; // a movie: a talk.toml holding on its stills; "": none
     bool mark = false;        // mark holds while watching the talk's movie, or markMovie
     std::string markMovie;    // --mark MOVIE: a movie, its talk.toml beside it; "": the talk's
@@ -64,6 +65,7 @@ enum class OptionId {
     listAudioDevices,
     check,
     printTalk,
+    rehearsals,
     suggestHolds,
     mark,
     chooseTalk,

@@ -7,7 +7,7 @@
 # Usage: check-layers.sh [ROOT] (default: this tree)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-show_folders=(apps shell show talk authoring venue playback soundtrack overlay finale feedback console)
+show_folders=(apps shell show talk authoring venue playback soundtrack overlay finale feedback console rehearsals)
 standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat
   charconv chrono cinttypes climits clocale cmath compare complex concepts condition_variable
   coroutine csetjmp cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype

@@ -5,6 +5,7 @@
 
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -395,6 +396,24 @@ std::string fileUserStateDir() {
 
 bool fileMakeFoldersFor(const std::string& path) {
     return makeFolders(fileNativePath(path));
+}
+
+bool fileListFolder(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    std::string native = fileNativePath(path);
+    DIR* dir = opendir(native.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        struct stat info {};
+        if (entry->d_name[0] == '.' ||
+            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
 }
 
 bool fileReadableByOthers(const std::string& path) {

@@ -547,6 +547,16 @@ TEST_F(TalkFile, TheBuiltInTalkAndFilesWithItsNumbersGiveTheSameShow) {
         reference.texts = fromFile.texts;
         std::vector<std::string> referenceLog = showLogOf(reference);
         std::vector<std::string> fileLog = showLogOf(fromFile);
+        // A talk file's talk in the presenter leaves its rehearsal record as it
+        // ends (rehearsal_test.cpp); that is all it does more.
+        size_t kept = size_t(std::remove_if(fileLog.begin(), fileLog.end(),
+                                            [](const std::string& entry) {
+                                                return entry.find("/velandor/rehearsals/") !=
+                                                       std::string::npos;
+                                            }) -
+                             fileLog.begin());
+        EXPECT_EQ(fileLog.size() - kept, kBuild == Build::presenter ? 2u : 0u);
+        fileLog.resize(kept);
         EXPECT_EQ(fileLog.size(), builtIn.size());
         EXPECT_EQ(whereTheyPart(fileLog, referenceLog), "") << text;
     }

@@ -187,6 +187,22 @@ bool fileReadableByOthers(const std::string& path) {
     return ((mode == fileModes.end() ? defaultFileMode : mode->second) & 044) != 0;
 }
 
+// A folder is there when a file lies under it; the map keeps the names sorted.
+bool fileListFolder(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    std::string folder = fileNativePath(path);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    bool there = false;
+    for (const auto& [name, content] : files) {
+        if (name.compare(0, folder.size(), folder) != 0) continue;
+        there = true;
+        std::string rest = name.substr(folder.size());
+        if (!rest.empty() && rest[0] != '.' && rest.find('/') == std::string::npos)
+            names.push_back(rest);
+    }
+    return there;
+}
+
 bool fileSetWorkingDir(const std::string& path) {
     record("fileSetWorkingDir " + path);
     return !path.empty();

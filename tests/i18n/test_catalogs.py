@@ -20,6 +20,9 @@ def pot_msgids():
         mo = os.path.join(tmp, "all.mo")
         english = subprocess.run(["msgen", POT], capture_output=True, check=True).stdout
         english = english.replace(b"charset=CHARSET", b"charset=UTF-8")
+        # With a plural entry the template's header holds placeholders for the plural rule.
+        english = english.replace(b"nplurals=INTEGER; plural=EXPRESSION;",
+                                  b"nplurals=2; plural=(n != 1);")
         subprocess.run(["msgfmt", "-o", mo, "-"], input=english, check=True)
         with open(mo, "rb") as f:
             catalog = gettext.GNUTranslations(f)._catalog

@@ -4,6 +4,7 @@
 #include "finale/finale.h"
 #include "overlay/overlay.h"
 #include "playback/hold_still.h"
+#include "rehearsals/rehearsal.h"
 #include "show/hold_table.h"
 #include "show/options.h"
 #include "show/remote_pairing.h"
@@ -29,4 +30,5 @@ void resetShowForTest() {
     remoteControls = RemoteControls{};
     remotePairingShown = RemotePairingShown{};
     holdStill = HoldStill{};
+    resetRehearsal();
 }

@@ -1,7 +1,9 @@
-// The real files facility's append, on real files: whole or not at all.
+// The real files facility on real files: the append, whole or not at all;
+// the listing of a folder's plain files.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -67,5 +70,20 @@ TEST(AppendWhole, AWriteCutShortLeavesTheFileAsItWas) {
 TEST(AppendWhole, AFullDeviceIsRefusedAndNotWrittenTo) {
     EXPECT_FALSE(fileAppendWhole("/dev/full", "text\n"));
     EXPECT_EQ(fileLastProblem(), "not a plain file");
+}
+
+// Plain files right in the folder, sorted bytewise; no link (even to a plain
+// file), folder or hidden file; false for a folder that is not there.
+TEST(ListFolder, PlainFilesOnlySorted) {
+    std::string folder = scratchFolder();
+    for (const char* name : {"b.toml", "a.toml", "Z.toml", ".hidden.toml"})
+        std::ofstream(folder + "/" + name) << "x";
+    ASSERT_EQ(mkdir((folder + "/sub.toml").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((folder + "/a.toml").c_str(), (folder + "/link.toml").c_str()), 0);
+    std::vector<std::string> names{"left over"};
+    ASSERT_TRUE(fileListFolder(folder, names));
+    EXPECT_EQ(names, (std::vector<std::string>{"Z.toml", "a.toml", "b.toml"}));
+    EXPECT_FALSE(fileListFolder(folder + "/missing", names));
+    EXPECT_TRUE(names.empty());
 }
 } // namespace
