@@ -80,30 +80,51 @@ void jumpStraightTo(int hold) {
     holdStillShow(hold);
 }
 
+// Where the show stands on hold `hold` now: the controller holds it there.
+bool standingOn(int hold) {
+    return show.targetHold == hold && show.currentFrame == holdSlot(hold).frame;
+}
+
+bool behindTheShow(int hold) {
+    return holdSlot(hold).frame <= show.currentFrame && !standingOn(hold);
+}
+
+// A hold at or behind the show is reached as Back reaches one, from
+// backLeadFrames before it, so that the movie plays into it (the controller
+// never moves the movie backward), its still shown meanwhile.
+void reachBehind(int hold) {
+    int frame = holdSlot(hold).frame;
+    show.currentFrame = frame > backLeadFrames ? frame - backLeadFrames : 0;
+    movieMoveTo(mainMovie, show.currentFrame);
+    holdStillShow(hold);
+}
+
 // Every digit is tested in every tick, so the last one tested wins. A digit
 // names a hold only where the talk has one; 0 names the talk's zeroKeyHold.
-// After Back in the same tick the movie stays where Back put it.
+// A hold behind the show is reached as a jump back reaches it: the picture
+// then is that hold's, where the show once only paused where it stood and
+// counted itself on the hold with another picture on the screen. After Back
+// in the same tick the movie stays where Back put it.
 void digitKeys(bool backMoved) {
     int named = -1;
     for (int digit = 1; digit <= digitCount; ++digit)
         if (inputKeyReleased(key::digit1 + digit - 1) && holdSlot(digit).active == 1) named = digit;
     if (inputKeyReleased(key::digit0) && talk.zeroKeyHold >= 0) named = talk.zeroKeyHold;
     if (named < 0) return;
+    bool behind = behindTheShow(named);
     show.targetHold = named;
-    if (!backMoved) jumpStraightTo(named);
-}
-
-// Where the show stands on hold `hold` now: the controller holds it there.
-bool standingOn(int hold) {
-    return show.targetHold == hold && show.currentFrame == holdSlot(hold).frame;
+    if (backMoved) return;
+    if (behind)
+        reachBehind(named);
+    else
+        jumpStraightTo(named);
 }
 
 // A jump to a hold (a remote's, G NUMBER Return, the console's overview) goes
 // only where the talk has that hold, and ends on that hold's picture: a black
 // screen comes back, and a hold at or behind the show is reached as Back
-// reaches one, from backLeadFrames before it, so that the movie plays into it
-// (the controller never moves the movie backward). Kiosk: the hold gets a
-// wait of its own once reached, not the rest of one still running.
+// reaches one. Kiosk: the hold gets a wait of its own once reached, not the
+// rest of one still running.
 void holdJump() {
     int hold = inputHoldJump();
     if (hold < 0 || holdSlot(hold).active != 1) return;
@@ -112,13 +133,12 @@ void holdJump() {
         show.holdReached = 0;
         show.advanceStage = AdvanceStage::idle;
     }
-    int frame = holdSlot(hold).frame;
-    bool behind = frame <= show.currentFrame && !standingOn(hold);
+    bool behind = behindTheShow(hold);
     show.targetHold = hold;
-    if (!behind) return jumpStraightTo(hold);
-    show.currentFrame = frame > backLeadFrames ? frame - backLeadFrames : 0;
-    movieMoveTo(mainMovie, show.currentFrame);
-    holdStillShow(hold);
+    if (behind)
+        reachBehind(hold);
+    else
+        jumpStraightTo(hold);
 }
 constexpr int keypadDigits[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73}; // 0 to 9
 constexpr int maxEntryDigits = 3; // holds are numbered below holdSlotCount

@@ -314,7 +314,8 @@ const KeyCase keyCases[] = {
      {"Halt 7: Kernfusion simulaton", "Nächster Halt 8: "
                                       "Massendeffekt simmulation k…"},
      {}},
-    {"DigitToALowerHold", {}, key::digit1, {"Halt 1: Gliederung2", "steht"}, {"läuft"}},
+    // Reached as Back reaches a hold: the movie plays into it.
+    {"DigitToALowerHold", {}, key::digit1, {"Halt 1: Gliederung2", "läuft"}, {"steht"}},
     {"Blank", {}, key::b, {"Bildschirm schwarz", "Halt 3: Welt ohne Götter?"}, {}},
     {"BlankAndBack", {key::b}, key::period, {"steht"}, {"Bildschirm schwarz"}},
     {"Quiet", {}, key::space, {"Musik leise"}, {"Musik normal"}},

@@ -85,6 +85,7 @@ TEST_P(HoldStillWays, TheStillIsShownInTheKeysTickAndHandedBackOnTheFrame) {
 const Way ways[] = {
     {"Back", 5, key::backspace, 4, 1100 - backLeadFrames},
     {"AJumpBack", 7, 0, 4, 1100 - backLeadFrames},
+    {"ADigitBack", 7, key::digit1 + 4 - 1, 4, 1100 - backLeadFrames},
     {"ADigitOverHolds", 1, key::digit1 + 7 - 1, 7, 1658},
     {"AJumpOverHolds", 1, 0, 7, 1658},
 };

@@ -4,7 +4,8 @@ after the previous one shows the previous hold's frame code within 100 ms of
 the key (sampled at 50 a second), from the hold's still decoded ahead, and then
 the player stands exactly there, its own picture (the movie's frame at full
 size, not the smaller still). A digit to a hold far ahead: there at once too
-where its still is decoded, and standing exactly there."""
+where its still is decoded, and standing exactly there; a digit back to a
+passed hold: as Back."""
 import os
 import subprocess
 import time
@@ -95,7 +96,8 @@ class BackAtOnceTest(unittest.TestCase):
             # The far hold's still is the fifth decoded: on a busy machine it
             # may not be ready yet, and the digit then goes the old way.
             for key, target, what, at_once in (("Next", HOLDS[1], "Back", AT_ONCE),
-                                               ("4", HOLDS[4], "the digit 4", LIMIT)):
+                                               ("4", HOLDS[4], "the digit 4", LIMIT),
+                                               ("2", HOLDS[2], "the digit 2, back", AT_ONCE)):
                 first, seen = self.jump(key, target)
                 print(f"\n{what}: frame {target} on screen {first} s after the key", flush=True)
                 self.assertIsNotNone(first, f"{what}: frame {target} never shown")

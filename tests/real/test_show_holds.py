@@ -11,7 +11,7 @@ from show_facts import HOLD_FRAMES, ZERO_KEY_HOLD
 KEY_STEPS = [
     ("Prior", HOLD_FRAMES[1]),      # Page Up: next hold
     ("BackSpace", HOLD_FRAMES[0]),  # back to hold 0 (moved 3 frames before it, plays on)
-    ("5", HOLD_FRAMES[5]),          # digit 5: hold 5 (guard moves to hold 4, plays on)
+    ("5", HOLD_FRAMES[5]),          # digit 5: hold 5 (one exact seek straight to it)
     ("0", HOLD_FRAMES[ZERO_KEY_HOLD]),
 ]
 
