@@ -43,9 +43,12 @@ void movieMoveTo(int movie, int frame); // playing goes on from there; paused st
 // Frames from..to play over and over: after `to` the player goes on at `from`
 // by itself, and no frame after `to` is shown. A movie before `from` plays
 // into the stretch; one past `to` when it is set plays on. from < 0 (or to <
-// from) ends the loop, and the movie plays on from where it stands; the same
-// stretch again changes nothing. A stop or a new play ends it.
+// from) ends the loop, and the movie plays on from where it stands. The same
+// stretch again, given every tick, wraps sooner than the player would alone
+// (once `to` has been on screen a frame period). A stop or a new play ends it.
 void movieLoop(int movie, int from, int to);
+// Milliseconds until the loop's next wrap is due (movieLoop then makes it); -1: none due.
+int movieLoopDueIn(int movie);
 // -1 paused; 0 stopped, never started, moved while paused, or meeting its end
 // (which stops and rewinds it); otherwise the frame shown.
 int movieQuery(int movie);

@@ -113,5 +113,6 @@ int holdStepDueIn() {
     if (show.mainStarted == 0) return 0;
     const HoldPoint& hold = holdSlot(show.activeHold);
     if (hold.active != 1) return -1;
-    return show.currentFrame < hold.frame ? 0 : -1;
+    if (show.currentFrame < hold.frame) return 0;
+    return hold.loopFrom >= 0 ? movieLoopDueIn(mainMovie) : -1;
 }

@@ -88,6 +88,8 @@ struct Movie {
     std::string videoTrack, audioTrack;
     MpvSoundOutput sound;           // comes back after a lost sound server
     int loopFrom = -1, loopTo = -1; // the stretch the player repeats (its A-B loop); -1: none
+    bool wrapPending = false;       // the stretch's last frame came: our wrap is due at wrapAt
+    std::chrono::steady_clock::time_point wrapAt;
 };
 Movie movies[maxMovies];
 bool playerReady = false;
@@ -332,6 +334,7 @@ void exactSeek(Movie& m, int frame) {
     const char* command[] = {"seek", seconds.c_str(), "absolute+exact", nullptr};
     if (mpv_command(m.mpv, command) < 0) return;
     drainEvents(m);
+    m.wrapPending = false;
     m.seeking = true;
     m.positionMoved = true;
     m.seekTarget = frame;
@@ -403,6 +406,7 @@ void setLoop(Movie& m, int from, int to) {
     if (from == m.loopFrom && to == m.loopTo) return;
     m.loopFrom = from;
     m.loopTo = to;
+    m.wrapPending = false;
     if (from < 0) {
         mpv_set_property_string(m.mpv, "ab-loop-a", "no");
         mpv_set_property_string(m.mpv, "ab-loop-b", "no");
@@ -721,10 +725,41 @@ void movieMoveTo(int movie, int frame) {
     if (m->state == State::playing) report(*m, frame);
 }
 
+// The player's own wrap at B leaves the stretch's last frame standing for a
+// fifth of a second or more (its end of file, then its seek; measured at
+// 1080p); a seek of ours costs only the seek. The position names a frame as
+// it is handed to the output, about a frame period before it is on screen: the
+// seek waits that long, or it would drop the last frame. B stays, for a tick
+// that comes late.
+void wrapAtLastFrame(Movie& m) {
+    if (m.loopFrom < 0 || m.state != State::playing) return;
+    drainEvents(m);
+    if (m.seeking) return;
+    auto now = std::chrono::steady_clock::now();
+    if (!m.wrapPending) {
+        if (frameShown(m) < m.loopTo) return;
+        m.wrapPending = true;
+        m.wrapAt = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(1 / m.fps));
+    }
+    if (now < m.wrapAt) return;
+    m.wrapPending = false;
+    exactSeek(m, m.loopFrom);
+}
+
 void movieLoop(int movie, int from, int to) {
     Movie* m = findMovie(movie);
     if (!m) return;
     setLoop(*m, from, std::min(to, m->lastFrame));
+    wrapAtLastFrame(*m);
+}
+
+int movieLoopDueIn(int movie) {
+    Movie* m = findMovie(movie);
+    if (!m || !m->wrapPending) return -1;
+    auto left = m->wrapAt - std::chrono::steady_clock::now();
+    long ms = long(std::ceil(std::chrono::duration<double, std::milli>(left).count()));
+    return ms > 0 ? int(ms) : 0;
 }
 
 int movieQuery(int movie) {

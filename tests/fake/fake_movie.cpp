@@ -298,6 +298,11 @@ void movieLoop(int movie, int from, int to) {
     m->loopTo = to;
 }
 
+// The fake player wraps by itself, exactly on time: no wrap of ours is ever due.
+int movieLoopDueIn(int) {
+    return -1;
+}
+
 int movieQuery(int movie) {
     if (queryHook) queryHook(movie);
     fake::MovieRecord* m = findMovie(movie);

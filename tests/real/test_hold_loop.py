@@ -5,8 +5,9 @@ interval: hold 1 moves on by itself; at hold 2 the frame codes sampled for
 10 s stay within the loop, wrap at least twice and no sampled picture is
 black; Next in a pass plays it out and stands exactly on hold 3. The kiosk on
 the short demo talk, its holds given short waits of their own, sampled at 50
-a second across two restarts: no black picture, the restart goes on from
-frame 0, and the frames around each restart follow each other without a gap."""
+a second across two restarts: no black picture, and the restart goes on from
+frame 0. How long the last frame before a wrap or a restart stood is printed,
+a figure for docs/benchmarks.md: it grows with the machine's load."""
 import ctypes
 import os
 import time
@@ -159,7 +160,8 @@ class HoldLoopTest(unittest.TestCase):
         codes = [code for _, code, _ in samples if code is not None]
         black = [at for at, _, dark in samples if dark]
         turns = wraps(codes)
-        print(f"loop {LOOP_FROM}..{hold}: {len(samples)} samples, {len(turns)} wraps, "
+        print(f"loop {LOOP_FROM}..{hold}: {len(samples)} samples, {len(turns)} wraps "
+              f"(from {[codes[i - 1] for i in turns]} to {[codes[i] for i in turns]}), "
               f"codes {min(codes)}..{max(codes)}; its last frame stood at most "
               f"{longest_stand(samples, hold) * 1000:.0f} ms, its first "
               f"{longest_stand(samples, LOOP_FROM) * 1000:.0f} ms "
@@ -170,7 +172,7 @@ class HoldLoopTest(unittest.TestCase):
         self.assertLessEqual(max(codes), hold)
         self.assertGreaterEqual(len(turns), 2, "the loop wrapped at least twice")
         for i in turns:
-            self.assertGreater(codes[i - 1], hold - 4, f"a wrap from the stretch's end: {codes[i - 1]}")
+            self.assertEqual(codes[i - 1], hold, "each pass shows the hold's own frame last")
             self.assertLess(codes[i], LOOP_FROM + 4, f"a wrap to the stretch's start: {codes[i]}")
         # Next in a pass: it plays out, then on to hold 3, which stands exactly.
         sampler.run(WAIT, lambda s: s[-1][1] is not None and s[-1][1] < hold - 20)
