@@ -261,7 +261,7 @@ class KioskUnit(unittest.TestCase):
         self.login()
         self.wait_state("READY: active", WAIT, ActiveState="active", SubState="running")
         first = self.manager.show("MainPID")["MainPID"]
-        self.wait_status(f"Halt 0: {SHORT_HOLDS[0][1]}", WAIT)
+        self.wait_status(f"Hold 0: {SHORT_HOLDS[0][1]}", WAIT)  # LANG=C.UTF-8: English
 
         os.kill(int(first), signal.SIGSTOP)  # frozen: no WATCHDOG=1 any more
         frozen = time.monotonic()
@@ -272,7 +272,7 @@ class KioskUnit(unittest.TestCase):
         now = harness.wait_until(restarted, WAIT, interval=0.2, what="the watchdog's restart")
         print(f"restarted {time.monotonic() - frozen:.1f} s after the freeze", flush=True)
         self.assertEqual(now["NRestarts"], "1")
-        self.wait_status("Halt 0", WAIT)
+        self.wait_status("Hold 0", WAIT)
 
         exposure = self.manager.as_user("systemd-analyze", "--user", "security", RATED).stdout
         level = float(exposure.rsplit("Overall exposure level for", 1)[1].split(":")[1].split()[0])

@@ -28,8 +28,11 @@ def children(pid):
     found = []
     task = f"/proc/{pid}/task"
     for tid in os.listdir(task):
-        with open(f"{task}/{tid}/children") as f:
-            found += [int(c) for c in f.read().split()]
+        try:
+            with open(f"{task}/{tid}/children") as f:
+                found += [int(c) for c in f.read().split()]
+        except FileNotFoundError:  # a thread that ended since the listing had none left
+            pass
     return found
 
 
