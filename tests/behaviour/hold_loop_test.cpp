@@ -115,7 +115,7 @@ class LeaveLoop : public HoldLoop, public ::testing::WithParamInterface<LeaveCas
 
 // In the middle of a pass (frame 1150): Next and a jump onward play the pass
 // out into the next part, a digit or jump further on goes straight to its
-// hold's frame; Back and a jump back go back as at any hold. The cue
+// hold's frame; Back, a digit and a jump back go back as at any hold. The cue
 // inside the loop never starts again, the loop is ended, and the show stands
 // exactly on its new hold.
 TEST_P(LeaveLoop, FromInsideAPass) {
@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeaveLoop,
                                            LeaveCase{"JumpOverOne", -1, 7, 7, 1658, 1658},
                                            LeaveCase{"Digit7", key::digit1 + 6, 0, 7, 1658, 1658},
                                            LeaveCase{"Back", key::pageDown, 0, 4, 1097, 1100},
-                                           LeaveCase{"JumpBack", -1, 3, 3, 1018, 1021}),
+                                           LeaveCase{"JumpBack", -1, 3, 3, 1018, 1021},
+                                           LeaveCase{"Digit3", key::digit1 + 2, 0, 3, 1018, 1021}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) {
                              return std::string(info.param.name);
                          });
