@@ -49,7 +49,7 @@ def free_port(kind=socket.SOCK_STREAM):
 
 
 def hold_line(hold):
-    return f"Halt {hold}: {HOLDS[hold][1]}"
+    return f"Hold {hold}: {HOLDS[hold][1]}"  # the page in English, as the browser asks
 
 
 # ---- what the process listens on, from /proc/net ----------------------------------
