@@ -23,6 +23,9 @@ constexpr const char* i18nMark(const char* english) {
     return english;
 }
 const char* i18nLanguage(); // the texts' language: "de" or "en"; any thread
+// The text in `language` ("de" or "en") whatever the user's, for a reader that names its own
+// (a browser's Accept-Language); the text as given where the catalog lacks it. Any thread.
+[[gnu::format_arg(2)]] const char* i18nTextIn(const char* language, const char* english);
 
 // Where a person reads them, as the locale writes them.
 std::string i18nTimeOfDay(int secondsOfDay); // "16:42:07"; "04:42:07 PM" in en_US

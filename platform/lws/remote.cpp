@@ -20,6 +20,7 @@
 #include "platform/backends/still_pixels.h"
 #include "platform/backends/still_png.h"
 #include "platform/clock.h"
+#include "platform/i18n.h"
 #include "platform/lws/remote_guard.h"
 #include "platform/lws/remote_page.h"
 #include "platform/posix/command_queue.h"
@@ -76,7 +77,7 @@ bool everyAddress = false;                 // served hosts are the machine's, wh
 int32_t hostsReadAt = 0;                   // ShowClock of the last read of the machine's addresses
 constexpr int32_t hostsReadEveryMs = 1000; // foreign Host headers cannot make it read more often
 std::string pinFile;                       // where the PIN is kept; "": nowhere
-std::string page;                          // the phone's page in the user's language
+std::string pages[2];                      // the phone's page in German and in English
 struct BeatTimer;
 BeatTimer* beatTimer = nullptr;
 
@@ -282,8 +283,12 @@ int request(lws* wsi, const std::string& path) {
     bool post = isPost(wsi);
     if (!hostAllowed(wsi)) return answerText(wsi, 403, "foreign host");
     if (!originAllowed(wsi)) return answerText(wsi, 403, "foreign origin");
-    if (!post && path == "/")
+    if (!post && path == "/") { // in the program's language unless the browser asks for the other
+        const char* language =
+            remotePageLanguage(header(wsi, WSI_TOKEN_HTTP_ACCEPT_LANGUAGE), i18nLanguage());
+        const std::string& page = pages[std::strcmp(language, "de") == 0 ? 0 : 1];
         return answer(wsi, 200, "text/html; charset=utf-8", page.c_str(), page.size());
+    }
     if (post && path == "/pair") {
         if (lws_hdr_total_length(wsi, WSI_TOKEN_HTTP_CONTENT_LENGTH) > 0) {
             static_cast<Session*>(lws_wsi_user(wsi))->pinForm = true;
@@ -638,7 +643,8 @@ bool remoteStart(const RemoteListen& listen, RemoteAccess& access) {
     }
     if (!pinFile.empty() && !guardWritePinFile(pinFile, pairing.pin)) return false;
     access.pinFile = pinFile;
-    page = remotePageText();
+    pages[0] = remotePageText("de");
+    pages[1] = remotePageText("en");
     shared.pin = pairing.pin;
     tls = !listen.certFile.empty();
     lws_set_log_level(LLL_ERR, guardLibraryLog);

@@ -1,5 +1,7 @@
 #include "platform/lws/remote_page.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/i18n.h"
@@ -204,10 +206,37 @@ void replaceAll(std::string& page, const std::string& marker, const std::string&
 }
 } // namespace
 
-std::string remotePageText() {
+std::string remotePageText(const char* language) {
     std::string page = pageTemplate;
-    replaceAll(page, "@@lang@@", i18nLanguage());
+    replaceAll(page, "@@lang@@", language);
     for (const char* english : pageTexts)
-        replaceAll(page, std::string("@@") + english + "@@", i18nText(english));
+        replaceAll(page, std::string("@@") + english + "@@", i18nTextIn(language, english));
     return page;
+}
+
+const char* remotePageLanguage(const std::string& acceptLanguage, const char* fallback) {
+    const char* chosen = fallback;
+    double best = 0;
+    size_t from = 0;
+    while (from < acceptLanguage.size()) {
+        size_t end = acceptLanguage.find(',', from);
+        if (end == std::string::npos) end = acceptLanguage.size();
+        std::string range = acceptLanguage.substr(from, end - from);
+        from = end + 1;
+        size_t q = range.find(";q=");
+        double weight = q == std::string::npos ? 1 : std::atof(range.c_str() + q + 3);
+        size_t start = range.find_first_not_of(' ');
+        std::string tag = start == std::string::npos ? "" : range.substr(start, 2);
+        for (char& c : tag)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        bool known = tag == "de" || tag == "en";
+        bool whole =
+            start != std::string::npos && (range.size() == start + 2 || range[start + 2] == '-' ||
+                                           range[start + 2] == ';' || range[start + 2] == ' ');
+        if (known && whole && weight > best) {
+            best = weight;
+            chosen = tag == "de" ? "de" : "en";
+        }
+    }
+    return chosen;
 }

@@ -65,6 +65,16 @@ const char* i18nPlural(const char* one, const char* many, unsigned long n) {
     return dngettext(textDomain, one, many, n);
 }
 
+// As the programs: the catalog of that language, the user's staying as it was.
+const char* i18nTextIn(const char* language, const char* english) {
+    if (languageNow == language) return i18nText(english);
+    std::string was = languageNow;
+    fake::setLanguage(language);
+    const char* text = i18nText(english);
+    fake::setLanguage(was);
+    return text;
+}
+
 const char* i18nLanguage() {
     return languageNow == "de" ? "de" : "en";
 }

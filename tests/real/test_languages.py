@@ -1,6 +1,6 @@
 """The program in English and in German by the locale: --help, --check and the
 phone's page (its HTML fetched over the test's own connection) each in the
-language of LANG; the built-in talk's launcher and feedback window the same
+language of LANG, the page in the other one for a browser that asks for it; the built-in talk's launcher and feedback window the same
 to the pixel in both, for their words are the built-in talk's own, and the
 printed talk file the same byte for byte. One show
 run per language: the launcher, the page while the show runs, Escape past
@@ -55,11 +55,12 @@ def still_screen(xvfb):
     return shots[-1]
 
 
-def page_html(port):
-    """The status and the HTML of the page; None while nothing listens yet."""
+def page_html(port, accept=None):
+    """The status and the HTML of the page, for a browser that asks for the
+    languages `accept` (an Accept-Language value); None while nothing listens yet."""
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
     try:
-        connection.request("GET", "/")
+        connection.request("GET", "/", headers={"Accept-Language": accept} if accept else {})
         answer = connection.getresponse()
         return answer.status, answer.read().decode("utf-8")
     except ConnectionRefusedError:
@@ -92,6 +93,9 @@ class Languages(unittest.TestCase):
             launcher = still_screen(xvfb)
             harness.start_show(xvfb, show, timeout=WAIT)
             page = harness.wait_until(lambda: page_html(port), WAIT, what="the page")
+            asked = {"de": "en-GB,en;q=0.9,de;q=0.5", "en": "de-DE,de;q=0.9"}[language]
+            other_page = page_html(port, asked)
+            unknown_page = page_html(port, "fr-FR,fr;q=0.9")
             xvfb.find_window(DISPLAY_TITLE, WAIT)
             xvfb.press("Escape")  # the intro's end; the next ends the show
             harness.wait_until(lambda: (harness.shown_frame(xvfb) or INTRO_CODES) < INTRO_CODES,
@@ -101,7 +105,8 @@ class Languages(unittest.TestCase):
             feedback = still_screen(xvfb)
             harness.close_window(xvfb, window)
             code = show.wait(WAIT)
-        return {"launcher": launcher, "feedback": feedback, "page": page, "code": code}
+        return {"launcher": launcher, "feedback": feedback, "page": page, "code": code,
+                "other page": other_page, "unknown page": unknown_page}
 
     def test_help_and_check_in_the_locales_language(self):
         for args, code, said in ((["--help"], 0, HELP), (["--check"], 1, CHECK)):
@@ -134,6 +139,10 @@ class Languages(unittest.TestCase):
                 for text in PAGE[other]:
                     self.assertNotIn(text, html)
                 self.assertNotIn("@@", html)
+                # A browser that asks for the other language gets it; one that
+                # asks for neither, the program's.
+                self.assertEqual(self.seen[language]["other page"], self.seen[other]["page"])
+                self.assertEqual(self.seen[language]["unknown page"], (status, html))
 
     def test_the_built_in_talks_windows_are_the_same_in_both(self):
         for window in ("launcher", "feedback"):
