@@ -34,6 +34,10 @@ namespace {
 
 constexpr int planes = 3;    // red, green, blue
 constexpr int bandRows = 16; // 1024 pixels x 16 rows: 64 KiB on screen, 48 KiB of fractions
+// The widest band whose blends' spans are widened as one, gaps and all: 16
+// rows of three 8.8 planes, 192 KiB.
+constexpr int joinedColumnsAtMost = 2048;
+constexpr int packedFrom = 32; // pixels: a copy on screen this wide goes from the packed pixels
 
 // A sprite's 3D pixels, at the size of its surface. Sprites whose pixels are
 // the same share one copy: the finale's tiles are one picture 1419 times, and
@@ -267,7 +271,7 @@ void recordDraw(const Sprite& s, int sprite, int x, int y, int alpha) {
 // Part of an opaque sprite at its own size at alpha 255 (the tiles at the
 // start) outside the widened rectangle: its levels go straight to the rounded
 // picture, row by row.
-void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
+void copyPackedOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
     const int count = part.right - part.left, sw = s.surface->w;
     const SpritePixels& pixels = *s.pixels;
     if (pixels.packed.empty()) {
@@ -281,6 +285,21 @@ void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
         keptCopyPixels(y, part.left, &pixels.packed[from], count);
 }
 
+// Short rows (the tiles at 1024 x 768, 24 pixels) from the planes, eight
+// pixels a step inline; longer ones (68 at 3840 x 2160) packed, compared by
+// memcmp, whose wider steps were measured faster there.
+void copyOnScreen(const Sprite& s, const Draw& d, const CoverPart& part) {
+    const int count = part.right - part.left, sw = s.surface->w;
+    if (count >= packedFrom) {
+        copyPackedOnScreen(s, d, part);
+        return;
+    }
+    size_t from = static_cast<size_t>(part.top - d.y) * sw + (part.left - d.x);
+    for (int y = part.top; y < part.bottom; ++y, from += sw)
+        keptCopyRow(y, part.left, &s.pixels->colour[0][from], &s.pixels->colour[1][from],
+                    &s.pixels->colour[2][from], count);
+}
+
 bool copiesWhole(const Sprite& s, const Draw& d) {
     return d.alpha == 255 && s.opaque && s.surface->w == s.width && s.surface->h == s.height;
 }
@@ -292,8 +311,10 @@ CoverPart columns(const CoverPart& part, int left, int right) {
 
 // The column spans that the band's blends cover, left to right: each blend's
 // columns, joined where they meet or overlap. Beside a pillarboxed picture the
-// background's blend runs in two strips, and the tiles' copies between them go
-// straight on screen.
+// background's blend runs in two strips, and at 4K the tiles' copies between
+// them go straight on screen; where the band's planes from the first span to
+// the last stay in the cache (1920 columns), copying the tiles there and
+// comparing whole rows when narrowing was measured faster, so it is one span.
 void blendSpans() {
     bandSpans.clear();
     for (const CoverPart& part : bandParts) {
@@ -309,6 +330,8 @@ void blendSpans() {
             bandSpans[joined++] = span;
     }
     bandSpans.resize(joined);
+    if (joined > 1 && bandSpans.back().right - bandSpans.front().left <= joinedColumnsAtMost)
+        bandSpans = {Span{bandSpans.front().left, bandSpans.back().right}};
 }
 
 // The parts' columns within [left, right), widened to 8.8 planes: blends and

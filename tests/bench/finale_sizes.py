@@ -1,12 +1,12 @@
 """The finale frame at 1024 x 768, 1920 x 1080 and 3840 x 2160: finale_bench
 (software renderer) under an Xvfb screen of each size, rounds alternating
-between this build and, with --against, another build tree's finale_bench.
+between this build and, with --against, other build trees' finale_bench.
 Prints each run's frame (pass + present's own work), the pass's wall and
 process CPU time (medians of 100 passes) and the load average, then the
 medians over the rounds; with --hash also whether the builds drew the same
 pictures (the hashes then count in the times).
 
-Usage: BUILD_DIR=build finale_sizes.py [--rounds N] [--against OTHER_BUILD_DIR] [--hash]"""
+Usage: BUILD_DIR=build finale_sizes.py [--rounds N] [--sizes WxH,...] [--against OTHER_BUILD_DIR ...] [--hash]"""
 import argparse
 import os
 import re
@@ -37,15 +37,19 @@ def run(build, width, height, hashing):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--against", help="another build tree, run alternating with this one")
+    parser.add_argument("--against", action="append", default=[],
+                        help="another build tree, run alternating with this one (may be repeated)")
     parser.add_argument("--hash", action="store_true")
+    parser.add_argument("--sizes", default=",".join(f"{w}x{h}" for w, h in SIZES),
+                        help="WxH,... (default all three)")
     args = parser.parse_args()
+    sizes = [tuple(map(int, size.split("x"))) for size in args.sizes.split(",")]
     builds = {"this build": BUILD_DIR}
-    if args.against:
-        builds["other build"] = args.against
-    results = {(name, size): [] for name in builds for size in SIZES}
+    for other in args.against:
+        builds[other] = other
+    results = {(name, size): [] for name in builds for size in sizes}
     for round_number in range(args.rounds):
-        for size in SIZES:
+        for size in sizes:
             for name, build in builds.items():
                 load = os.getloadavg()[0]
                 figures = run(build, *size, args.hash)
@@ -55,7 +59,7 @@ def main():
                       f"{', hash ' + figures[3] if figures[3] else ''} "
                       f"(load average {load:.1f})", flush=True)
     print("medians over the rounds (frame / pass / pass's process CPU, ms):")
-    for size in SIZES:
+    for size in sizes:
         for name in builds:
             runs = results[(name, size)]
             medians = [statistics.median(r[i] for r in runs) for i in range(3)]
