@@ -7,6 +7,7 @@
 #include "platform/sdl2/sdl_sound_stream.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,8 +24,8 @@
 // SDL's audio thread (sound_mix.cpp). Ogg Vorbis files are streamed from the
 // file (sdl_sound_stream.h); other sounds are decoded whole into 16-bit PCM
 // when loaded (sdl_sound_decode.h). Its fixed cost is the device's thread,
-// the device watch's thread (a wake every quarter second) and one buffer of
-// float frames.
+// the device watch's thread (asleep while the device stands) and one buffer
+// of float frames.
 //
 // The voices are guarded by a lock of our own, not SDL's device lock, so that
 // the device can go away and be opened again without the main thread or the
@@ -57,6 +58,9 @@ std::string deviceName; // "": the default device
 // The device watch: a thread that notices the device going away (unplugged,
 // the sound server stopped or restarted) and opens it again once it is back.
 // Between soundInit and shutDown only this thread calls SDL's audio functions.
+// While the device stands it sleeps until SDL tells of a device removed or
+// added (an event watch, called on SDL's own thread); while the device is
+// away, or the default stands in for the chosen one, it looks every period.
 constexpr auto watchPeriod = std::chrono::milliseconds(250);
 struct DeviceWatch {
     SDL_AudioDeviceID device = 0; // 0 while away
@@ -65,6 +69,7 @@ struct DeviceWatch {
     std::mutex stopLock;
     std::condition_variable stopWake;
     bool stopping = false; // under stopLock
+    bool news = false;     // under stopLock: SDL told of a device removed or added
     std::thread thread;
 };
 DeviceWatch watch;
@@ -178,14 +183,37 @@ void returnToChosen() {
     tellReopened();
 }
 
-// Waits one period; false once the watch is to stop.
-bool watchWait() {
+// On the thread that pushes the event (SDL's audio or hot-plug thread); the
+// watch's own lock is never held across a call into SDL, so this cannot wait
+// on the watch while the watch waits on SDL.
+int deviceNews(void*, SDL_Event* event) {
+    if ((event->type == SDL_AUDIODEVICEREMOVED || event->type == SDL_AUDIODEVICEADDED) &&
+        !event->adevice.iscapture) {
+        {
+            std::lock_guard<std::mutex> lock(watch.stopLock);
+            watch.news = true;
+        }
+        watch.stopWake.notify_all();
+    }
+    return 1;
+}
+
+// Until SDL's news, or one period at most while looking; false once the
+// watch is to stop.
+bool watchWait(bool looking) {
     std::unique_lock<std::mutex> lock(watch.stopLock);
-    return !watch.stopWake.wait_for(lock, watchPeriod, [] { return watch.stopping; });
+    auto woken = [] { return watch.stopping || watch.news; };
+    if (looking)
+        watch.stopWake.wait_for(lock, watchPeriod, woken);
+    else
+        watch.stopWake.wait(lock, woken);
+    watch.news = false;
+    return !watch.stopping;
 }
 
 void watchDevice() {
-    while (watchWait()) {
+    pthread_setname_np(pthread_self(), "sound watch");
+    while (watchWait(!watch.device || watch.standIn)) {
         if (watch.device && SDL_GetAudioDeviceStatus(watch.device) != SDL_AUDIO_STOPPED) {
             if (watch.standIn) returnToChosen();
             continue;
@@ -213,6 +241,7 @@ void stopWatch() {
 
 void shutDown() {
     if (!mixer.open) return;
+    SDL_DelEventWatch(deviceNews, nullptr);
     stopWatch();
     streamFeederStop();
     if (watch.device) SDL_CloseAudioDevice(watch.device); // the disk writer completes its file here
@@ -257,6 +286,9 @@ bool soundInit() {
     mixer.open = true;
     SDL_PauseAudioDevice(device, 0); // mixes silence until a sound plays
     processOnExit(shutDown);
+    // The audio subsystem holds SDL's events up, so the watch stays
+    // registered while displays come and go.
+    SDL_AddEventWatch(deviceNews, nullptr);
     try {
         watch.thread = std::thread(watchDevice);
     } catch (const std::system_error&) {
