@@ -226,9 +226,14 @@ class SoundServerRestartTest(unittest.TestCase):
                 back = restart(2, ["other"])
                 within(back, "other", (MUSIC_HZ,), "the music on the default device")
                 # Timed from when the new sink's monitor renders in real time,
-                # two seconds after the sink appeared (see SoundServer).
+                # two seconds after the sink appeared (see SoundServer). Until
+                # then the sink takes no sound, and the movie's picture, timed
+                # by its sound, waits with it: the movie's sound is awaited
+                # here, the music's return timed.
                 server.add_sink("venue")
-                within(time.monotonic(), "venue", tones, "music and movie on Venue once it is back")
+                within(time.monotonic(), "venue", (MUSIC_HZ,), "the music on Venue once it is back")
+                harness.wait_until(lambda: server.heard("venue", tones), 10, interval=0.05,
+                                   what="the movie's sound on Venue")
                 moved = server.recorded("other")
                 harness.wait_until(lambda: server.recorded("other") - moved > RATE, 10,
                                    what="a second of the default device after the move")
