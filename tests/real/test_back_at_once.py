@@ -47,14 +47,36 @@ def sharpness(picture):
     return float((numpy.diff(luminance, axis=1) ** 2).mean())
 
 
+def picture_rect(shot):
+    """First and last rows and columns that are not black: where the picture lies."""
+    level = shot.astype(numpy.int32).sum(axis=2)
+    rows = numpy.where(level.max(axis=1) > 40)[0]
+    columns = numpy.where(level.max(axis=0) > 40)[0]
+    return int(rows[0]), int(rows[-1]), int(columns[0]), int(columns[-1])
+
+
 class BackAtOnceTest(unittest.TestCase):
     def setUp(self):
         self.scratch = Scratch()
         self.addCleanup(self.scratch.remove)
         self.talk = harness.demo_copy(variant="long")
         self.addCleanup(harness.remove_dir, self.talk)
-        self.xvfb = harness.Xvfb(*SIZE).__enter__()
+
+    def start_xvfb(self, size):
+        self.xvfb = harness.Xvfb(*size).__enter__()
         self.addCleanup(self.xvfb.__exit__, None, None, None)
+
+    def start_show(self):
+        show = harness.Program(self.xvfb, "presenter", self.talk, self.scratch.env()).__enter__()
+        self.addCleanup(show.__exit__, None, None, None)
+        launcher = wait_window(self.xvfb, TITLE, WAIT)
+        harness.click_in_window(self.xvfb, launcher, *centre(START_BUTTON))
+        return show
+
+    def leave(self, show):
+        self.xvfb.press("Escape")
+        harness.close_window(self.xvfb, wait_window(self.xvfb, f"Feedback: {TITLE}", WAIT))
+        self.assertEqual(show.wait(WAIT), 0, show.stderr)
 
     def jump(self, key, target):
         """Presses the key and samples the code at 50 a second: the seconds from
@@ -85,28 +107,50 @@ class BackAtOnceTest(unittest.TestCase):
         self.assertGreater(share, OWN_PICTURE, f"{what}: the player's own picture")
 
     def test_back_and_a_far_digit_show_the_target_at_once_and_stand_exactly_there(self):
-        with harness.Program(self.xvfb, "presenter", self.talk, self.scratch.env()) as show:
-            launcher = wait_window(self.xvfb, TITLE, WAIT)
-            harness.click_in_window(self.xvfb, launcher, *centre(START_BUTTON))
-            self.assertEqual(harness.wait_for_still(self.xvfb, HOLDS[0], WAIT), HOLDS[0])
-            self.xvfb.press("Prior")
-            self.assertEqual(harness.wait_for_still(self.xvfb, HOLDS[1], WAIT), HOLDS[1])
-            self.xvfb.press("Prior")  # 9 s of movie to the next hold
-            self.assertEqual(harness.wait_for_still(self.xvfb, HOLDS[2], WAIT), HOLDS[2])
-            # The far hold's still is the fifth decoded: on a busy machine it
-            # may not be ready yet, and the digit then goes the old way.
-            for key, target, what, at_once in (("Next", HOLDS[1], "Back", AT_ONCE),
-                                               ("4", HOLDS[4], "the digit 4", LIMIT),
-                                               ("2", HOLDS[2], "the digit 2, back", AT_ONCE)):
-                first, seen = self.jump(key, target)
-                print(f"\n{what}: frame {target} on screen {first} s after the key", flush=True)
-                self.assertIsNotNone(first, f"{what}: frame {target} never shown")
-                self.assertLessEqual(first, at_once, f"{what}: not at once")
-                self.assertEqual(set(seen), {target}, f"{what}: the hold stays exact")
-                self.assert_stands_on(target, what)
-            self.xvfb.press("Escape")
-            harness.close_window(self.xvfb, wait_window(self.xvfb, f"Feedback: {TITLE}", WAIT))
-            self.assertEqual(show.wait(WAIT), 0, show.stderr)
+        self.start_xvfb(SIZE)
+        show = self.start_show()
+        self.assertEqual(harness.wait_for_still(self.xvfb, HOLDS[0], WAIT), HOLDS[0])
+        self.xvfb.press("Prior")
+        self.assertEqual(harness.wait_for_still(self.xvfb, HOLDS[1], WAIT), HOLDS[1])
+        self.xvfb.press("Prior")  # 9 s of movie to the next hold
+        self.assertEqual(harness.wait_for_still(self.xvfb, HOLDS[2], WAIT), HOLDS[2])
+        # The far hold's still is the fifth decoded: on a busy machine it
+        # may not be ready yet, and the digit then goes the old way.
+        for key, target, what, at_once in (("Next", HOLDS[1], "Back", AT_ONCE),
+                                           ("4", HOLDS[4], "the digit 4", LIMIT),
+                                           ("2", HOLDS[2], "the digit 2, back", AT_ONCE)):
+            first, seen = self.jump(key, target)
+            print(f"\n{what}: frame {target} on screen {first} s after the key", flush=True)
+            self.assertIsNotNone(first, f"{what}: frame {target} never shown")
+            self.assertLessEqual(first, at_once, f"{what}: not at once")
+            self.assertEqual(set(seen), {target}, f"{what}: the hold stays exact")
+            self.assert_stands_on(target, what)
+        self.leave(show)
+
+    def test_the_still_stands_where_the_movie_does_on_a_screen_of_another_shape(self):
+        """A 4:3 screen: the 16:9 movie stands between black bands above and
+        below, and Back's still exactly in the movie's place."""
+        self.start_xvfb((1024, 768))
+        show = self.start_show()
+        top, bottom = (768 - 576) // 2, (768 + 576) // 2  # 1024 x 576 in the middle
+
+        def stands_on(frame):
+            code = lambda: harness.frame_code(harness.screen_pixels(self.xvfb)[top:bottom])
+            harness.wait_until(lambda: code() == frame, WAIT, what=f"frame {frame}")
+        for hold in HOLDS[:3]:
+            stands_on(hold)
+            if hold != HOLDS[2]:
+                self.xvfb.press("Prior")
+        self.xvfb.press("Next")
+        still = harness.screen_pixels(self.xvfb)  # Back plays 3 frames after the seek
+        stands_on(HOLDS[1])
+        time.sleep(0.6)  # the player's picture must stand by now
+        own = harness.screen_pixels(self.xvfb)
+        self.assertLess(sharpness(still), 0.6 * sharpness(own), "the still was shown")
+        self.assertEqual(harness.frame_code(still[top:bottom]), HOLDS[1])
+        self.assertEqual(picture_rect(still), picture_rect(own))
+        self.assertEqual(picture_rect(own), (top, bottom - 1, 0, 1023))
+        self.leave(show)
 
 
 if __name__ == "__main__":
