@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--video-output", "opengl"}, "--video-output: 'opengl'"},
                       BadLine{{"--suggest-holds="}, "--suggest-holds"}));
 
+// The catalogs are looked for beside the program's data, before anything is
+// said: the build tree's or /usr/share/locale; the usage speaks the language.
+TEST(CommandLine, TheCatalogsBesideTheDataAndTheUsageInTheUsersLanguage) {
+    fake::reset();
+    fake::setLanguage("de");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(runFront({"--help"}), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fake::catalogFolderGiven(), std::string(fake::programDataDir) + "/../locale");
+    EXPECT_EQ(out.rfind("Aufruf: ", 0), 0u) << out;
+    EXPECT_NE(out.find("  --help                          diese Hilfe ausgeben und beenden"),
+              std::string::npos);
+}
+
 TEST(CommandLine, TheUsageNamesEveryOption) {
     std::string usage = usageText("presenter");
     for (const char* option : {"--help", "--version", "--talk DIR", "--screen", "--audio-device",
