@@ -125,6 +125,7 @@ TEST(CommandLine, TheCatalogsBesideTheDataAndTheUsageInTheUsersLanguage) {
     EXPECT_EQ(out.rfind("Aufruf: ", 0), 0u) << out;
     EXPECT_NE(out.find("  --help                          diese Hilfe ausgeben und beenden"),
               std::string::npos);
+    fake::reset(); // English again for the tests after it, which do not reset the fake
 }
 
 TEST(CommandLine, TheUsageNamesEveryOption) {
