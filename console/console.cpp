@@ -44,6 +44,10 @@ ConsoleView viewNow() {
     int32_t hold = holdSlot(show.activeHold).active == 1 ? show.activeHold : -1;
     view.clock = talkClockView(talkClock, hold, clockNow());
     view.pairingChanges = remotePairingShown.changes;
+    if (presenterConsole.overviewOpen == 0) return view;
+    view.overview = presenterConsole.overviewChoice;
+    for (int i = 0; i < holdSlotCount && holdSlot(i).active == 1; ++i)
+        view.overviewReady += stillsReady(i) ? 1 : 0;
     return view;
 }
 

@@ -27,6 +27,8 @@ struct ConsoleView {
     int32_t notesSize = 1;      // presenterConsole.notesSize
     TalkClockView clock;        // the talk's clock at the current hold
     int32_t pairingChanges = 0; // remotePairingShown.changes: a new PIN, the bound reached
+    int32_t overview = -1;      // the overview's chosen hold; -1: the overview is closed
+    int32_t overviewReady = 0;  // while it is open: how many holds' stills can be drawn
     bool operator==(const ConsoleView&) const = default;
 };
 
@@ -34,11 +36,13 @@ struct ConsoleView {
 struct PresenterConsole {
     int32_t wanted = 0;                          // 1: a monitor was named; the area below is set
     int32_t x = 0, y = 0, width = 0, height = 0; // that monitor, desktop pixels
-    int32_t openTried = 0;     // 1 once consoleOpen was called (it is called once)
-    int32_t stillsStarted = 0; // 1 once stillsMake was called
-    int32_t drawn = 0;         // 1 once a drawing was made; `shown` is valid
-    ConsoleView shown;         // what the last drawing showed
-    int32_t notesSize = 1;     // the notes' font: 0 small, 1 medium, 2 large; + and - change it
+    int32_t openTried = 0;      // 1 once consoleOpen was called (it is called once)
+    int32_t stillsStarted = 0;  // 1 once stillsMake was called
+    int32_t drawn = 0;          // 1 once a drawing was made; `shown` is valid
+    ConsoleView shown;          // what the last drawing showed
+    int32_t notesSize = 1;      // the notes' font: 0 small, 1 medium, 2 large; + and - change it
+    int32_t overviewOpen = 0;   // 1: the overview of every hold is shown (console_overview.h)
+    int32_t overviewChoice = 0; // the hold chosen in it
 };
 extern PresenterConsole presenterConsole;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_overview.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/i18n.h"
@@ -273,6 +274,11 @@ std::string timeOfDayText(int seconds) {
 
 void drawConsole(const ConsoleView& view) {
     if (!consoleBeginDraw()) return;
+    if (view.overview >= 0) {
+        drawOverview(view.overview);
+        consoleEndDraw();
+        return;
+    }
     text(margin, currentY, consoleLargeFont, white,
          utf8Shortened(holdLine(i18nText("Hold"), view.hold), currentChars));
     drawCurrent(view);

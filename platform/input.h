@@ -57,5 +57,6 @@ constexpr int pageUp = 201;
 constexpr int left = 203;
 constexpr int right = 205;
 constexpr int end = 207;
+constexpr int down = 208;
 constexpr int pageDown = 209;
 } // namespace key

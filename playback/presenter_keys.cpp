@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "console/console_overview.h"
 #include "overlay/overlay.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -180,6 +181,7 @@ void presenterKeysStep() {
     inputKeyboardRefresh();
     inputMouseRefresh();
     holdEntryStep();
+    consoleOverviewKeys();
     if (inputKeyReleased(key::escape)) leaveShow();
     if (firstReleased({key::b, key::period})) setBlack(show.screenBlack ? 0 : 1);
     if (firstReleased({pageKey(true), key::right, key::up, key::enter, key::left}) &&
