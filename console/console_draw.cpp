@@ -168,11 +168,16 @@ void drawRemotePairing() {
         text(columnX, urlY + 40, consoleSmallFont, white, i18nText(consoleRemoteFullText));
 }
 
-// Every registered hold as a numbered box; the current one marked.
-void drawStrip(int current) {
+int registeredHolds() {
     int count = 0;
     while (count < holdSlotCount && holdSlot(count).active == 1)
         ++count;
+    return count;
+}
+
+// Every registered hold as a numbered box; the current one marked.
+void drawStrip(int current) {
+    int count = registeredHolds();
     if (count == 0) return;
     int boxWidth = (consoleWidth - 2 * margin) / count;
     for (int i = 0; i < count; ++i) {
@@ -289,4 +294,11 @@ void drawConsole(const ConsoleView& view) {
     drawTalkClock(view.clock);
     drawNotes(talkHoldNotes(view.hold), view.notesSize);
     consoleEndDraw();
+}
+
+int stripHoldAt(int x, int y) {
+    int count = registeredHolds();
+    if (count == 0 || y < stripY || y >= stripY + stripHeight || x < margin) return -1;
+    int hold = (x - margin) / ((consoleWidth - 2 * margin) / count);
+    return hold < count ? hold : -1;
 }

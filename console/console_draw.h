@@ -10,6 +10,8 @@ void loadConsoleFonts();
 
 // One drawing of the console as the view says, on its 1280 x 720 canvas.
 void drawConsole(const ConsoleView& view);
+// The hold whose box in the strip holds that canvas point; -1: none.
+int stripHoldAt(int x, int y);
 
 // Lines of the drawing, for the tests too, in the user's language: "Hold 4: 4 Elemente ...",
 // "Next hold 5: ...", "Since the movie started 02:15", "Time 16:42:07".

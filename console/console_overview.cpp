@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_draw.h"
 #include "platform/console.h"
 #include "platform/i18n.h"
 #include "platform/input.h"
@@ -47,10 +48,41 @@ void moveChoice(int by, int count) {
     if (choice + by >= 0 && choice + by < count) choice += by;
 }
 
-void openOverview() {
+void openOverview(int chosen) {
     presenterConsole.overviewOpen = 1;
-    bool onHold = holdSlot(show.activeHold).active == 1;
-    presenterConsole.overviewChoice = onHold ? show.activeHold : 0;
+    presenterConsole.overviewChoice = chosen;
+}
+
+int openingChoice() {
+    return holdSlot(show.activeHold).active == 1 ? show.activeHold : 0;
+}
+
+// The tile under a canvas point, its picture or its label; -1: none.
+int tileAt(int x, int y, int count) {
+    const OverviewGrid grid = overviewGrid(count, consoleWidth, consoleHeight);
+    if (x < grid.x || y < grid.y) return -1;
+    int column = (x - grid.x) / (grid.tileWidth + gap),
+        row = (y - grid.y) / (grid.tileHeight + gap);
+    bool inTile = (x - grid.x) % (grid.tileWidth + gap) < grid.tileWidth &&
+                  (y - grid.y) % (grid.tileHeight + gap) < grid.tileHeight;
+    int hold = row * grid.columns + column;
+    return inTile && column < grid.columns && hold < count ? hold : -1;
+}
+
+// A click on the strip opens the overview on the hold clicked; in the open
+// overview a click on a tile goes there as Return does.
+void overviewClick(int count) {
+    int x = 0, y = 0;
+    if (!consoleClickTaken(x, y)) return;
+    if (presenterConsole.overviewOpen == 0) {
+        int hold = stripHoldAt(x, y);
+        if (hold >= 0) openOverview(hold);
+        return;
+    }
+    int hold = tileAt(x, y, count);
+    if (hold < 0) return;
+    inputInjectHoldJump(hold);
+    presenterConsole.overviewOpen = 0;
 }
 
 // Each key is tested on its own, so that all of them are the overview's this tick.
@@ -110,9 +142,14 @@ void consoleOverviewKeys() {
     int count = holdCount();
     if (presenterConsole.overviewOpen != 0) {
         overviewOpenKeys(count);
+        overviewClick(count);
         return;
     }
-    if (inputKeyReleased(key::tab) && count > 0) openOverview();
+    if (inputKeyReleased(key::tab) && count > 0) {
+        openOverview(openingChoice());
+        return;
+    }
+    overviewClick(count);
 }
 
 void drawOverview(int32_t chosen) {

@@ -16,9 +16,9 @@ struct OverviewGrid {
 };
 OverviewGrid overviewGrid(int holds, int width, int height);
 
-// In the key step, before the show's keys: Tab, and while the overview is
-// open the arrows, Return and Escape are the overview's, so they reach
-// neither Next nor the way out.
+// In the key step, before the show's keys: Tab or a click on the strip, and
+// while the overview is open the arrows, Return, Escape and a click on a tile
+// are the overview's, so they reach neither Next nor the way out.
 void consoleOverviewKeys();
 // The drawing of the overview with the hold `chosen` marked.
 void drawOverview(int32_t chosen);

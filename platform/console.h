@@ -22,3 +22,6 @@ void consoleDrawText(int x, int y, int font, int r, int g, int b, const std::str
 // The still of that number (stills.h) at its own shape, as large as the rectangle
 // allows and centred in it; nothing when not ready.
 void consoleDrawStill(int still, int x, int y, int width, int height);
+// Where the last left click on the console since the previous call was let go,
+// in canvas pixels (the window's scaling and centring undone); false: none.
+bool consoleClickTaken(int& x, int& y);

@@ -36,6 +36,8 @@ struct OpenConsole {
     bool drawing = false;
     SDL_Texture* stills[maxStillTextures] = {}; // made from a ready still when first drawn
     TextTexture texts[maxTextTextures];
+    bool clicked = false; // a left click let go since consoleClickTaken
+    int clickX = 0, clickY = 0;
 };
 OpenConsole console;
 bool releaseRegistered = false;
@@ -181,4 +183,21 @@ void consoleDrawStill(int still, int x, int y, int width, int height) {
 
 SDL_Window* sdlConsoleWindow() {
     return console.window;
+}
+
+// SDL gives a renderer's window its mouse positions on the logical canvas.
+void sdlConsoleTakeMouse(const SDL_MouseButtonEvent& event) {
+    if (!console.window || event.button != SDL_BUTTON_LEFT) return;
+    if (event.windowID != SDL_GetWindowID(console.window)) return;
+    console.clicked = true;
+    console.clickX = event.x;
+    console.clickY = event.y;
+}
+
+bool consoleClickTaken(int& x, int& y) {
+    if (!console.clicked) return false;
+    console.clicked = false;
+    x = console.clickX;
+    y = console.clickY;
+    return true;
 }

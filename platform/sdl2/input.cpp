@@ -177,7 +177,10 @@ void takeKeyEvent(const SDL_KeyboardEvent& event) {
 void drainEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) takeKeyEvent(event.key);
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+            takeKeyEvent(event.key);
+        else if (event.type == SDL_MOUSEBUTTONUP)
+            sdlConsoleTakeMouse(event.button);
 }
 
 // The state catches what the events cannot: a key found up that was held.

@@ -156,3 +156,46 @@ TEST(OverviewGridTest, FitsEveryCanvasAndHoldsEveryHold) {
         }
 }
 } // namespace
+
+namespace {
+// Canvas points: the middle of hold i's box in the strip (20 pixels in from
+// either side, 672 to 712 high) and of its tile in the overview (8 apart).
+int stripX(int hold) {
+    int boxWidth = (consoleWidth - 40) / holdCount();
+    return 20 + hold * boxWidth + boxWidth / 2;
+}
+constexpr int stripMiddleY = 692;
+
+void clickTile(int hold) {
+    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleHeight);
+    fake::clickConsole(grid.x + (hold % grid.columns) * (grid.tileWidth + 8) + grid.tileWidth / 2,
+                       grid.y + (hold / grid.columns) * (grid.tileHeight + 8) + 10);
+    tick();
+}
+
+// A click on the strip opens the overview on the hold clicked, not on the
+// current one; a click on a tile goes there as Return does; clicks elsewhere
+// do nothing.
+TEST_F(ConsoleOverview, AClickOnTheStripOpensItAndOnATileGoesThere) {
+    fake::clickConsole(stripX(7), 40); // over the pictures, not the strip
+    tick();
+    EXPECT_FALSE(overviewShown());
+    fake::clickConsole(stripX(7), stripMiddleY);
+    tick();
+    tick();
+    ASSERT_TRUE(overviewShown());
+    EXPECT_EQ(presenterConsole.overviewChoice, 7);
+    EXPECT_EQ(show.targetHold, 3);
+    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleHeight);
+    fake::clickConsole(grid.x + grid.tileWidth + 4, grid.y + 10); // the gap after tile 0
+    tick();
+    EXPECT_TRUE(overviewShown());
+    EXPECT_TRUE(fake::logStartingWith("inputInjectHoldJump").empty());
+    clickTile(5);
+    EXPECT_EQ(fake::logStartingWith("inputInjectHoldJump"),
+              std::vector<std::string>{"inputInjectHoldJump 5"});
+    tick();
+    EXPECT_EQ(show.targetHold, 5);
+    EXPECT_FALSE(overviewShown());
+}
+} // namespace

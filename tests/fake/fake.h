@@ -252,6 +252,7 @@ const ConsoleRecord& console();
 void failConsoleOpen(bool fail);
 void setStillReady(int still, bool ready); // none is ready at first
 std::vector<int> stillFrames();            // the frames stillsMake was given, [] before
+void clickConsole(int x, int y);           // a left click let go there, in canvas pixels
 
 // ---- Fonts -----------------------------------------------------------------
 bool fontLoaded(int font);

@@ -13,6 +13,8 @@ bool openFails = false;
 std::set<int> readyStills;
 std::vector<int> frames;
 bool stillsMade = false;
+bool clicked = false;
+int clickX = 0, clickY = 0;
 
 using fake::internal::record;
 
@@ -34,6 +36,7 @@ void resetConsole() {
     readyStills.clear();
     frames.clear();
     stillsMade = false;
+    clicked = false;
 }
 } // namespace internal
 
@@ -52,7 +55,20 @@ void setStillReady(int still, bool ready) {
 std::vector<int> stillFrames() {
     return frames;
 }
+void clickConsole(int x, int y) {
+    clicked = true;
+    clickX = x;
+    clickY = y;
+}
 } // namespace fake
+
+bool consoleClickTaken(int& x, int& y) {
+    if (!clicked || !window.active) return false;
+    clicked = false;
+    x = clickX;
+    y = clickY;
+    return true;
+}
 
 bool consoleOpen(int x, int y, int width, int height) {
     record("consoleOpen " + numbers({x, y, width, height}));
