@@ -41,9 +41,11 @@ constexpr int elapsedY = 215, clockY = 245, musicY = 275, blackY = 305;
 constexpr int blackBoxHeight = 30;
 constexpr int remoteY = 345, qrY = 375, qrSide = 180, qrQuietModules = 4; // the phone's pairing
 constexpr int pinY = 560, urlY = 602;
-constexpr int notesY = pictureY + pictureHeight + 12, notesBottom = 664;
+// The notes and the strip keep to the canvas' foot, so that a taller monitor
+// (16:10, 4:3) gives the notes the rows it has more.
+constexpr int notesY = pictureY + pictureHeight + 12, notesAboveFoot = 56;
 constexpr int notesWidth = columnX - margin - currentX;
-constexpr int stripY = 672, stripHeight = 40, stripGap = 2, stripTextInset = 4;
+constexpr int stripAboveFoot = 48, stripHeight = 40, stripGap = 2, stripTextInset = 4;
 constexpr int currentChars = 46, nextChars = 44; // lines shortened to these characters
 // The notes' three sizes: font, points, line height in pixels.
 constexpr int notesFonts[3] = {consoleSmallFont, consoleMediumFont, consoleLargeFont};
@@ -64,6 +66,14 @@ constexpr Rgb plentyColour{80, 220, 80};  // the countdown: more than five minut
 constexpr Rgb closingColour{240, 200, 0}; // the last five minutes
 constexpr Rgb lastOneColour{240, 60, 60}; // the last minute and over time
 constexpr Rgb motionBoxColour{0, 0, 0};
+
+int stripY() {
+    return consoleCanvasHeight() - stripAboveFoot;
+}
+
+int notesBottom() {
+    return consoleCanvasHeight() - notesAboveFoot;
+}
 
 void text(int x, int y, int font, Rgb c, const std::string& t) {
     consoleDrawText(x, y, font, c.r, c.g, c.b, t);
@@ -183,11 +193,12 @@ void drawStrip(int current) {
     for (int i = 0; i < count; ++i) {
         int x = margin + i * boxWidth;
         bool marked = i == current;
-        fill(x, stripY, boxWidth - stripGap, stripHeight, marked ? markColour : stripColour);
+        fill(x, stripY(), boxWidth - stripGap, stripHeight, marked ? markColour : stripColour);
         int chars = (boxWidth - 2 * stripTextInset) / smallAdvance;
         std::string number = std::to_string(i), label = holdSlot(i).label;
         int room = chars - int(number.size()) - 1;
-        text(x + stripTextInset, stripY + stripTextInset, consoleSmallFont, marked ? black : white,
+        text(x + stripTextInset, stripY() + stripTextInset, consoleSmallFont,
+             marked ? black : white,
              room >= minStripChars && !label.empty() ? number + " " + utf8Shortened(label, room)
                                                      : number);
     }
@@ -214,7 +225,7 @@ void drawNotes(const std::string& notes, int size) {
     if (notes.empty()) return;
     int points = notesPoints[size], lineHeight = points * 5 / 4;
     std::vector<std::string> lines = wrappedLines(notes, notesWidth * 2 / points);
-    int room = (notesBottom - notesY) / lineHeight;
+    int room = (notesBottom() - notesY) / lineHeight;
     for (int i = 0; i < int(lines.size()) && i < room; ++i) {
         bool cut = i == room - 1 && int(lines.size()) > room;
         text(currentX, notesY + i * lineHeight, notesFonts[size], white,
@@ -298,7 +309,7 @@ void drawConsole(const ConsoleView& view) {
 
 int stripHoldAt(int x, int y) {
     int count = registeredHolds();
-    if (count == 0 || y < stripY || y >= stripY + stripHeight || x < margin) return -1;
+    if (count == 0 || y < stripY() || y >= stripY() + stripHeight || x < margin) return -1;
     int hold = (x - margin) / ((consoleWidth - 2 * margin) / count);
     return hold < count ? hold : -1;
 }

@@ -8,7 +8,7 @@
 // The console's fonts, loaded once at start-up when a console is wanted.
 void loadConsoleFonts();
 
-// One drawing of the console as the view says, on its 1280 x 720 canvas.
+// One drawing of the console as the view says, on its canvas (platform/console.h).
 void drawConsole(const ConsoleView& view);
 // The hold whose box in the strip holds that canvas point; -1: none.
 int stripHoldAt(int x, int y);

@@ -59,7 +59,7 @@ int openingChoice() {
 
 // The tile under a canvas point, its picture or its label; -1: none.
 int tileAt(int x, int y, int count) {
-    const OverviewGrid grid = overviewGrid(count, consoleWidth, consoleHeight);
+    const OverviewGrid grid = overviewGrid(count, consoleWidth, consoleCanvasHeight());
     if (x < grid.x || y < grid.y) return -1;
     int column = (x - grid.x) / (grid.tileWidth + gap),
         row = (y - grid.y) / (grid.tileHeight + gap);
@@ -87,7 +87,7 @@ void overviewClick(int count) {
 
 // Each key is tested on its own, so that all of them are the overview's this tick.
 void overviewOpenKeys(int count) {
-    const OverviewGrid grid = overviewGrid(count, consoleWidth, consoleHeight);
+    const OverviewGrid grid = overviewGrid(count, consoleWidth, consoleCanvasHeight());
     bool left = inputKeyReleased(key::left), right = inputKeyReleased(key::right);
     bool up = inputKeyReleased(key::up), down = inputKeyReleased(key::down);
     bool enter = inputKeyReleased(key::enter), keypadEnter = inputKeyReleased(key::keypadEnter);
@@ -156,7 +156,7 @@ void drawOverview(int32_t chosen) {
     consoleDrawText(margin, lineY, consoleSmallFont, dimColour.r, dimColour.g, dimColour.b,
                     i18nText(overviewLine));
     int count = holdCount();
-    OverviewGrid grid = overviewGrid(count, consoleWidth, consoleHeight);
+    OverviewGrid grid = overviewGrid(count, consoleWidth, consoleCanvasHeight());
     for (int i = 0; i < count; ++i) {
         int x = grid.x + (i % grid.columns) * (grid.tileWidth + gap);
         int y = grid.y + (i / grid.columns) * (grid.tileHeight + gap);

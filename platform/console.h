@@ -10,11 +10,20 @@ bool consoleActive();
 void consoleClose();
 
 // One picture, drawn between begin and end on a canvas of consoleWidth x
-// consoleHeight pixels that is scaled to fit the window and centred; the end
-// shows it at once, without waiting for the vertical blank.
+// consoleCanvasHeight() pixels that is scaled to fit the window and centred;
+// the end shows it at once, without waiting for the vertical blank.
 constexpr int consoleWidth = 1280;
-constexpr int consoleHeight = 720;
-bool consoleBeginDraw(); // false: nothing may be drawn now; the canvas starts black
+constexpr int consoleHeight = 720;         // the canvas on a 16:9 monitor, and the lowest
+constexpr int consoleTallestHeight = 1024; // on a 5:4 one, and on any taller
+// The canvas of a window that size: consoleWidth wide, as high as the window's shape makes it.
+constexpr int consoleCanvasHeightFor(int width, int height) {
+    int scaled = width > 0 ? (consoleWidth * height + width / 2) / width : consoleHeight;
+    return scaled < consoleHeight          ? consoleHeight
+           : scaled > consoleTallestHeight ? consoleTallestHeight
+                                           : scaled;
+}
+int consoleCanvasHeight(); // the open console's canvas; consoleHeight while it is closed
+bool consoleBeginDraw();   // false: nothing may be drawn now; the canvas starts black
 void consoleEndDraw();
 void consoleFillRect(int x, int y, int width, int height, int r, int g, int b); // 0-255 each
 // Top-left corner at (x, y), in a font of fonts.h (no such font: the default face), UTF-8.

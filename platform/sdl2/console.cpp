@@ -36,6 +36,7 @@ struct OpenConsole {
     bool drawing = false;
     SDL_Texture* stills[maxStillTextures] = {}; // made from a ready still when first drawn
     TextTexture texts[maxTextTextures];
+    int canvasHeight = consoleHeight;
     bool clicked = false; // a left click let go since consoleClickTaken
     int clickX = 0, clickY = 0;
 };
@@ -110,11 +111,16 @@ bool consoleOpen(int x, int y, int width, int height) {
         consoleClose();
         return false;
     }
-    SDL_RenderSetLogicalSize(console.renderer, consoleWidth, consoleHeight);
+    console.canvasHeight = consoleCanvasHeightFor(width, height);
+    SDL_RenderSetLogicalSize(console.renderer, consoleWidth, console.canvasHeight);
     if (!releaseRegistered) processOnExit(consoleClose);
     releaseRegistered = true;
     keepFocus(hadFocus ? hadFocus : sdlDisplayWindow());
     return true;
+}
+
+int consoleCanvasHeight() {
+    return console.canvasHeight;
 }
 
 bool consoleActive() {

@@ -64,7 +64,7 @@ struct ChoiceCase {
 };
 
 TEST_F(ConsoleOverview, TheArrowsChooseAndReturnJumpsThere) {
-    const int columns = overviewGrid(holdCount(), consoleWidth, consoleHeight).columns;
+    const int columns = overviewGrid(holdCount(), consoleWidth, consoleCanvasHeight()).columns;
     const int last = holdCount() - 1; // past the end frame: the jump goes two before it
     std::vector<int> farRight(size_t(holdCount()) + 5, key::right);
     farRight.insert(farRight.end(), {key::left, key::left});
@@ -114,7 +114,7 @@ TEST_F(ConsoleOverview, EscapeAndTabCloseItAndTheShowGoesOn) {
 // chosen one framed; a still that comes in is drawn at once.
 TEST_F(ConsoleOverview, EveryHoldATileWithItsStillAndLabel) {
     press(key::tab);
-    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleHeight);
+    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleCanvasHeight());
     for (int hold : {0, 3, holdCount() - 1}) {
         bool found = false;
         for (const std::string& t : fake::console().lastTexts)
@@ -159,15 +159,17 @@ TEST(OverviewGridTest, FitsEveryCanvasAndHoldsEveryHold) {
 
 namespace {
 // Canvas points: the middle of hold i's box in the strip (20 pixels in from
-// either side, 672 to 712 high) and of its tile in the overview (8 apart).
+// either side, 8 to 48 above the canvas' foot) and of its tile in the overview (8 apart).
 int stripX(int hold) {
     int boxWidth = (consoleWidth - 40) / holdCount();
     return 20 + hold * boxWidth + boxWidth / 2;
 }
-constexpr int stripMiddleY = 692;
+int stripMiddleY() {
+    return consoleCanvasHeight() - 28;
+}
 
 void clickTile(int hold) {
-    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleHeight);
+    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleCanvasHeight());
     fake::clickConsole(grid.x + (hold % grid.columns) * (grid.tileWidth + 8) + grid.tileWidth / 2,
                        grid.y + (hold / grid.columns) * (grid.tileHeight + 8) + 10);
     tick();
@@ -180,13 +182,13 @@ TEST_F(ConsoleOverview, AClickOnTheStripOpensItAndOnATileGoesThere) {
     fake::clickConsole(stripX(7), 40); // over the pictures, not the strip
     tick();
     EXPECT_FALSE(overviewShown());
-    fake::clickConsole(stripX(7), stripMiddleY);
+    fake::clickConsole(stripX(7), stripMiddleY());
     tick();
     tick();
     ASSERT_TRUE(overviewShown());
     EXPECT_EQ(presenterConsole.overviewChoice, 7);
     EXPECT_EQ(show.targetHold, 3);
-    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleHeight);
+    OverviewGrid grid = overviewGrid(holdCount(), consoleWidth, consoleCanvasHeight());
     fake::clickConsole(grid.x + grid.tileWidth + 4, grid.y + 10); // the gap after tile 0
     tick();
     EXPECT_TRUE(overviewShown());

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/console_draw.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/input.h"
 #include "shell/startup.h"
 #include "show/build_variant.h"
@@ -50,12 +51,13 @@ bool consoleShows(const std::string& text) {
     return false;
 }
 
-// The strip's boxes filled with the mark colour.
+// The strip's boxes filled with the mark colour. LEFT is 4:3: the canvas is
+// 1280 x 960, and the strip stands 48 pixels above its foot.
 std::vector<std::string> markedBoxes() {
     std::vector<std::string> marked;
     for (const std::string& fill : fake::console().lastFills)
         if (fill.size() > 10 && fill.substr(fill.size() - 10) == " 240 200 0" &&
-            fill.find(" 672 ") != std::string::npos)
+            fill.find(" 912 ") != std::string::npos)
             marked.push_back(fill);
     return marked;
 }
@@ -104,7 +106,7 @@ TEST_P(ConsoleViews, LabelsAsTheHoldTableHasThem) {
     std::vector<std::string> marked = markedBoxes();
     if (c.hold <= 25)
         EXPECT_EQ(marked, std::vector<std::string>{std::to_string(20 + 47 * c.hold) +
-                                                   " 672 45 40 240 200 0"});
+                                                   " 912 45 40 240 200 0"});
     else
         EXPECT_TRUE(marked.empty());
 }
@@ -553,5 +555,36 @@ TEST_F(ConsoleTest, NotesWrappedInTheirSizeAndTheCurrentStill) {
     EXPECT_TRUE(consoleDrewIn("3 255 255 255 Erste Zeile"));
     EXPECT_EQ(wrappedLines("ab cd\n\nVerständlichkeit", 5),
               (std::vector<std::string>{"ab cd", "", "Verst", "ändli", "chkei", "t"}));
+}
+} // namespace
+
+namespace {
+// The canvas takes the console monitor's shape, from 16:9 to 5:4, and keeps
+// the strip at its foot: a taller monitor gives the notes its rows.
+class ConsoleCanvas : public ShowTest {};
+
+TEST_F(ConsoleCanvas, TakesTheMonitorsShapeAndKeepsTheStripAtItsFoot) {
+    struct Case {
+        int width, height, canvas;
+    };
+    for (Case c :
+         {Case{1280, 720, 720}, Case{3840, 2160, 720}, Case{1920, 1200, 800}, Case{1024, 768, 960},
+          Case{1280, 1024, 1024}, Case{2560, 1080, 720}, Case{1080, 1920, 1024}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        prepareShow();
+        fake::setMonitors(
+            {{"LEFT", 0, 0, c.width, c.height, false}, {"BEAMER", c.width, 0, 1280, 720, true}});
+        options.console = "LEFT";
+        chooseConsoleMonitor();
+        openConsoleWhenDue();
+        EXPECT_EQ(consoleCanvasHeight(), c.canvas);
+        show.targetHold = 0;
+        consoleStep();
+        std::string stripTop = " " + std::to_string(c.canvas - 48) + " ";
+        int boxes = 0;
+        for (const std::string& fill : fake::console().lastFills)
+            boxes += fill.find(stripTop) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(boxes, 26) << "every registered hold's box at the foot";
+    }
 }
 } // namespace

@@ -82,6 +82,10 @@ bool consoleOpen(int x, int y, int width, int height) {
     return true;
 }
 
+int consoleCanvasHeight() {
+    return window.active ? consoleCanvasHeightFor(window.width, window.height) : consoleHeight;
+}
+
 bool consoleActive() {
     return window.active;
 }
