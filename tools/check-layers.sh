@@ -3,7 +3,8 @@
 # that is neither the C++ standard library's nor one of platform/'s facility
 # headers (platform/NAME.h): the machine is reached through platform/ alone.
 # Of the standard library, the headers that reach files or signals past their
-# facilities (platform/files.h, platform/process.h) are refused too.
+# facilities (platform/files.h, platform/process.h) are refused too, and so are
+# the facility headers marked "// Back-ends only" on their second line.
 # Usage: check-layers.sh [ROOT] (default: this tree)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -19,6 +20,10 @@ standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno c
   unordered_set utility valarray variant vector version "
 refused=" fstream filesystem csignal "
 standard=" $(tr -s ' \n' '  ' <<<"$standard") "
+backend_only=" "
+for header in "$root"/platform/*.h; do
+  [[ $(sed -n 2p "$header") == "// Back-ends only"* ]] && backend_only+="platform/${header##*/} "
+done
 status=0
 for folder in "${show_folders[@]}"; do
   [ -d "$root/$folder" ] || continue
@@ -33,7 +38,7 @@ for folder in "${show_folders[@]}"; do
       ;;
     \"*\")
       first=${name%%/*}
-      [[ $first == platform && $name =~ ^platform/[a-z0-9_]+\.h$ ]] && continue
+      [[ $first == platform && $name =~ ^platform/[a-z0-9_]+\.h$ && $backend_only != *" $name "* ]] && continue
       [[ $first != platform && " ${show_folders[*]} " == *" $first "* ]] && continue
       echo "show folder $folder includes a header that is no show folder's or platform facility's: ${place#"$root"/}: $header" >&2
       ;;

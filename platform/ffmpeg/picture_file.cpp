@@ -1,4 +1,4 @@
-#include "platform/backends/picture_file.h"
+#include "platform/picture_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

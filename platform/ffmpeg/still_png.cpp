@@ -1,4 +1,4 @@
-#include "platform/backends/still_png.h"
+#include "platform/still_png.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

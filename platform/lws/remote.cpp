@@ -17,8 +17,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/backends/still_pixels.h"
-#include "platform/backends/still_png.h"
 #include "platform/clock.h"
 #include "platform/i18n.h"
 #include "platform/lws/remote_guard.h"
@@ -26,6 +24,8 @@
 #include "platform/posix/command_queue.h"
 #include "platform/posix/pairing.h"
 #include "platform/posix/remote_request.h"
+#include "platform/still_pixels.h"
+#include "platform/still_png.h"
 
 // The page, its pairing and its API over libwebsockets, served on a thread of
 // the listener's own. Requests are answered on that thread from the pairing

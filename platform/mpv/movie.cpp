@@ -1,6 +1,5 @@
 #include "platform/movie.h"
 
-#include "platform/backends/native_display.h"
 #include "platform/design_size.h"
 #include "platform/files.h"
 #include "platform/loop.h"
@@ -10,6 +9,7 @@
 #include "platform/mpv/mpv_seek.h"
 #include "platform/mpv/mpv_sound_output.h"
 #include "platform/mpv/mpv_still_cover.h"
+#include "platform/native_display.h"
 #include "platform/posix/release.h"
 #include "platform/posix/wake.h"
 #include "platform/x11/x11_errors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/backends/still_pixels.h"
+#include "platform/still_pixels.h"
 
 struct _XDisplay;
 

@@ -1,10 +1,10 @@
 #include "platform/stills.h"
 
-#include "platform/backends/still_pixels.h"
 #include "platform/files.h"
 #include "platform/mpv/mpv_embedded.h"
 #include "platform/mpv/mpv_seek.h"
 #include "platform/posix/release.h"
+#include "platform/still_pixels.h"
 
 #include <mpv/client.h>
 #include <sys/resource.h>

@@ -1,10 +1,10 @@
 #include "platform/console.h"
 
-#include "platform/backends/still_pixels.h"
 #include "platform/posix/release.h"
 #include "platform/sdl2/sdl_console.h"
 #include "platform/sdl2/sdl_display.h"
 #include "platform/sdl2/sdl_fonts.h"
+#include "platform/still_pixels.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backends/desktop_capture.h"
 #include "platform/design_size.h"
+#include "platform/desktop_capture.h"
 #include "platform/images.h"
 #include "platform/sdl2/sdl_images.h"
 

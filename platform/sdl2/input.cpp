@@ -1,6 +1,6 @@
 #include "platform/input.h"
 
-#include "platform/backends/native_display.h"
+#include "platform/native_display.h"
 #include "platform/sdl2/sdl_console.h"
 #include "platform/sdl2/sdl_display.h"
 

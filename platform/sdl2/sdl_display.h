@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backends/native_display.h" // implemented by this back-end
+#include "platform/native_display.h" // implemented by this back-end
 
 // Shared between the SDL-based facilities of the real platform only.
 SDL_Window* sdlDisplayWindow();     // null while the display is closed

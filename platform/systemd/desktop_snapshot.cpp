@@ -1,4 +1,4 @@
-#include "platform/backends/desktop_capture.h"
+#include "platform/desktop_capture.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backends/picture_file.h"
+#include "platform/picture_file.h"
 #include "platform/systemd/portal_screenshot.h"
 #include "platform/x11/x11_capture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/backends/wayland_outputs.h"
+#include "platform/wayland_outputs.h"
 
 #include <wayland-client.h>
 

@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/backends/wayland_outputs.h"
+#include "platform/wayland_outputs.h"
 
 // RandR 1.5 monitors: what `xrandr --listmonitors` shows, so outputs and
 // monitors defined with `xrandr --setmonitor` both count. One connection of

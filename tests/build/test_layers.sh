@@ -24,6 +24,7 @@ cases=(
   "shell/layer_probe.cpp|#include <fstream>|0"
   "finale/layer_probe.cpp|#include \"platform/sdl2/sdl_display.h\"|0"
   "soundtrack/layer_probe.cpp|#include \"tests/fake/fake.h\"|0"
+  "overlay/layer_probe.cpp|#include \"platform/native_display.h\"|0"
   "overlay/layer_probe.cpp|#include <vector>|1"
   "overlay/layer_probe.cpp|#include \"platform/display.h\"|1"
   "overlay/layer_probe.cpp|#include \"show/show_state.h\"|1"

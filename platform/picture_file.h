@@ -1,4 +1,5 @@
 #pragma once
+// Back-ends only: the show's folders never include this header (tools/check-layers.sh).
 #include <cstdint>
 #include <string>
 #include <vector>

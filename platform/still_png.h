@@ -1,7 +1,8 @@
 #pragma once
+// Back-ends only: the show's folders never include this header (tools/check-layers.sh).
 #include <vector>
 
-#include "platform/backends/still_pixels.h"
+#include "platform/still_pixels.h"
 
 // Shared between the real platform's back-ends: a still's pixels
 // (still_pixels.h, or a copy of them) as a PNG file's bytes, scaled down to at

@@ -1,4 +1,5 @@
 #pragma once
+// Back-ends only: the show's folders never include this header (tools/check-layers.sh).
 #include <string>
 #include <vector>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Back-ends only: the show's folders never include this header (tools/check-layers.sh).
 
 // Shared between the real platform's back-ends: the pixels of a ready still
 // (stills.h), which the presenter console draws. Main thread. 32 bits a pixel
